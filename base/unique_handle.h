@@ -1,0 +1,132 @@
+// One move-only holder for every kind of handle the program owns. A traits
+// type names the empty value and how to close it; copying is a compile error.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace base {
+
+template <typename Traits>
+class UniqueHandle {
+public:
+    using Handle = typename Traits::Handle;
+
+    UniqueHandle() = default;
+    explicit UniqueHandle(Handle h) : handle_(h) {}
+    ~UniqueHandle() { reset(); }
+
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+
+    Handle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != Traits::Empty(); }
+
+    Handle release() { return std::exchange(handle_, Traits::Empty()); }
+    void reset(Handle h = Traits::Empty()) {
+        Handle old = std::exchange(handle_, h);
+        if (old != Traits::Empty()) Traits::Close(old);
+    }
+    // For APIs that return a handle through a pointer argument.
+    Handle* put() {
+        reset();
+        return &handle_;
+    }
+
+private:
+    Handle handle_ = Traits::Empty();
+};
+
+struct FileHandleTraits {  // CreateFile: the empty value is INVALID_HANDLE_VALUE
+    using Handle = HANDLE;
+    static Handle Empty() { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) { ::CloseHandle(h); }
+};
+struct KernelHandleTraits {  // threads, events, mappings: the empty value is null
+    using Handle = HANDLE;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::CloseHandle(h); }
+};
+struct FindHandleTraits {
+    using Handle = HANDLE;
+    static Handle Empty() { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) { ::FindClose(h); }
+};
+struct ModuleTraits {
+    using Handle = HMODULE;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::FreeLibrary(h); }
+};
+struct LocalTraits {
+    using Handle = HLOCAL;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::LocalFree(h); }
+};
+struct GlobalTraits {
+    using Handle = HGLOBAL;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::GlobalFree(h); }
+};
+struct RegKeyTraits {
+    using Handle = HKEY;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::RegCloseKey(h); }
+};
+struct GdiObjectTraits {
+    using Handle = HGDIOBJ;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::DeleteObject(h); }
+};
+struct MenuTraits {
+    using Handle = HMENU;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::DestroyMenu(h); }
+};
+struct ViewTraits {
+    using Handle = const void*;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::UnmapViewOfFile(h); }
+};
+
+using UniqueFile = UniqueHandle<FileHandleTraits>;
+using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
+using UniqueFind = UniqueHandle<FindHandleTraits>;
+using UniqueModule = UniqueHandle<ModuleTraits>;
+using UniqueLocal = UniqueHandle<LocalTraits>;
+using UniqueGlobal = UniqueHandle<GlobalTraits>;
+using UniqueRegKey = UniqueHandle<RegKeyTraits>;
+using UniqueGdiObject = UniqueHandle<GdiObjectTraits>;
+using UniqueMenu = UniqueHandle<MenuTraits>;
+using UniqueView = UniqueHandle<ViewTraits>;
+
+// A locked local or global memory block, unlocked when the lock goes away.
+template <typename T, typename H, LPVOID(WINAPI* Lock)(H), BOOL(WINAPI* Unlock)(H)>
+class ScopedLock {
+public:
+    explicit ScopedLock(H h) : handle_(h), data_(h ? static_cast<T*>(Lock(h)) : nullptr) {}
+    ~ScopedLock() {
+        if (data_) Unlock(handle_);
+    }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+    T* get() const { return data_; }
+    explicit operator bool() const { return data_ != nullptr; }
+
+private:
+    H handle_;
+    T* data_;
+};
+
+template <typename T = void>
+using LocalLock = ScopedLock<T, HLOCAL, ::LocalLock, ::LocalUnlock>;
+template <typename T = void>
+using GlobalLock = ScopedLock<T, HGLOBAL, ::GlobalLock, ::GlobalUnlock>;
+
+}  // namespace base
