@@ -14,10 +14,19 @@ function(tarnwick_plugin target)
 endfunction()
 
 # A GoogleTest program run under Wine; each test is listed when ctest runs.
+#   tarnwick_test(target [SHARED_USER_STATE] sources...)
+# SHARED_USER_STATE: the tests use what every program of the test prefix
+# shares (the program's registry keys, the work folder ~SPI0000), so they
+# run one at a time with the other such tests.
 include(GoogleTest)
 function(tarnwick_test target)
-  add_executable(${target} ${ARGN})
+  cmake_parse_arguments(arg "SHARED_USER_STATE" "" "" ${ARGN})
+  add_executable(${target} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  set(properties TIMEOUT 120)
+  if(arg_SHARED_USER_STATE)
+    list(APPEND properties RESOURCE_LOCK shared_user_state)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120)
+                       PROPERTIES ${properties})
 endfunction()

@@ -1,0 +1,192 @@
+#include "app_context.h"
+
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "mbcs.h"
+#include "message_box.h"
+#include "registry_keys.h"
+#include "unique_handle.h"
+
+namespace core {
+namespace {
+
+constexpr char kConfigKey[] = TW_REG_APP_KEY "\\" TW_REG_CONFIG_SUBKEY;
+constexpr size_t kLongestCurrentPath = 518;
+constexpr uint32_t kFlagsWhenKeyHasNone = 0x15;
+
+void CopyText(char* buffer, size_t size, std::string_view text) {
+    text = CutAtCharBoundary(text, size - 1);
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+}
+
+// A string value of at most 520 bytes, its NUL included; anything else
+// leaves the field alone.
+void ReadString(HKEY key, const char* name, std::string& field) {
+    char buffer[520];
+    DWORD type = 0, size = sizeof buffer;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
+        return;
+    if ((type != REG_SZ && type != REG_EXPAND_SZ) || size == 0 || buffer[size - 1] != '\0') return;
+    field = buffer;
+}
+
+template <typename T>
+bool ReadDword(HKEY key, const char* name, T& field) {
+    DWORD value = 0, type = 0, size = sizeof value;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof value) {
+        return false;
+    }
+    field = static_cast<T>(value);
+    return true;
+}
+
+void WriteString(HKEY key, const char* name, const std::string& value) {
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+}
+
+void WriteDword(HKEY key, const char* name, uint32_t value) {
+    DWORD v = value;
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+}
+
+}  // namespace
+
+void ShowCodecMissing() { ShowMessageBox(nullptr, "pixlode.dll is not found.", "Warning!", MB_OK | MB_ICONSTOP); }
+
+AppContext::AppContext(const char* codecLibrary) : codecLibrary_(codecLibrary) {
+    CreateWorkFolder();
+    LoadSettings();
+    if (!Reload()) ShowCodecMissing();
+}
+
+AppContext::~AppContext() {
+    EmptyWorkFolder();
+    RemoveDirectoryA(workFolder);  // fails, silently, when something stayed
+    ReleaseEntryTable();
+    if (!registryCleared) SaveSettings();
+}
+
+void AppContext::CreateWorkFolder() {
+    char temp[520] = {};
+    GetTempPathA(sizeof temp, temp);
+    for (unsigned n = 0; n <= 0xFFFF; ++n) {
+        std::snprintf(workFolder, sizeof workFolder, "%s~SPI%04x\\", temp, n);
+        if (CreateDirectoryA(workFolder, nullptr)) return;
+        // An existing folder of that name is used again (another copy of
+        // the program may share it); a file of that name is stepped over.
+        DWORD attributes = GetFileAttributesA(workFolder);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    }
+}
+
+void AppContext::EmptyWorkFolder() {
+    std::string pattern = std::string(workFolder) + "*.*";
+    WIN32_FIND_DATAA found;
+    base::UniqueFind find(FindFirstFileA(pattern.c_str(), &found));
+    if (!find) return;
+    do {
+        if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) continue;
+        DeleteFileA((std::string(workFolder) + found.cFileName).c_str());
+    } while (FindNextFileA(find.get(), &found));
+}
+
+bool AppContext::Reload() {
+    uint32_t flags = kSearchReleaseAfterProbe | kSearchImagePlugins | kSearchArchivePlugins;
+    if (searchSusieFolder) flags |= kSearchSusieFolder;
+    catalogue.Search(flags, searchUserFolder ? SearchPath.c_str() : nullptr);
+
+    codec = nullptr;
+    PluginModule entry;
+    if (entry.Rebind(codecLibrary_) != 0) {
+        auto getInstance = reinterpret_cast<GetModuleInstanceFn>(
+            reinterpret_cast<void (*)()>(entry.FindExport(kExportGetModuleInstance)));
+        if (getInstance) codec = getInstance(0);
+    }
+    if (!codec) return false;  // the entry releases the module
+    catalogue.Append(std::move(entry));
+    return true;
+}
+
+uint32_t AppContext::Flags() const {
+    return (createArchiveFolder ? kFlagCreateArchiveFolder : 0) |
+           (extractNestedArchives ? kFlagExtractNestedArchives : 0) |
+           (extractSubfolders ? kFlagExtractSubfolders : 0) | (extractImagesOnly ? kFlagExtractImagesOnly : 0) |
+           (searchSusieFolder ? kFlagSearchSusieFolder : 0) | (searchUserFolder ? kFlagSearchUserFolder : 0);
+}
+
+void AppContext::SetFlags(uint32_t flags) {
+    createArchiveFolder = flags & kFlagCreateArchiveFolder;
+    extractNestedArchives = flags & kFlagExtractNestedArchives;
+    extractSubfolders = flags & kFlagExtractSubfolders;
+    extractImagesOnly = flags & kFlagExtractImagesOnly;
+    searchSusieFolder = flags & kFlagSearchSusieFolder;
+    searchUserFolder = flags & kFlagSearchUserFolder;
+}
+
+void AppContext::LoadSettings() {
+    base::UniqueRegKey key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kConfigKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return;
+    ReadString(key.get(), "OutPath", OutPath);
+    ReadString(key.get(), "SearchPath", SearchPath);
+    ReadDword(key.get(), "OutPathType", OutPathType);
+    ReadDword(key.get(), "OutImageType", OutImageType);
+    ReadDword(key.get(), "performanceCount", performanceCount);
+    uint32_t flags = kFlagsWhenKeyHasNone;
+    ReadDword(key.get(), "flags", flags);
+    SetFlags(flags);
+}
+
+void AppContext::SaveSettings() const {
+    base::UniqueRegKey key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kConfigKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
+                        nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    WriteString(key.get(), "OutPath", OutPath);
+    WriteString(key.get(), "SearchPath", SearchPath);
+    WriteDword(key.get(), "OutPathType", static_cast<uint32_t>(OutPathType));
+    WriteDword(key.get(), "OutImageType", static_cast<uint32_t>(OutImageType));
+    WriteDword(key.get(), "performanceCount", performanceCount);
+    WriteDword(key.get(), "flags", Flags());
+}
+
+void AppContext::SetCurrentPath(const char* path) {
+    previousPath = currentPath;
+    CopyText(currentPath, kLongestCurrentPath + 1, path ? path : "");
+}
+
+void AppContext::SetEntryTable(HLOCAL table) {
+    if (entryTable && entryTable != table) LocalFree(entryTable);
+    entryTable = table;
+}
+
+void AppContext::ReleaseEntryTable() { SetEntryTable(nullptr); }
+
+void AppContext::GetOutputFolder(char* buffer, size_t size) const {
+    if (size == 0) return;
+    buffer[0] = '\0';
+    if (OutPathType == 0) {
+        char desktop[MAX_PATH] = {};
+        if (SHGetSpecialFolderPathA(ownerWindow, desktop, CSIDL_DESKTOPDIRECTORY, FALSE)) {
+            CopyText(buffer, size, desktop);
+        }
+    } else if (OutPathType == 2) {
+        CopyText(buffer, size, OutPath);
+    }
+}
+
+CodecLibrary* AppContext::RequireCodec() const {
+    if (!codec) {
+        ShowCodecMissing();
+        ExitProcess(0);
+    }
+    return codec;
+}
+
+}  // namespace core

@@ -1,0 +1,103 @@
+// What the whole program shares: the settings, the private work folder, the
+// plug-in catalogue with the bound codec library, the recent lists and the
+// state of what the list page shows. Lives as long as the main window.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "codec_library.h"
+#include "plugin_catalogue.h"
+#include "recent_list.h"
+
+namespace core {
+
+inline constexpr char kCodecLibraryName[] = "pixlode.dll";
+
+// Bits of the registry value "flags".
+constexpr uint32_t kFlagCreateArchiveFolder = 0x01;
+constexpr uint32_t kFlagExtractNestedArchives = 0x02;
+constexpr uint32_t kFlagExtractSubfolders = 0x04;
+constexpr uint32_t kFlagExtractImagesOnly = 0x08;
+constexpr uint32_t kFlagSearchSusieFolder = 0x10;
+constexpr uint32_t kFlagSearchUserFolder = 0x20;
+
+class AppContext {
+public:
+    // Creates the work folder, loads the settings and the plug-ins, and
+    // binds the codec library (warning when it cannot). codecLibrary is the
+    // name the codec library is loaded by.
+    explicit AppContext(const char* codecLibrary = kCodecLibraryName);
+    // Empties and removes the work folder, saves the settings unless the
+    // registry was cleared, and releases every plug-in.
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    // Rebuilds the catalogue from the search settings and binds the codec
+    // library again, as the catalogue's last entry.
+    bool Reload();
+    void LoadSettings();
+    void SaveSettings() const;
+
+    const char* WorkFolder() const { return workFolder; }
+    const char* CurrentPath() const { return currentPath; }
+    const std::string& PreviousPath() const { return previousPath; }
+    // The previous path takes the current one; path is cut to 518 bytes.
+    void SetCurrentPath(const char* path);
+
+    HLOCAL EntryTable() const { return entryTable; }
+    // Frees the table held and keeps this one (owned from now on).
+    void SetEntryTable(HLOCAL table);
+    void ReleaseEntryTable();
+
+    HWND OwnerWindow() const { return ownerWindow; }
+    void SetOwnerWindow(HWND window) { ownerWindow = window; }
+
+    // The output folder by OutPathType: 0 the desktop, 2 OutPath, any other
+    // value empty.
+    void GetOutputFolder(char* buffer, size_t size) const;
+
+    // The codec object; when none is bound, warns and ends the process, as
+    // nothing can be converted without it.
+    CodecLibrary* RequireCodec() const;
+
+    uint32_t Flags() const;
+    void SetFlags(uint32_t flags);
+
+    HWND ownerWindow = nullptr;
+    HLOCAL entryTable = nullptr;
+    bool registryCleared = false;
+    char workFolder[520] = {};
+    char currentPath[520] = {};
+    std::string previousPath;
+    PluginCatalogue catalogue;
+    CodecLibrary* codec = nullptr;  // not owned, never released
+    RecentList recentFiles{RecentList::kFiles};
+    RecentList recentFolders{RecentList::kFolders};
+
+    std::string OutPath;
+    std::string SearchPath;
+    int32_t OutPathType = 0;
+    int32_t OutImageType = 0;
+    bool createArchiveFolder = true;
+    bool extractNestedArchives = true;
+    bool extractSubfolders = false;
+    bool extractImagesOnly = false;
+    bool searchSusieFolder = true;
+    bool searchUserFolder = false;
+    uint32_t performanceCount = 100;
+
+private:
+    void CreateWorkFolder();
+    void EmptyWorkFolder();
+
+    std::string codecLibrary_;
+};
+
+// The warning shown when the codec library cannot be bound.
+void ShowCodecMissing();
+
+}  // namespace core

@@ -1,0 +1,36 @@
+// Read access to an archive plug-in's entry table. The table is outside
+// input: it is read only within the memory block that holds it, so a table
+// whose ending record is missing stops at the end of the block.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+#include "susie_plugin.h"
+
+namespace core {
+
+class EntryTableView {
+public:
+    // Locks the block (null is an empty table) for as long as the view lives.
+    explicit EntryTableView(HLOCAL table);
+    ~EntryTableView();
+    EntryTableView(const EntryTableView&) = delete;
+    EntryTableView& operator=(const EntryTableView&) = delete;
+
+    bool IsValid() const { return records_ != nullptr; }
+    // The records before the first whose method starts with a zero byte, or
+    // before the end of the block.
+    size_t Count() const { return count_; }
+    const susie::FileEntryRecord& operator[](size_t i) const { return records_[i]; }
+    // The record at index i, or null when i is outside the table.
+    const susie::FileEntryRecord* At(size_t i) const { return i < count_ ? &records_[i] : nullptr; }
+
+private:
+    HLOCAL table_;
+    const susie::FileEntryRecord* records_ = nullptr;
+    size_t count_ = 0;
+};
+
+}  // namespace core

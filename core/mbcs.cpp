@@ -1,0 +1,29 @@
+#include "mbcs.h"
+
+namespace core {
+
+const char* GetFileNamePart(const char* path) {
+    const char* part = path;
+    for (const char* p = path; *p;) {
+        if (IsLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
+            p += 2;
+        } else {
+            if (*p == '\\') part = p + 1;
+            ++p;
+        }
+    }
+    return part;
+}
+
+std::string_view CutAtCharBoundary(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t end = 0;
+    while (end < maxBytes) {
+        size_t width = IsLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
+        if (end + width > maxBytes) break;
+        end += width;
+    }
+    return text.substr(0, end);
+}
+
+}  // namespace core

@@ -1,0 +1,37 @@
+// Code page 932 byte strings: double-byte characters have a lead byte in
+// 0x81-0x9F or 0xE0-0xFC, and their trail byte may be 0x5C, the backslash.
+// Anything that looks for separators must step over such pairs whole.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+constexpr bool IsLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// The text after the last backslash; the whole path when it holds none.
+// "/" is not a separator here.
+const char* GetFileNamePart(const char* path);
+
+// The longest prefix of text of at most maxBytes that does not end in the
+// middle of a double-byte character.
+std::string_view CutAtCharBoundary(std::string_view text, size_t maxBytes);
+
+// A fixed-size text field of a plug-in record: the bytes up to the first
+// zero, or the whole field when it has none.
+template <size_t N>
+std::string_view FieldText(const char (&field)[N]) {
+    size_t n = 0;
+    while (n < N && field[n] != '\0') ++n;
+    return std::string_view(field, n);
+}
+template <size_t N>
+std::string_view FieldText(const unsigned char (&field)[N]) {
+    return FieldText(reinterpret_cast<const char(&)[N]>(field));
+}
+
+}  // namespace core

@@ -1,0 +1,25 @@
+#include "message_box.h"
+
+#include <atomic>
+
+namespace core {
+namespace {
+
+int SystemMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+    return MessageBoxA(owner, text, caption, type);
+}
+
+// Boxes are also raised from an operation's worker thread.
+std::atomic<MessageBoxHandler> g_handler{&SystemMessageBox};
+
+}  // namespace
+
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+    return g_handler.load()(owner, text, caption, type);
+}
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+    return g_handler.exchange(handler ? handler : &SystemMessageBox);
+}
+
+}  // namespace core

@@ -1,0 +1,78 @@
+#include "plugin_catalogue.h"
+
+#include <windows.h>
+
+#include "unique_handle.h"
+
+namespace core {
+namespace {
+
+constexpr char kSusieKey[] = "Software\\Hollin\\Susie\\Plug-in";
+
+// The Susie viewer's plug-in folder, as its registry value "Path" names it;
+// empty when the value cannot be read.
+std::string SusiePluginFolder() {
+    base::UniqueRegKey key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSusieKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return {};
+    char buffer[256] = {};
+    DWORD type = 0, size = 255;
+    if (RegQueryValueExA(key.get(), "Path", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
+            ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ)) {
+        return {};
+    }
+    return std::string(buffer);  // buffer[255] stays 0 whatever was stored
+}
+
+}  // namespace
+
+void PluginCatalogue::Search(uint32_t flags, const char* userFolder) {
+    searchFlags_ = flags;
+    entries_.clear();
+
+    char current[261] = {};
+    GetCurrentDirectoryA(260, current);
+    SearchFolder(current);
+
+    if (userFolder) SearchFolder(userFolder);
+
+    char system[256] = {};
+    GetSystemDirectoryA(system, 255);
+    SearchFolder(system);
+
+    if (flags & kSearchSusieFolder) {
+        std::string susie = SusiePluginFolder();
+        if (!susie.empty()) SearchFolder(susie);
+    }
+}
+
+void PluginCatalogue::SearchFolder(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    base::UniqueFind find(FindFirstFileA((folder + "\\*.spi").c_str(), &found));
+    if (!find) return;
+
+    const uint32_t kinds = searchFlags_ & (kSearchImagePlugins | kSearchArchivePlugins);
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        PluginModule entry(folder + "\\" + found.cFileName);
+        uint32_t type = entry.Load();
+        bool accepted = type != 0 && (kinds == (kSearchImagePlugins | kSearchArchivePlugins) ||
+                                      (kinds == kSearchImagePlugins && type == susie::kTypeImage) ||
+                                      (kinds == kSearchArchivePlugins && type == susie::kTypeArchive));
+        if (!accepted) continue;  // the entry releases its module as it goes
+        if (searchFlags_ & kSearchReleaseAfterProbe) entry.Release();
+        entries_.push_back(std::make_unique<PluginModule>(std::move(entry)));
+    } while (FindNextFileA(find.get(), &found));
+}
+
+void PluginCatalogue::LoadAll() {
+    for (auto& entry : entries_) {
+        if (!entry->IsLoaded()) entry->Load();
+    }
+}
+
+void PluginCatalogue::Append(PluginModule entry) {
+    entries_.push_back(std::make_unique<PluginModule>(std::move(entry)));
+}
+
+}  // namespace core

@@ -1,0 +1,31 @@
+#include "result_message.h"
+
+#include <windows.h>
+
+#include "message_box.h"
+
+namespace core {
+
+const char* ResultText(int code) {
+    static const char* const kTexts[] = {
+        "正常終了",                // 0
+        "中断",                    // 1
+        "未対応のフォーマット",    // 2
+        "データが壊れている",      // 3
+        "メモリーが確保出来ない",  // 4
+        "メモリーエラー",          // 5
+        "ファイル読み込みエラー",  // 6
+        "窓が開けない",            // 7
+        "内部エラー",              // 8
+        "書き込みエラー",          // 9
+        "ファイル終端を検出",      // 10
+    };
+    if (code < 0 || code >= static_cast<int>(sizeof kTexts / sizeof kTexts[0])) return "未対応の機能";
+    return kTexts[code];
+}
+
+void ShowResult(int code, const char* text) {
+    ShowMessageBox(nullptr, text, ResultText(code), MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace core

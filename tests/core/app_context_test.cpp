@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app_context.h"
+#include "dll_search.h"
+#include "registry_keys.h"
+#include "test_support.h"
+
+using testing_support::CapturedMessageBoxes;
+using testing_support::FixturePath;
+using testing_support::GetRegistryDword;
+using testing_support::ScopedCurrentDirectory;
+using testing_support::ScopedRegistryKey;
+using testing_support::SetRegistryBytes;
+using testing_support::SetRegistryDword;
+using testing_support::SetRegistryString;
+using testing_support::TempFolder;
+
+namespace {
+
+constexpr char kConfigKey[] = TW_REG_APP_KEY "\\Config";
+
+std::string TempPath() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    return temp;
+}
+
+// Each test starts without the program's keys and with an empty current
+// directory, so that no plug-in is found but the fixture codec library.
+class Context : public ::testing::Test {
+protected:
+    ScopedRegistryKey maker{TW_REG_MAKER_KEY};
+    TempFolder empty;
+    ScopedCurrentDirectory cd{empty.Path()};
+    CapturedMessageBoxes boxes;
+    std::string codec = FixturePath("fx_codec.dll");
+};
+
+TEST_F(Context, FirstRunUsesConstructionDefaultsAndStoresThemAtTheEnd) {
+    {
+        core::AppContext context(codec.c_str());
+        EXPECT_EQ(context.Flags(), 0x13u);
+        EXPECT_EQ(context.performanceCount, 100u);
+        EXPECT_EQ(context.OutPathType, 0);
+        EXPECT_EQ(context.OutImageType, 0);
+        EXPECT_EQ(context.OutPath, "");
+    }
+    DWORD flags = 0, count = 0;
+    ASSERT_TRUE(GetRegistryDword(kConfigKey, "flags", flags));
+    EXPECT_EQ(flags, 19u);
+    ASSERT_TRUE(GetRegistryDword(kConfigKey, "performanceCount", count));
+    EXPECT_EQ(count, 100u);
+}
+
+TEST_F(Context, KeyWithoutFlagsValueGivesTheOtherDefault) {
+    SetRegistryDword(kConfigKey, "OutImageType", 2);
+    core::AppContext context(codec.c_str());
+    EXPECT_EQ(context.Flags(), 0x15u);
+    EXPECT_EQ(context.OutImageType, 2);
+    EXPECT_EQ(context.performanceCount, 100u);  // missing: left as it was
+}
+
+TEST_F(Context, FlagsBitsRoundTripAndUnknownBitsAreDropped) {
+    SetRegistryDword(kConfigKey, "flags", 0xFF);
+    {
+        core::AppContext context(codec.c_str());
+        EXPECT_TRUE(context.createArchiveFolder && context.extractNestedArchives && context.extractSubfolders &&
+                    context.extractImagesOnly && context.searchSusieFolder && context.searchUserFolder);
+    }
+    DWORD flags = 0;
+    ASSERT_TRUE(GetRegistryDword(kConfigKey, "flags", flags));
+    EXPECT_EQ(flags, 0x3Fu);
+}
+
+TEST_F(Context, StringValuesAreTakenUpTo520BytesWithTheirNul) {
+    struct Case {
+        std::string bytes;  // exactly as stored
+        DWORD type;
+        bool taken;
+    };
+    const Case cases[] = {
+        {std::string(519, 'a') + '\0', REG_SZ, true},
+        {std::string(520, 'b') + '\0', REG_SZ, false},
+        // No terminating NUL. The byte after the data must not be 0 either,
+        // or the system adds the NUL it finds there.
+        {"C:\\outX", REG_SZ, false},
+        {std::string("%TEMP%\\x") + '\0', REG_EXPAND_SZ, true},
+        {std::string("C:\\x") + '\0', REG_BINARY, false},
+    };
+    for (const Case& c : cases) {
+        DWORD size = static_cast<DWORD>(c.bytes.back() == 'X' ? c.bytes.size() - 1 : c.bytes.size());
+        SetRegistryBytes(kConfigKey, "OutPath", c.bytes.data(), size, c.type);
+        core::AppContext context(codec.c_str());
+        context.registryCleared = true;
+        EXPECT_EQ(context.OutPath, c.taken ? c.bytes.substr(0, c.bytes.size() - 1) : "") << c.bytes.size();
+    }
+}
+
+TEST_F(Context, ClearedRegistryIsNotWrittenAgain) {
+    {
+        core::AppContext context(codec.c_str());
+        context.registryCleared = true;
+    }
+    DWORD flags = 0;
+    EXPECT_FALSE(GetRegistryDword(kConfigKey, "flags", flags));
+}
+
+TEST_F(Context, WorkFolderIsTheFirstFreeSpiName) {
+    std::string temp = TempPath();
+    // A file of the first name is stepped over; an existing folder is reused.
+    testing_support::RemoveTree(temp + "~SPI0000");
+    testing_support::RemoveTree(temp + "~SPI0001");
+    HANDLE blocker = CreateFileA((temp + "~SPI0000").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(blocker);
+    CreateDirectoryA((temp + "~SPI0001").c_str(), nullptr);
+    {
+        core::AppContext context(codec.c_str());
+        EXPECT_EQ(std::string(context.WorkFolder()), temp + "~SPI0001\\");
+    }
+    DeleteFileA((temp + "~SPI0000").c_str());
+    EXPECT_FALSE(testing_support::FileExists(temp + "~SPI0001"));  // removed at the end
+}
+
+TEST_F(Context, DestructionEmptiesTheWorkFolderButNotItsSubFolders) {
+    std::string folder;
+    {
+        core::AppContext context(codec.c_str());
+        folder = context.WorkFolder();
+        HANDLE f = CreateFileA((folder + "probe.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        CloseHandle(f);
+        CreateDirectoryA((folder + "sub").c_str(), nullptr);
+    }
+    EXPECT_FALSE(testing_support::FileExists(folder + "probe.txt"));
+    EXPECT_TRUE(testing_support::FileExists(folder + "sub"));
+    testing_support::RemoveTree(folder.substr(0, folder.size() - 1));
+}
+
+TEST_F(Context, ReloadBindsTheCodecLibraryAsTheLastEntry) {
+    empty.AddFixture("fx_image.spi");
+    core::AppContext context(codec.c_str());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ASSERT_NE(context.codec, nullptr);
+    ASSERT_EQ(context.catalogue.Count(), 2u);
+    EXPECT_EQ(context.catalogue[1].Path(), codec);
+    EXPECT_TRUE(context.catalogue[1].IsLoaded());
+    EXPECT_FALSE(context.catalogue[0].IsLoaded());
+    EXPECT_EQ(context.catalogue.SearchFlags(), 0xFu);  // 0x7, and 0x8 for the Susie folder
+
+    context.searchSusieFolder = false;
+    EXPECT_TRUE(context.Reload());
+    EXPECT_EQ(context.catalogue.SearchFlags(), 0x7u);
+    EXPECT_EQ(context.catalogue.Count(), 2u);
+}
+
+TEST_F(Context, MissingCodecLibraryWarnsAndLeavesItUnbound) {
+    core::AppContext context((empty / "pixlode.dll").c_str());
+    EXPECT_EQ(context.codec, nullptr);
+    EXPECT_EQ(context.catalogue.Count(), 0u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "pixlode.dll is not found.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Warning!");
+    EXPECT_EQ(boxes.Boxes()[0].owner, nullptr);
+    EXPECT_EQ(boxes.Boxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+
+    // A later failed reload shows nothing.
+    boxes.Clear();
+    EXPECT_FALSE(context.Reload());
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(Context, CurrentPathKeepsItsPreviousValueAndIsCut) {
+    core::AppContext context(codec.c_str());
+    context.registryCleared = true;
+    context.SetCurrentPath("C:\\a.zip");
+    context.SetCurrentPath("C:\\b");
+    EXPECT_STREQ(context.CurrentPath(), "C:\\b");
+    EXPECT_EQ(context.PreviousPath(), "C:\\a.zip");
+    context.SetCurrentPath(std::string(600, 'x').c_str());
+    EXPECT_EQ(std::string(context.CurrentPath()), std::string(518, 'x'));
+    context.SetCurrentPath("");
+    EXPECT_STREQ(context.CurrentPath(), "");
+}
+
+TEST_F(Context, EntryTableIsOwnedAndReplaced) {
+    core::AppContext context(codec.c_str());
+    context.registryCleared = true;
+    HLOCAL first = LocalAlloc(LMEM_FIXED, 428);
+    context.SetEntryTable(first);
+    HLOCAL second = LocalAlloc(LMEM_FIXED, 428);
+    context.SetEntryTable(second);
+    EXPECT_EQ(context.EntryTable(), second);
+    context.ReleaseEntryTable();
+    EXPECT_EQ(context.EntryTable(), nullptr);
+}
+
+TEST_F(Context, OutputFolderFollowsTheOutPathType) {
+    core::AppContext context(codec.c_str());
+    context.registryCleared = true;
+    char folder[520];
+    context.OutPath = "D:\\out";
+    context.OutPathType = 2;
+    context.GetOutputFolder(folder, sizeof folder);
+    EXPECT_STREQ(folder, "D:\\out");
+    context.OutPathType = 1;
+    context.GetOutputFolder(folder, sizeof folder);
+    EXPECT_STREQ(folder, "");
+    context.OutPathType = 0;
+    context.GetOutputFolder(folder, sizeof folder);
+    EXPECT_NE(std::string(folder).find("Desktop"), std::string::npos) << folder;
+}
+
+TEST(DllSearch, APlantedDllInTheCurrentDirectoryIsNotLoadedByBareName) {
+    TempFolder planted;
+    planted.AddFixture("fx_codec.dll", "twplanted.dll");
+    ScopedCurrentDirectory cd(planted.Path());
+
+    SetDllDirectoryA(nullptr);  // the default order first: the premise holds
+    HMODULE found = LoadLibraryA("twplanted.dll");
+    ASSERT_NE(found, nullptr);
+    FreeLibrary(found);
+
+    core::HardenDllSearchPath();
+    EXPECT_EQ(LoadLibraryA("twplanted.dll"), nullptr);
+    HMODULE byPath = LoadLibraryA((planted / "twplanted.dll").c_str());
+    EXPECT_NE(byPath, nullptr);
+    FreeLibrary(byPath);
+}
+
+}  // namespace

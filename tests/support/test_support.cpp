@@ -1,0 +1,166 @@
+#include "test_support.h"
+
+#include <shlwapi.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+namespace testing_support {
+
+std::string ProgramFolder() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path);
+    return folder.substr(0, folder.rfind('\\') + 1);
+}
+
+std::string FixturePath(const std::string& name) { return ProgramFolder() + "fixtures\\" + name; }
+
+TempFolder::TempFolder() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    static std::atomic<unsigned> counter{0};
+    for (;;) {
+        char name[MAX_PATH];
+        std::snprintf(name, sizeof name, "%stwtest-%lu-%u", temp, GetCurrentProcessId(), counter++);
+        if (CreateDirectoryA(name, nullptr)) {
+            path_ = name;
+            return;
+        }
+    }
+}
+
+TempFolder::~TempFolder() { RemoveTree(path_); }
+
+std::string TempFolder::AddFixture(const std::string& fixture, const std::string& newName) const {
+    std::string target = *this / (newName.empty() ? fixture : newName);
+    CopyFileA(FixturePath(fixture).c_str(), target.c_str(), FALSE);
+    return target;
+}
+
+std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
+    std::string target = *this / name;
+    HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return target;
+}
+
+std::string TempFolder::MakeFolder(const std::string& name) const {
+    std::string target = *this / name;
+    CreateDirectoryA(target.c_str(), nullptr);
+    return target;
+}
+
+void RemoveTree(const std::string& path) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string child = path + "\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(child);
+            } else {
+                SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(child.c_str());
+            }
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+std::string ReadFile(const std::string& path) {
+    std::string bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD read = 0;
+    if (!bytes.empty()) ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    return bytes;
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& path) {
+    char current[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, current);
+    previous_ = current;
+    SetCurrentDirectoryA(path.c_str());
+}
+
+ScopedCurrentDirectory::~ScopedCurrentDirectory() { SetCurrentDirectoryA(previous_.c_str()); }
+
+namespace {
+std::mutex g_boxesLock;
+std::vector<ShownBox> g_boxes;
+int g_answer = IDOK;
+int CaptureBox(HWND owner, const char* text, const char* caption, UINT type);
+}  // namespace
+
+}  // namespace testing_support
+
+// The seam lives in core; the tests install their handler through it.
+#include "message_box.h"
+
+namespace testing_support {
+namespace {
+int CaptureBox(HWND owner, const char* text, const char* caption, UINT type) {
+    std::lock_guard<std::mutex> lock(g_boxesLock);
+    g_boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
+    return g_answer;
+}
+}  // namespace
+
+CapturedMessageBoxes::CapturedMessageBoxes(int answer) {
+    g_answer = answer;
+    Clear();
+    core::SetMessageBoxHandler(&CaptureBox);
+}
+CapturedMessageBoxes::~CapturedMessageBoxes() { core::SetMessageBoxHandler(nullptr); }
+const std::vector<ShownBox>& CapturedMessageBoxes::Boxes() const { return g_boxes; }
+void CapturedMessageBoxes::Clear() {
+    std::lock_guard<std::mutex> lock(g_boxesLock);
+    g_boxes.clear();
+}
+
+ScopedRegistryKey::ScopedRegistryKey(std::string key) : key_(std::move(key)) {
+    SHDeleteKeyA(HKEY_CURRENT_USER, key_.c_str());
+}
+ScopedRegistryKey::~ScopedRegistryKey() { SHDeleteKeyA(HKEY_CURRENT_USER, key_.c_str()); }
+
+void SetRegistryBytes(const std::string& key, const char* name, const void* data, DWORD size, DWORD type) {
+    HKEY h;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    RegSetValueExA(h, name, 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(h);
+}
+void SetRegistryString(const std::string& key, const char* name, const std::string& value, DWORD type) {
+    SetRegistryBytes(key, name, value.c_str(), static_cast<DWORD>(value.size() + 1), type);
+}
+void SetRegistryDword(const std::string& key, const char* name, DWORD value) {
+    SetRegistryBytes(key, name, &value, sizeof value, REG_DWORD);
+}
+bool GetRegistryDword(const std::string& key, const char* name, DWORD& value) {
+    DWORD size = sizeof value, type = 0;
+    return RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_DWORD, &type, &value, &size) ==
+           ERROR_SUCCESS;
+}
+bool GetRegistryString(const std::string& key, const char* name, std::string& value) {
+    char buffer[2048] = {};
+    DWORD size = sizeof buffer - 1, type = 0;
+    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, &type, buffer, &size) != ERROR_SUCCESS)
+        return false;
+    value = buffer;
+    return true;
+}
+
+}  // namespace testing_support

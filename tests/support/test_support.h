@@ -1,0 +1,84 @@
+// Helpers shared by the unit tests: temporary folders, the fixture
+// plug-ins, the current directory, captured message boxes, registry keys.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// The folder of the running test program, with a trailing backslash.
+std::string ProgramFolder();
+// The full path of a fixture plug-in (bin\fixtures\NAME).
+std::string FixturePath(const std::string& name);
+
+// A fresh folder below the system's temporary folder, removed with all it
+// holds when the object goes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return path_; }  // no trailing backslash
+    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+    // Copies a fixture plug-in in, under its own name or newName.
+    std::string AddFixture(const std::string& fixture, const std::string& newName = "") const;
+    std::string Write(const std::string& name, const std::string& bytes) const;
+    std::string MakeFolder(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+void RemoveTree(const std::string& path);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+// Changes the current directory for as long as it lives.
+class ScopedCurrentDirectory {
+public:
+    explicit ScopedCurrentDirectory(const std::string& path);
+    ~ScopedCurrentDirectory();
+
+private:
+    std::string previous_;
+};
+
+// Catches every message box of the program while it lives, answering with
+// the given button.
+struct ShownBox {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+class CapturedMessageBoxes {
+public:
+    explicit CapturedMessageBoxes(int answer = IDOK);
+    ~CapturedMessageBoxes();
+    const std::vector<ShownBox>& Boxes() const;
+    void Clear();
+};
+
+// Deletes a key below HKEY_CURRENT_USER with everything below it, now and
+// when the object goes.
+class ScopedRegistryKey {
+public:
+    explicit ScopedRegistryKey(std::string key);
+    ~ScopedRegistryKey();
+    const std::string& Key() const { return key_; }
+
+private:
+    std::string key_;
+};
+void SetRegistryString(const std::string& key, const char* name, const std::string& value, DWORD type = REG_SZ);
+void SetRegistryBytes(const std::string& key, const char* name, const void* data, DWORD size, DWORD type);
+void SetRegistryDword(const std::string& key, const char* name, DWORD value);
+bool GetRegistryDword(const std::string& key, const char* name, DWORD& value);
+bool GetRegistryString(const std::string& key, const char* name, std::string& value);
+
+}  // namespace testing_support
