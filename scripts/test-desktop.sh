@@ -31,6 +31,10 @@ export DISPLAY=":$display"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
+  # One virtual desktop the size of the display: Wine then draws the
+  # windows' frames and captions itself, as there is no window manager.
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || true
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1 || true
   wineserver -w
 fi
 wineserver -p </dev/null >/dev/null 2>&1 &

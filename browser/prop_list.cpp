@@ -1,0 +1,186 @@
+#include "prop_list.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "entry_text.h"
+#include "mbcs.h"
+#include "registry_keys.h"
+
+namespace {
+
+struct Column {
+    const char* heading;
+    int format;
+    int width;
+};
+const Column kColumns[] = {
+    {"ファイル名", LVCFMT_LEFT, 260}, {"サイズ", LVCFMT_RIGHT, 86}, {"種類", LVCFMT_LEFT, 86},
+    {"更新日時", LVCFMT_LEFT, 130},   {"格納サイズ", LVCFMT_RIGHT, 86}, {"パス", LVCFMT_LEFT, 260},
+    {"圧縮タイプ", LVCFMT_LEFT, 65},  {"位置", LVCFMT_LEFT, 78},     {"CRC", LVCFMT_LEFT, 78},
+};
+
+constexpr int kRecentFilesPosition = 7;
+constexpr int kRecentFoldersPosition = 8;
+
+}  // namespace
+
+tk::MessageMap<CPropList> CPropList::GetMessageMap() {
+    using Row = tk::MessageRow<CPropList>;
+    static const Row rows[] = {
+        Row::Message(WM_INITDIALOG, &CPropList::OnInitDialog),
+        Row::Message(WM_DROPFILES, &CPropList::OnDropFiles),
+        Row::Message(WM_CONTEXTMENU, &CPropList::OnContextMenu),
+        Row::Notify(IDC_LIST, NM_DBLCLK, &CPropList::OnListDoubleClick),
+        Row::Notify(IDC_LIST, LVN_KEYDOWN, &CPropList::OnListKeyDown),
+        Row::Notify(IDC_LIST, LVN_BEGINDRAG, &CPropList::OnListBeginDrag),
+        Row::Notify(IDC_LIST, LVN_DELETEITEM, &CPropList::OnListDeleteItem),
+        Row::Command(ID_LIST_OPEN_SELECTED, &CPropList::OnOpenSelected),
+        Row::Command(ID_EDIT_SELECT_ALL, &CPropList::OnSelectAll),
+        Row::Command(ID_FILE_EXTRACT, &CPropList::OnExtract),
+        Row::Command(ID_FILE_CONVERT, &CPropList::OnConvert),
+        Row::Command(ID_LIST_FILE_INFO, &CPropList::OnFileInfo),
+        Row::Command(ID_SPI_GET_PREVIEW, &CPropList::OnPluginTest),
+        Row::Command(ID_SPI_GET_PICTURE_INFO, &CPropList::OnPluginTest),
+        Row::CommandRange(ID_SPI_FILE_GET_FILE_TO_FILE, ID_SPI_MEMORY_GET_FILE_TO_MEMORY, &CPropList::OnPluginTest),
+        Row::CommandRange(ID_SPI_FILE_GET_FILE_INFO, ID_SPI_MEMORY_GET_ARCHIVE_INFO, &CPropList::OnPluginTest),
+        Row::Command(ID_SPI_MEASURE_SPEED, &CPropList::OnMeasureSpeed),
+    };
+    return rows;
+}
+
+void CPropList::FormatSize(char* text, uint32_t low, uint32_t high) { browser::FormatSize(text, low, high); }
+
+LRESULT CPropList::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
+    InitFrame();
+
+    m_list = GetDlgItem(IDC_LIST);
+    m_list.SetExtendedListViewStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, ~0u);
+    InsertColumns();
+
+    SetLocation(nullptr, nullptr);
+
+    // The system's small-icon list comes back from a query for any item;
+    // the list shares it (LVS_SHAREIMAGELISTS) and never destroys it.
+    LPITEMIDLIST computer = nullptr;
+    if (SUCCEEDED(SHGetSpecialFolderLocation(m_hWnd, CSIDL_DRIVES, &computer))) {
+        SHFILEINFOA info = {};
+        auto images = reinterpret_cast<HIMAGELIST>(
+            SHGetFileInfoA(reinterpret_cast<const char*>(computer), 0, &info, sizeof info,
+                           SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON));
+        if (images) m_list.SetImageList(images, LVSIL_SMALL);
+        CoTaskMemFree(computer);
+    }
+    return TRUE;
+}
+
+// The page is the sheet's first and is initialised before the sheet is
+// first shown, so it finishes the main window's frame.
+void CPropList::InitFrame() {
+    tk::CWindow main = Main();
+    m_context->SetOwnerWindow(main);
+    main.CenterWindow();
+    main.ModifyStyleEx(WS_EX_CONTEXTHELP, 0);
+    main.ModifyStyle(0, WS_MINIMIZEBOX);
+    tk::CWindow(main.GetDlgItem(IDOK)).DestroyWindow();
+    tk::CWindow(main.GetDlgItem(IDCANCEL)).DestroyWindow();
+
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    auto load = [&](int size) {
+        return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, size, size, 0));
+    };
+    main.SetIcon(load(GetSystemMetrics(SM_CXICON)), true);
+    main.SetIcon(load(GetSystemMetrics(SM_CXSMICON)), false);
+
+    HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MAINMENU));
+    main.SetMenu(menu);
+    HMENU fileMenu = GetSubMenu(menu, 0);
+    m_context->recentFiles.Bind(GetSubMenu(fileMenu, kRecentFilesPosition), 8);
+    m_context->recentFiles.ReadFromRegistry(TW_REG_APP_KEY);
+    m_context->recentFolders.Bind(GetSubMenu(fileMenu, kRecentFoldersPosition), 4);
+    m_context->recentFolders.ReadFromRegistry(TW_REG_APP_KEY);
+
+    HMENU system = main.GetSystemMenu();
+    InsertMenuA(system, SC_CLOSE, MF_BYCOMMAND | MF_STRING, SC_MINIMIZE, "最小化(&N)");
+    InsertMenuA(system, SC_CLOSE, MF_BYCOMMAND | MF_STRING | MF_GRAYED, SC_MAXIMIZE, "最大化(&X)");
+    InsertMenuA(system, SC_CLOSE, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
+}
+
+void CPropList::InsertColumns() {
+    int index = 0;
+    for (const Column& column : kColumns) m_list.InsertColumn(index++, column.heading, column.format, column.width);
+}
+
+void CPropList::SetLocation(const char* path, const char* shownName) {
+    std::string title = TW_PRODUCT_NAME;
+    if (path) {
+        title += " - ";
+        title += shownName ? shownName : core::GetFileNamePart(path);
+    }
+    m_context->SetCurrentPath(path ? path : "");
+    Main().SendMessage(PSM_SETTITLEA, 0, reinterpret_cast<LPARAM>(title.c_str()));
+}
+
+void CPropList::GoBack() {
+    if (m_context->PreviousPath().empty()) return;
+    std::string previous = m_context->PreviousPath();
+    DWORD attributes = GetFileAttributesA(previous.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        OpenFolder(previous.c_str());
+    } else {
+        OpenArchive(previous.c_str(), 0, nullptr);
+    }
+}
+
+void CPropList::ActivateAfterListing() {
+    tk::CWindow tabs = reinterpret_cast<HWND>(Main().SendMessage(PSM_GETTABCONTROL));
+    if (tabs.SendMessage(TCM_GETCURSEL) != 0) {
+        Main().SendMessage(PSM_SETCURSEL, 0);
+    } else {
+        Invalidate(false);
+    }
+}
+
+void CPropList::DeleteAllRows() {
+    m_list.DeleteAllItems();
+    m_rowsAreFolderItems = false;
+}
+
+LRESULT CPropList::OnContextMenu(UINT, WPARAM, LPARAM lParam, bool&) {
+    base::UniqueMenu menu(LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_POPUP)));
+    if (!menu) return 0;
+    int x = static_cast<short>(LOWORD(lParam));
+    int y = static_cast<short>(HIWORD(lParam));
+    TrackPopupMenu(GetSubMenu(menu.get(), 0), 0, x, y, 0, m_hWnd, nullptr);
+    return 0;
+}
+
+LRESULT CPropList::OnListDoubleClick(NMHDR*) {
+    OpenSelected();
+    return 0;
+}
+
+LRESULT CPropList::OnListKeyDown(NMHDR* header) {
+    if (reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_BACK) GoBack();
+    return 0;
+}
+
+LRESULT CPropList::OnListDeleteItem(NMHDR* header) {
+    // A folder row's item data is its identifier list, allocated by the shell.
+    if (m_rowsAreFolderItems) CoTaskMemFree(reinterpret_cast<void*>(reinterpret_cast<NMLISTVIEW*>(header)->lParam));
+    return 0;
+}
+
+void CPropList::OnOpenSelected(WORD, WORD, HWND) { OpenSelected(); }
+
+void CPropList::OnSelectAll(WORD, WORD, HWND) {
+    for (int i = 0, n = m_list.GetItemCount(); i < n; ++i) m_list.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+void CPropList::CloseListing() {
+    DeleteAllRows();
+    SetLocation(nullptr, nullptr);
+    m_context->ReleaseEntryTable();
+}

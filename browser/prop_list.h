@@ -1,0 +1,82 @@
+// The list page: the first page of the main window. It shows the entries of
+// the open archive (archive mode, while the context holds an entry table)
+// or the items of a folder (folder mode), and is where the user opens,
+// extracts, converts and tests entries.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "app_context.h"
+#include "controls.h"
+#include "property_page.h"
+#include "resource.h"
+
+class CPropList : public tk::CPropertyPageImpl<CPropList> {
+public:
+    enum { IDD = IDD_PROP_LIST };
+
+    explicit CPropList(core::AppContext* context) : m_context(context) {}
+
+    // Opens a file (image null: name is its path, sizeOrOffset where its
+    // data begins) or a memory image of an entry (name is its name inside
+    // the archive, sizeOrOffset the image's size) as an archive or a
+    // picture. A SusieResult; shows no message.
+    int OpenArchive(const char* name, uint32_t sizeOrOffset, const void* image);
+    // Lists a folder of the shell namespace, by path or parsing name.
+    int OpenFolder(const char* path);
+    // Opens the first selected row.
+    void OpenSelected();
+    // The current location and the main window's title: the product name,
+    // and " - " with shownName (or path's file-name part) when path is set.
+    void SetLocation(const char* path, const char* shownName);
+    // Reopens the previous location.
+    void GoBack();
+
+    static void FormatSize(char* text, uint32_t low, uint32_t high);
+
+    tk::CListViewCtrl& List() { return m_list; }
+    core::AppContext* Context() const { return m_context; }
+    bool IsArchiveMode() const { return m_context->EntryTable() != nullptr; }
+
+    static tk::MessageMap<CPropList> GetMessageMap();
+
+private:
+    // The property sheet this page is on.
+    tk::CWindow Main() const { return GetParent(); }
+    void InitFrame();
+    void InsertColumns();
+    // After a listing: bring this page to the front, or repaint it.
+    void ActivateAfterListing();
+    // Folder rows own their identifier lists; archive rows hold an index.
+    void DeleteAllRows();
+
+public:
+    // Deletes every row and resets the location: "閉じる(&C)".
+    void CloseListing();
+
+private:
+
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnDropFiles(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnContextMenu(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnListDoubleClick(NMHDR*);
+    LRESULT OnListKeyDown(NMHDR*);
+    LRESULT OnListBeginDrag(NMHDR*);
+    LRESULT OnListDeleteItem(NMHDR*);
+    void OnOpenSelected(WORD, WORD, HWND);
+    void OnSelectAll(WORD, WORD, HWND);
+    void OnExtract(WORD, WORD, HWND);
+    void OnConvert(WORD, WORD, HWND);
+    void OnFileInfo(WORD, WORD, HWND);
+    void OnPluginTest(WORD, WORD, HWND);
+    void OnMeasureSpeed(WORD, WORD, HWND);
+
+    core::AppContext* m_context;
+    tk::CListViewCtrl m_list;
+    // Whether the rows are folder items that own identifier lists. Kept by
+    // the page rather than read from the mode, since a listing changes the
+    // mode before it deletes the old rows.
+    bool m_rowsAreFolderItems = false;
+};

@@ -1,0 +1,19 @@
+// The file-type list of the open dialogs, built from the plug-ins.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "plugin_catalogue.h"
+
+constexpr uint32_t kFilterImagePlugins = 0x01;
+constexpr uint32_t kFilterArchivePlugins = 0x02;
+constexpr uint32_t kFilterPatternPairs = 0x10;
+
+// A block of fixed local memory (free it with LocalFree) of NUL-terminated
+// description and pattern pairs, ended by one more NUL: "All files",
+// "All Images" with every pattern of the included plug-ins, then with
+// kFilterPatternPairs one pair per pattern. Null when it cannot be
+// allocated. Plug-ins that were released are released again.
+HLOCAL BuildFilter(core::PluginCatalogue& catalogue, uint32_t mask);

@@ -1,0 +1,33 @@
+// Start-up: one user-interface thread, one message loop, the main window.
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+
+#include "app_module.h"
+#include "dll_search.h"
+#include "main_dlg.h"
+#include "message_loop.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+    core::HardenDllSearchPath();
+    OleInitialize(nullptr);
+    INITCOMMONCONTROLSEX controls = {sizeof controls,
+                                     ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_TAB_CLASSES};
+    InitCommonControlsEx(&controls);
+    tk::AppModule().Init(instance);
+
+    tk::CMessageLoop loop;
+    tk::AppModule().AddMessageLoop(&loop);
+    int exitCode = 0;
+    {
+        CMainDlg main;
+        if (main.Create(nullptr)) {
+            main.ShowWindow(show);
+            exitCode = loop.Run();
+        }
+        tk::AppModule().RemoveMessageLoop();
+    }
+    tk::AppModule().Term();
+    OleUninitialize();
+    return exitCode;
+}

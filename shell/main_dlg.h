@@ -1,0 +1,49 @@
+// The main window: a modeless property sheet with the list page and the
+// settings page. It owns the application context, carries the main menu,
+// routes commands and accelerator keys, and runs the end of the program.
+#pragma once
+
+#include <windows.h>
+
+#include "app_context.h"
+#include "message_loop.h"
+#include "prop_config.h"
+#include "prop_list.h"
+#include "property_sheet.h"
+
+class CMainDlg : public tk::CPropertySheetImpl<CMainDlg>, public tk::CMessageFilter, public tk::CIdleHandler {
+public:
+    CMainDlg();
+    ~CMainDlg() override;
+
+    // Registers as the thread loop's filter and idle handler, then creates
+    // the sheet; null when it cannot be made.
+    HWND Create(HWND parent);
+    bool PreTranslateMessage(MSG* msg) override;
+    bool OnIdle() override;
+    // Stores the settings page, closes the image views, destroys the window
+    // and ends the message loop with code.
+    void Exit(int code);
+
+    static tk::MessageMap<CMainDlg> GetMessageMap();
+
+private:
+    LRESULT OnSysCommand(UINT, WPARAM, LPARAM, bool&);
+    void OnOpenFile(WORD, WORD, HWND);
+    void OnOpenFolder(WORD, WORD, HWND);
+    void OnClose(WORD, WORD, HWND);
+    void OnBatchConvertArchive(WORD, WORD, HWND);
+    void OnBatchConvertFolder(WORD, WORD, HWND);
+    void OnHelp(WORD, WORD, HWND);
+    void OnAbout(WORD, WORD, HWND);
+    void OnExit(WORD, WORD, HWND);
+    void OnClearRegistry(WORD, WORD, HWND);
+    void OnRecentFile(WORD, WORD, HWND);
+    void OnRecentFolder(WORD, WORD, HWND);
+    void OnSheetButton(WORD, WORD, HWND);
+
+    CPropConfig m_configPage;
+    CPropList m_listPage;
+    core::AppContext m_context;
+    HACCEL m_accelerators;
+};

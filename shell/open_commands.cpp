@@ -1,0 +1,84 @@
+// The main window's ways of choosing something to browse: the open-file
+// dialog with the plug-ins' file types, the folder browser, and the two
+// recent lists of the "ファイル(&F)" menu.
+#include <shlobj.h>
+
+#include <string>
+
+#include "com_ptr.h"
+#include "file_dialog.h"
+#include "file_filter.h"
+#include "folder_browser.h"
+#include "main_dlg.h"
+#include "registry_keys.h"
+#include "result_message.h"
+#include "unique_handle.h"
+
+namespace {
+
+// Whether the shell can parse path and, if so, whether it is a folder.
+bool ParseKind(HWND owner, const char* path, bool& isFolder) {
+    base::ComPtr<IShellFolder> desktop;
+    if (FAILED(SHGetDesktopFolder(desktop.put()))) return false;
+    wchar_t wide[MAX_PATH * 2] = {};
+    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH * 2)) return false;
+    LPITEMIDLIST item = nullptr;
+    ULONG attributes = SFGAO_FOLDER | SFGAO_FILESYSTEM;
+    if (FAILED(desktop->ParseDisplayName(owner, nullptr, wide, nullptr, &item, &attributes))) return false;
+    CoTaskMemFree(item);
+    isFolder = (attributes & SFGAO_FOLDER) != 0;
+    return true;
+}
+
+}  // namespace
+
+void CMainDlg::OnOpenFile(WORD, WORD, HWND) {
+    base::UniqueLocal filter(BuildFilter(m_context.catalogue, kFilterImagePlugins | kFilterArchivePlugins |
+                                                                   kFilterPatternPairs));
+    const char* filterText = filter ? static_cast<const char*>(filter.get()) : "全てのファイル (*.*)\0*.*\0";
+    std::string path = OpenFileDialog(m_hWnd, filterText, filter ? 2 : 1);
+    if (path.empty()) return;
+    int result = m_listPage.OpenArchive(path.c_str(), 0, nullptr);
+    if (result != 0) core::ShowResult(result, "ファイルが開けません");
+}
+
+void CMainDlg::OnOpenFolder(WORD, WORD, HWND) {
+    std::string path = BrowseForFolder(GetActiveWindow(), "フォルダを選択してください", BIF_RETURNONLYFSDIRS);
+    if (path.empty()) return;
+    int result = m_listPage.OpenFolder(path.c_str());
+    if (result != 0) core::ShowResult(result, "フォルダが開けません");
+}
+
+void CMainDlg::OnRecentFile(WORD, WORD id, HWND) {
+    std::string path;
+    if (!m_context.recentFiles.GetFromList(id, path)) {
+        MessageBeep(MB_ICONHAND);
+        return;
+    }
+    int result = susie::kReadError;
+    bool isFolder = false;
+    if (ParseKind(m_hWnd, path.c_str(), isFolder) && !isFolder) {
+        result = m_listPage.OpenArchive(path.c_str(), 0, nullptr);
+    }
+    if (result != 0) {
+        core::ShowResult(result, path.c_str());
+        m_context.recentFiles.RemoveFromList(id);
+        m_context.recentFiles.WriteToRegistry(TW_REG_APP_KEY);
+    }
+}
+
+void CMainDlg::OnRecentFolder(WORD, WORD id, HWND) {
+    std::string path;
+    if (!m_context.recentFolders.GetFromList(id, path)) {
+        MessageBeep(MB_ICONHAND);
+        return;
+    }
+    int result = susie::kReadError;
+    bool isFolder = false;
+    if (ParseKind(m_hWnd, path.c_str(), isFolder) && isFolder) result = m_listPage.OpenFolder(path.c_str());
+    if (result != 0) {
+        core::ShowResult(result, path.c_str());
+        m_context.recentFolders.RemoveFromList(id);
+        m_context.recentFolders.WriteToRegistry(TW_REG_APP_KEY);
+    }
+}

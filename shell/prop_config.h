@@ -1,0 +1,37 @@
+// The settings page: where output goes and in which format, the batch
+// options, where plug-ins are searched and how often the speed measurement
+// decodes. It edits the settings in memory; they reach the registry when
+// the program ends.
+#pragma once
+
+#include "app_context.h"
+#include "data_exchange.h"
+#include "property_page.h"
+#include "resource.h"
+
+class CPropConfig : public tk::CPropertyPageImpl<CPropConfig>, public tk::CWinDataExchange<CPropConfig> {
+public:
+    enum { IDD = IDD_PROP_CONFIG };
+
+    explicit CPropConfig(core::AppContext* context) : m_context(context) {}
+
+    // save false: settings to controls; true: controls to settings. Runs in
+    // a fixed order and stops at the first failure (an invalid measurement
+    // count), leaving the controls after it unstored.
+    bool DoDataExchange(bool save, UINT id = static_cast<UINT>(-1));
+
+    // Leaving the page stores the controls, whatever the result.
+    bool OnKillActive();
+
+    static tk::MessageMap<CPropConfig> GetMessageMap();
+
+private:
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, bool&);
+    void OnBrowseOutPath(WORD, WORD, HWND);
+    void OnBrowseSearchPath(WORD, WORD, HWND);
+    void OnReload(WORD, WORD, HWND);
+    void OnPluginSettings(WORD, WORD, HWND);
+    void OnCodecSettings(WORD, WORD, HWND);
+
+    core::AppContext* m_context;
+};

@@ -1,0 +1,59 @@
+#include "spi_configs_dlg.h"
+
+#include "mbcs.h"
+#include "message_box.h"
+
+tk::MessageMap<CSpiConfigsDlg> CSpiConfigsDlg::GetMessageMap() {
+    using Row = tk::MessageRow<CSpiConfigsDlg>;
+    static const Row rows[] = {
+        Row::Message(WM_INITDIALOG, &CSpiConfigsDlg::OnInitDialog),
+        Row::Command(IDC_PLUGIN_LIST, LBN_SELCHANGE, &CSpiConfigsDlg::OnSelectionChange),
+        Row::Command(IDC_PLUGIN_LIST, LBN_DBLCLK, &CSpiConfigsDlg::OnSettings),
+        Row::Command(IDC_PLUGIN_VERSION, &CSpiConfigsDlg::OnVersion),
+        Row::Command(IDC_PLUGIN_SETTINGS, &CSpiConfigsDlg::OnSettings),
+        Row::CommandRange(IDOK, IDCANCEL, &CSpiConfigsDlg::OnCloseCommand),
+    };
+    return rows;
+}
+
+LRESULT CSpiConfigsDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
+    CenterWindow(GetParent());
+    m_list = GetDlgItem(IDC_PLUGIN_LIST);
+    m_settings = GetDlgItem(IDC_PLUGIN_SETTINGS);
+
+    core::PluginCatalogue& catalogue = m_context->catalogue;
+    catalogue.LoadAll();
+    for (size_t i = 0; i < catalogue.Count(); ++i) {
+        int index = static_cast<int>(i);
+        const core::PluginModule& plugin = catalogue[i];
+        if (m_list.InsertString(index, core::GetFileNamePart(plugin.Path().c_str())) == index) {
+            m_list.SetItemData(index, plugin.HasConfigurationDlg() ? 1 : 0);
+        }
+    }
+    if (m_list.GetCount() > 0) m_list.SetCurSel(0);
+    return TRUE;
+}
+
+void CSpiConfigsDlg::OnSelectionChange(WORD, WORD, HWND) {
+    int selected = m_list.GetCurSel();
+    if (selected >= 0) m_settings.EnableWindow(m_list.GetItemData(selected) == 1);
+}
+
+void CSpiConfigsDlg::OnVersion(WORD, WORD, HWND) { RunPluginDialog(0, "バージョン情報"); }
+
+void CSpiConfigsDlg::OnSettings(WORD, WORD, HWND) { RunPluginDialog(1, "設定項目はありません"); }
+
+void CSpiConfigsDlg::RunPluginDialog(int function, const char* captionWithoutOne) {
+    int selected = m_list.GetCurSel();
+    core::PluginCatalogue& catalogue = m_context->catalogue;
+    if (selected < 0 || static_cast<size_t>(selected) >= catalogue.Count()) return;
+    const core::PluginModule& plugin = catalogue[selected];
+    if (plugin.ConfigurationDlg(m_hWnd, function) != -1) return;
+    std::string text = plugin.InfoText(1, 259);
+    core::ShowMessageBox(m_hWnd, text.c_str(), captionWithoutOne, MB_OK);
+}
+
+void CSpiConfigsDlg::OnCloseCommand(WORD, WORD id, HWND) {
+    m_context->Reload();
+    EndDialog(id);
+}
