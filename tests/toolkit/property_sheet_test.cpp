@@ -34,6 +34,9 @@ public:
 
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
         ++inits;
+        // As the program's first page does: talk to the sheet while it is
+        // still being created.
+        this->GetParent().SendMessage(WM_COMMAND, MAKEWPARAM(kSheetCommand, 0));
         return TRUE;
     }
     void OnPageCommand(WORD, WORD, HWND) { ++pageCommands; }
@@ -85,6 +88,7 @@ TEST(ToolkitPropertySheet, ModelessSheetActivatesPagesAndAsksBeforeLeaving) {
     ASSERT_TRUE(hwnd);
     EXPECT_EQ(sheet.m_hWnd, hwnd);
     EXPECT_EQ(sheet.first.inits, 1);
+    EXPECT_EQ(sheet.sheetCommands, 1);  // the sheet was subclassed before its pages existed
     EXPECT_EQ(sheet.first.activations, 1);
     EXPECT_EQ(sheet.second.m_hWnd, nullptr);  // not shown yet
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
@@ -130,6 +134,7 @@ TEST(ToolkitPropertySheet, SheetMapSeesMessagesFirstAndCommandsGoOnToTheActivePa
     EXPECT_EQ(sheet.closeRequests, 1);
     EXPECT_TRUE(IsWindow(hwnd));
 
+    sheet.sheetCommands = 0;
     SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(kSheetCommand, 0), 0);
     EXPECT_EQ(sheet.sheetCommands, 1);
     EXPECT_EQ(sheet.first.pageCommands, 0);
