@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "registry_clear.h"
+#include "registry_keys.h"
+#include "test_support.h"
+#include "version_info.h"
+
+namespace {
+
+TEST(RegistryClear, DeletesTheMakersKeyWithAllBelowIt) {
+    testing_support::ScopedRegistryKey maker(TW_REG_MAKER_KEY);
+    testing_support::SetRegistryDword(TW_REG_APP_KEY "\\Config", "flags", 19);
+    testing_support::SetRegistryString(TW_REG_APP_KEY "\\Recent Document List", "Document1", "C:\\a.zip");
+    testing_support::SetRegistryDword(TW_REG_CODEC_KEY, "JpegQuality", 90);
+    testing_support::SetRegistryDword(TW_REG_MAKER_KEY "\\Other\\Deep\\Deeper", "x", 1);
+
+    EXPECT_TRUE(ClearRegistry());
+    HKEY key;
+    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, TW_REG_MAKER_KEY, 0, KEY_READ, &key), ERROR_SUCCESS);
+
+    // Nothing there to clear is no failure either.
+    EXPECT_TRUE(ClearRegistry());
+}
+
+TEST(VersionInfo, ReadsTheProgramsStringsForItsTranslation) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    VersionInfo version(path);
+    ASSERT_TRUE(version.IsValid());
+    EXPECT_EQ(version.Prefix(), "StringFileInfo\\041103a4\\");
+    EXPECT_EQ(version.Value("ProductVersion"), "1, 0, 0, 0");
+    EXPECT_EQ(version.Value("LegalCopyright"), "Copyright (C) 2026 Oskel");
+    EXPECT_EQ(version.Value("NoSuchValue"), "");
+
+    VersionInfo none("C:\\no\\such\\file.exe");
+    EXPECT_FALSE(version.Prefix().empty());
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_EQ(none.Value("ProductVersion"), "");
+}
+
+}  // namespace
