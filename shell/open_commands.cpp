@@ -8,7 +8,6 @@
 #include "com_ptr.h"
 #include "file_dialog.h"
 #include "file_filter.h"
-#include "folder_browser.h"
 #include "main_dlg.h"
 #include "registry_keys.h"
 #include "result_message.h"
@@ -36,14 +35,14 @@ void CMainDlg::OnOpenFile(WORD, WORD, HWND) {
     base::UniqueLocal filter(BuildFilter(m_context.catalogue, kFilterImagePlugins | kFilterArchivePlugins |
                                                                    kFilterPatternPairs));
     const char* filterText = filter ? static_cast<const char*>(filter.get()) : "全てのファイル (*.*)\0*.*\0";
-    std::string path = OpenFileDialog(m_hWnd, filterText, filter ? 2 : 1);
-    if (path.empty()) return;
-    int result = m_listPage.OpenArchive(path.c_str(), 0, nullptr);
+    tk::CFileDialog dialog(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filterText, filter ? 2 : 1);
+    if (dialog.DoModal(m_hWnd) != IDOK) return;
+    int result = m_listPage.OpenArchive(dialog.m_szFileName, 0, nullptr);
     if (result != 0) core::ShowResult(result, "ファイルが開けません");
 }
 
 void CMainDlg::OnOpenFolder(WORD, WORD, HWND) {
-    std::string path = BrowseForFolder(GetActiveWindow(), "フォルダを選択してください", BIF_RETURNONLYFSDIRS);
+    std::string path = tk::BrowseForFolder(GetActiveWindow(), "フォルダを選択してください", BIF_RETURNONLYFSDIRS);
     if (path.empty()) return;
     int result = m_listPage.OpenFolder(path.c_str());
     if (result != 0) core::ShowResult(result, "フォルダが開けません");

@@ -2,7 +2,7 @@
 
 #include <shlobj.h>
 
-#include "folder_browser.h"
+#include "file_dialog.h"
 #include "spi_configs_dlg.h"
 
 tk::MessageMap<CPropConfig> CPropConfig::GetMessageMap() {
@@ -45,14 +45,14 @@ bool CPropConfig::OnKillActive() {
 void CPropConfig::OnBrowseOutPath(WORD, WORD, HWND) {
     UINT flags = BIF_RETURNONLYFSDIRS;
     if (LOBYTE(LOWORD(GetVersion())) >= 5) flags |= BIF_NEWDIALOGSTYLE;
-    std::string folder = BrowseForFolder(m_hWnd, "展開先のフォルダを指定してください", flags);
+    std::string folder = tk::BrowseForFolder(m_hWnd, "展開先のフォルダを指定してください", flags);
     if (folder.empty()) return;
     m_context->OutPath = folder;
     DoDataExchange(false);
 }
 
 void CPropConfig::OnBrowseSearchPath(WORD, WORD, HWND) {
-    std::string folder = BrowseForFolder(m_hWnd, "プラグインを検索する場所を指定してください", BIF_RETURNONLYFSDIRS);
+    std::string folder = tk::BrowseForFolder(m_hWnd, "プラグインを検索する場所を指定してください", BIF_RETURNONLYFSDIRS);
     if (folder.empty()) return;
     m_context->SearchPath = folder;
     DoDataExchange(false);
