@@ -1,0 +1,237 @@
+// The exported functions of the ZIP archive plug-in. They turn the calls
+// of the plug-in interface into the archive code's reads and writes; no
+// exception leaves them.
+#include <windows.h>
+
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "entry_record.h"
+#include "file_source.h"
+#include "output_sinks.h"
+#include "susie_plugin.h"
+#include "zip_directory.h"
+#include "zip_entry_data.h"
+
+using namespace axzip;
+
+namespace {
+
+static_assert(static_cast<int>(Status::kAborted) == susie::kAborted);
+static_assert(static_cast<int>(Status::kUnsupported) == susie::kUnsupportedFormat);
+static_assert(static_cast<int>(Status::kBroken) == susie::kBrokenData);
+static_assert(static_cast<int>(Status::kNoMemory) == susie::kNoMemory);
+static_assert(static_cast<int>(Status::kReadError) == susie::kReadError);
+static_assert(static_cast<int>(Status::kInternalError) == susie::kInternalError);
+static_assert(static_cast<int>(Status::kWriteError) == susie::kWriteError);
+static_assert(static_cast<int>(Status::kNotFound) == susie::kEndOfFile);
+
+// GetPluginInfo's texts by number: the type, the description, then pairs
+// of a file pattern and its description.
+constexpr const char* kPluginInfo[] = {"00AM", "ZIP archive plug-in for Tarnwick", "*.zip", "ZIP ファイル"};
+
+constexpr unsigned kIgnoreCase = 0x80;  // GetFileInfo: compare names ignoring case
+
+// Runs the body of an export: whatever escapes becomes a result code.
+template <typename Body>
+int Guarded(Body body) noexcept {
+    try {
+        return static_cast<int>(body());
+    } catch (const std::bad_alloc&) {
+        return susie::kNoMemory;
+    } catch (...) {
+        return susie::kInternalError;
+    }
+}
+
+// The archive a call names: a file by name with the offset where the
+// archive begins, or a memory image and its size. The interface passes
+// offsets and sizes in a signed long; they are unsigned 32-bit values.
+class ArchiveInput {
+public:
+    ArchiveInput(LPCSTR buf, long len, unsigned flag) {
+        const auto value = static_cast<uint32_t>(len);
+        if (!buf) {
+            status_ = Status::kInternalError;
+        } else if (flag & susie::kInputMemory) {
+            memory_.emplace(std::span(reinterpret_cast<const uint8_t*>(buf), value));
+        } else {
+            file_.emplace(buf);
+            offset_ = value;
+            if (!file_->IsOpen()) status_ = Status::kReadError;
+        }
+    }
+
+    Status status() const { return status_; }
+    ByteSource& source() { return memory_ ? static_cast<ByteSource&>(*memory_) : *file_; }
+    // Where the archive begins in a file; 0 for memory.
+    uint64_t offset() const { return offset_; }
+
+private:
+    Status status_ = Status::kOk;
+    std::optional<MemorySource> memory_;
+    std::optional<FileSource> file_;
+    uint64_t offset_ = 0;
+};
+
+Status ReadListing(ArchiveInput& input, CentralDirectory& directory) {
+    AXZIP_RETURN_IF_FAILED(input.status());
+    AXZIP_RETURN_IF_FAILED(ReadCentralDirectory(input.source(), input.offset(), directory));
+    return CheckEntriesInside(directory, input.offset());
+}
+
+// The caller's progress callback, with 64-bit counts scaled into its ints.
+Progress ProgressFor(susie::ProgressCallback callback, long data) {
+    return [callback, data](uint64_t done, uint64_t total) {
+        if (!callback) return true;
+        while (total > 0x7FFFFFFF) {
+            total >>= 1;
+            done >>= 1;
+        }
+        return callback(static_cast<int>(done), static_cast<int>(total), data) == 0;
+    };
+}
+
+Status ExtractToMemory(ByteSource& source, const LocalEntry& entry, HLOCAL* out, const Progress& progress) {
+    LocalMemorySink sink(entry.size, entry.compressedSize);
+    AXZIP_RETURN_IF_FAILED(ExtractEntry(source, entry, sink, progress));
+    *out = sink.Release();
+    return *out ? Status::kOk : Status::kNoMemory;
+}
+
+// Writes the entry into folder under the last element of its safe name, the
+// only part of an archive's name that reaches the file system here.
+Status ExtractToFolder(ByteSource& source, const LocalEntry& entry, const char* folder,
+                       const Progress& progress) {
+    NameConverter converter;
+    SafeName name;
+    DescribeName(converter, entry.name, entry.flags, name);
+    if (name.filename[0] == '\0') {
+        // A folder entry: the folder is the caller's to make. A name that
+        // lost every element but still carries data is refused.
+        return entry.size == 0 && entry.compressedSize == 0 ? Status::kOk : Status::kBroken;
+    }
+    std::string target = folder;
+    if (!target.empty() && !EndsWithSeparator(target)) target += '\\';
+    target += name.filename;
+    if (target.size() >= MAX_PATH) return Status::kWriteError;
+
+    FileSink sink(folder, target);
+    if (!sink.IsOpen()) return Status::kWriteError;
+    AXZIP_RETURN_IF_FAILED(ExtractEntry(source, entry, sink, progress));
+    return sink.Keep(EntryTimestamp(entry));
+}
+
+size_t CharBoundaryPrefix(const char* text, size_t limit) {
+    size_t end = 0;
+    for (size_t i = 0; text[i] != '\0';) {
+        const size_t n = IsLeadByte(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
+        if (i + n > limit) break;
+        i += n;
+        end = i;
+    }
+    return end;
+}
+
+}  // namespace
+
+extern "C" {
+
+__declspec(dllexport) int __stdcall GetPluginInfo(int infono, LPSTR buf, int buflen) {
+    if (infono < 0 || infono >= static_cast<int>(std::size(kPluginInfo)) || !buf || buflen <= 0) return 0;
+    const char* text = kPluginInfo[infono];
+    const size_t size = CharBoundaryPrefix(text, static_cast<size_t>(buflen));
+    std::memcpy(buf, text, size);
+    if (size < static_cast<size_t>(buflen)) buf[size] = '\0';
+    return static_cast<int>(size);
+}
+
+__declspec(dllexport) int __stdcall IsSupported(LPCSTR, void* dw) {
+    // dw is the address of the file's first bytes. A small value is a file
+    // handle in older hosts' way of calling, which we do not read.
+    if (reinterpret_cast<uintptr_t>(dw) < 0x10000) return 0;
+    const auto* header = static_cast<const unsigned char*>(dw);
+    const bool localHeader = std::memcmp(header, "PK\x03\x04", 4) == 0;
+    const bool emptyArchive = std::memcmp(header, "PK\x05\x06", 4) == 0;
+    return localHeader || emptyArchive ? 1 : 0;
+}
+
+__declspec(dllexport) int __stdcall GetArchiveInfo(LPCSTR buf, long len, unsigned flag, HLOCAL* lphInf) {
+    return Guarded([&] {
+        if (!lphInf) return Status::kInternalError;
+        *lphInf = nullptr;
+        ArchiveInput input(buf, len, flag);
+        CentralDirectory directory;
+        AXZIP_RETURN_IF_FAILED(ReadListing(input, directory));
+
+        // One block for the whole table, ended by a record of zeros.
+        const size_t count = directory.entries.size();
+        if (count >= SIZE_MAX / sizeof(susie::FileEntryRecord)) return Status::kNoMemory;
+        base::UniqueLocal table(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, (count + 1) * sizeof(susie::FileEntryRecord)));
+        if (!table) return Status::kNoMemory;
+        auto* records = static_cast<susie::FileEntryRecord*>(table.get());
+        RecordMaker maker;
+        for (size_t i = 0; i < count; ++i) {
+            maker.FillName(directory.entries[i], records[i]);
+            maker.FillDetails(directory.entries[i], records[i]);
+        }
+        *lphInf = table.release();
+        return Status::kOk;
+    });
+}
+
+__declspec(dllexport) int __stdcall GetFileInfo(LPCSTR buf, long len, LPCSTR filename, unsigned flag,
+                                                susie::FileEntryRecord* lpInfo) {
+    return Guarded([&] {
+        if (!filename || !lpInfo) return Status::kInternalError;
+        ArchiveInput input(buf, len, flag);
+        CentralDirectory directory;
+        AXZIP_RETURN_IF_FAILED(ReadListing(input, directory));
+
+        const std::string_view wanted = filename;
+        RecordMaker maker;
+        susie::FileEntryRecord record{};
+        std::string name;
+        for (const CentralEntry& entry : directory.entries) {
+            maker.FillName(entry, record);
+            name.assign(record.path);
+            name.append(record.filename);
+            if (!SameEntryName(name, wanted, (flag & kIgnoreCase) != 0)) continue;
+            maker.FillDetails(entry, record);
+            *lpInfo = record;
+            return Status::kOk;
+        }
+        return Status::kNotFound;
+    });
+}
+
+__declspec(dllexport) int __stdcall GetFile(LPCSTR src, long len, LPSTR dest, unsigned flag,
+                                            susie::ProgressCallback progress, long lData) {
+    return Guarded([&] {
+        if (!dest) return Status::kInternalError;
+        if (flag & susie::kOutputMemory) *reinterpret_cast<HLOCAL*>(dest) = nullptr;
+        // Memory input starts at the entry's local header; file input names
+        // the archive and the header's offset in it.
+        ArchiveInput input(src, len, flag & susie::kInputMemory);
+        AXZIP_RETURN_IF_FAILED(input.status());
+        const uint64_t header = (flag & susie::kInputMemory) ? 0 : input.offset();
+        LocalEntry entry;
+        AXZIP_RETURN_IF_FAILED(ReadLocalEntry(input.source(), header, entry));
+        const Progress callback = ProgressFor(progress, lData);
+        if (flag & susie::kOutputMemory) {
+            return ExtractToMemory(input.source(), entry, reinterpret_cast<HLOCAL*>(dest), callback);
+        }
+        return ExtractToFolder(input.source(), entry, dest, callback);
+    });
+}
+
+}  // extern "C"
+
+static_assert(std::is_same_v<decltype(&GetPluginInfo), susie::GetPluginInfoFn>);
+static_assert(std::is_same_v<decltype(&IsSupported), susie::IsSupportedFn>);
+static_assert(std::is_same_v<decltype(&GetArchiveInfo), susie::GetArchiveInfoFn>);
+static_assert(std::is_same_v<decltype(&GetFileInfo), susie::GetFileInfoFn>);
+static_assert(std::is_same_v<decltype(&GetFile), susie::GetFileFn>);

@@ -1,0 +1,179 @@
+#include "entry_name.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace axzip {
+namespace {
+
+constexpr size_t kMaxText = kNameFieldSize - 1;
+
+constexpr bool IsTrailByte(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+uint8_t ByteAt(std::string_view s, size_t i) { return static_cast<uint8_t>(s[i]); }
+
+// The length of the character at i: 2 for a whole double-byte character,
+// 1 for anything else (a lead byte without its second byte stands alone).
+size_t CharLength(std::string_view s, size_t i) {
+    return IsLeadByte(ByteAt(s, i)) && i + 1 < s.size() && IsTrailByte(ByteAt(s, i + 1)) ? 2 : 1;
+}
+
+bool IsSeparator(uint8_t c) { return c == '/' || c == '\\'; }
+
+// Single bytes that must not reach a Windows file name: control characters,
+// the reserved punctuation, lead bytes without their second byte, and bytes
+// that code page 932 leaves undefined.
+bool IsForbiddenSingle(uint8_t c) {
+    return c < 0x20 || c == 0x7F || std::strchr("<>:\"|?*", c) != nullptr || IsLeadByte(c) || c == 0x80 ||
+           c == 0xA0 || c >= 0xFD;
+}
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+}
+
+// Windows opens a device for these, whatever the extension ("nul.txt").
+bool IsDeviceName(std::string_view element) {
+    std::string_view base = element.substr(0, element.find('.'));
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+        if (EqualsIgnoringCase(base, device)) return true;
+    }
+    return base.size() == 4 && (EqualsIgnoringCase(base.substr(0, 3), "COM") ||
+                                EqualsIgnoringCase(base.substr(0, 3), "LPT")) &&
+           base[3] >= '0' && base[3] <= '9';
+}
+
+// One element of a name, cleaned: where it ends once trailing dots and
+// spaces are gone, and whether it needs the device-name prefix. Cleaning
+// keeps every character's length, so the cleaned size is known up front.
+struct Element {
+    std::string_view raw;  // trailing dots and spaces already cut
+    bool prefix = false;
+
+    explicit Element(std::string_view text) {
+        size_t keep = 0;
+        for (size_t i = 0; i < text.size();) {
+            const size_t n = CharLength(text, i);
+            if (n == 2 || (text[i] != '.' && text[i] != ' ')) keep = i + n;
+            i += n;
+        }
+        raw = text.substr(0, keep);
+        prefix = !raw.empty() && IsDeviceName(raw);
+    }
+    bool empty() const { return raw.empty(); }
+    size_t size() const { return raw.size() + (prefix ? 1 : 0); }
+
+    // Writes at most room bytes, never half a character; returns the count.
+    size_t WriteTo(char* out, size_t room) const {
+        size_t written = 0;
+        if (prefix && room > 0) out[written++] = '_';
+        for (size_t i = 0; i < raw.size();) {
+            const size_t n = CharLength(raw, i);
+            if (room - written < n) break;
+            if (n == 2) {
+                out[written++] = raw[i];
+                out[written++] = raw[i + 1];
+            } else {
+                out[written++] = IsForbiddenSingle(ByteAt(raw, i)) ? '_' : raw[i];
+            }
+            i += n;
+        }
+        return written;
+    }
+};
+
+}  // namespace
+
+void MakeSafeName(std::string_view name, SafeName& out) {
+    std::memset(&out, 0, sizeof out);
+    size_t pathSize = 0;
+    bool pathFull = false;
+    auto addFolder = [&](std::string_view text) {
+        const Element element(text);
+        if (element.empty() || pathFull) return;
+        if (element.size() + 1 > kMaxText - pathSize) {
+            pathFull = true;  // keep the leading folders whole rather than a cut one
+            return;
+        }
+        pathSize += element.WriteTo(out.path + pathSize, element.size());
+        out.path[pathSize++] = '\\';
+    };
+
+    size_t elementStart = 0;
+    for (size_t i = 0; i < name.size();) {
+        const size_t n = CharLength(name, i);
+        if (n == 1 && IsSeparator(ByteAt(name, i))) {
+            addFolder(name.substr(elementStart, i - elementStart));
+            elementStart = i + 1;
+        }
+        i += n;
+    }
+
+    const Element last(name.substr(elementStart));
+    if (last.empty()) return;  // a folder entry
+    size_t size = last.WriteTo(out.filename, kMaxText);
+    if (size < last.size()) {
+        // Cut short: the cut may have left trailing dots or spaces again.
+        while (size > 0 && (out.filename[size - 1] == '.' || out.filename[size - 1] == ' ')) --size;
+        std::memset(out.filename + size, 0, kNameFieldSize - size);
+        if (size == 0) out.filename[0] = '_';
+    }
+}
+
+bool SameEntryName(std::string_view a, std::string_view b, bool ignoreCase) {
+    if (a.size() != b.size()) return false;
+    auto fold = [ignoreCase](char c) {
+        if (c == '/') return '\\';
+        return ignoreCase ? FoldAscii(c) : c;
+    };
+    for (size_t i = 0; i < a.size();) {
+        const size_t n = CharLength(a, i);
+        if (n == 2) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+        } else if (fold(a[i]) != fold(b[i])) {
+            return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+bool EndsWithSeparator(std::string_view path) {
+    bool separator = false;
+    for (size_t i = 0; i < path.size();) {
+        const size_t n = CharLength(path, i);
+        separator = n == 1 && IsSeparator(ByteAt(path, i));
+        i += n;
+    }
+    return separator;
+}
+
+void MethodText(uint16_t method, std::span<unsigned char, 8> out) {
+    struct Known {
+        uint16_t method;
+        const char* text;
+    };
+    static constexpr Known kKnown[] = {
+        {0, "Store"}, {1, "Shrink"}, {6, "Implode"}, {8, "Deflate"}, {9, "Deflat64"},
+        {12, "BZip2"}, {14, "LZMA"}, {93, "Zstd"},   {95, "XZ"},     {98, "PPMd"},
+        {99, "AES"},
+    };
+    std::fill(out.begin(), out.end(), 0);
+    char text[8] = {};
+    const auto* known = std::find_if(std::begin(kKnown), std::end(kKnown),
+                                     [method](const Known& k) { return k.method == method; });
+    if (known != std::end(kKnown)) {
+        std::memcpy(text, known->text, std::min<size_t>(std::strlen(known->text), sizeof text));
+    } else {
+        text[0] = 'M';
+        std::to_chars(text + 1, text + sizeof text, method);
+    }
+    std::memcpy(out.data(), text, out.size());
+}
+
+}  // namespace axzip

@@ -1,0 +1,53 @@
+// Entry names in code page 932, as the records of the plug-in interface
+// carry them. A name from an archive is outside input: it is made safe once,
+// here, and the listing, the name search and the files the plug-in writes all
+// use the result, so that they agree and no name leads out of the folder a
+// host extracts into.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace axzip {
+
+// The size of the path and file name fields of a record, the terminating
+// zero included.
+constexpr size_t kNameFieldSize = 200;
+
+// Double-byte characters of code page 932 start with one of these; their
+// second byte may be 0x5C, the backslash.
+constexpr bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+struct SafeName {
+    char path[kNameFieldSize];      // folders, each followed by "\"; "" for none
+    char filename[kNameFieldSize];  // the last element; "" for a folder entry
+};
+
+// Splits an archive name into path and file name:
+// - "/" and "\" separate elements;
+// - elements lose trailing dots and spaces (Windows would drop them), and
+//   those left empty (".", "..", "", a leading separator) are dropped;
+// - characters Windows does not allow in a name (control characters,
+//   < > : " | ? * and broken double-byte characters) become "_", so neither
+//   a drive ("C:") nor a stream name gets through;
+// - device names (CON, NUL.txt, COM1, ...) get a leading "_";
+// - a name ending in a separator or in a dropped element is a folder;
+// - a path longer than 199 bytes keeps only its leading elements that fit;
+//   a longer file name is cut at a character boundary.
+void MakeSafeName(std::string_view name, SafeName& out);
+
+// Whether two names (path and file name) are the same, "/" matching "\";
+// ignoreCase folds the ASCII letters outside double-byte characters.
+bool SameEntryName(std::string_view a, std::string_view b, bool ignoreCase);
+
+// Whether a code page 932 path ends with a separator (a backslash that is
+// not the second byte of a double-byte character, or a slash).
+bool EndsWithSeparator(std::string_view path);
+
+// The method field of a record: a short readable name, not NUL-terminated
+// when it fills all 8 bytes.
+void MethodText(uint16_t method, std::span<unsigned char, 8> out);
+
+}  // namespace axzip

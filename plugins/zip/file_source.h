@@ -1,0 +1,27 @@
+// An archive file read piece by piece, at explicit offsets.
+#pragma once
+
+#include <windows.h>
+
+#include "byte_source.h"
+#include "unique_handle.h"
+
+namespace axzip {
+
+class FileSource final : public ByteSource {
+public:
+    // Opens name for reading, sharing reading with others. IsOpen() tells
+    // whether that worked.
+    explicit FileSource(const char* name);
+
+    bool IsOpen() const { return static_cast<bool>(file_); }
+    uint64_t Size() const override { return size_; }
+    Status Fetch(uint64_t offset, size_t size, std::vector<uint8_t>& scratch,
+                 std::span<const uint8_t>& out) override;
+
+private:
+    base::UniqueFile file_;
+    uint64_t size_ = 0;
+};
+
+}  // namespace axzip

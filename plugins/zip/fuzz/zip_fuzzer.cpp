@@ -1,0 +1,129 @@
+// libFuzzer target of the archive code: lists the input as an archive,
+// describes every entry as a record would, unpacks the entries by their
+// local headers (from the whole image and from an image that starts at the
+// header, as the two kinds of input give them) and checks what the plug-in
+// promises about names.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "byte_source.h"
+#include "entry_description.h"
+#include "entry_name.h"
+#include "zip_directory.h"
+#include "zip_entry_data.h"
+
+using namespace axzip;
+
+namespace {
+
+constexpr size_t kMaxEntriesUnpacked = 32;
+
+class CountingSink final : public OutputSink {
+public:
+    Status Write(std::span<const uint8_t> bytes) override {
+        total += bytes.size();
+        return Status::kOk;
+    }
+    uint64_t total = 0;
+};
+
+void Require(bool condition) {
+    if (!condition) std::abort();
+}
+
+// Splits a code page 932 text at its separators, stepping over
+// double-byte characters, whose second byte may be a backslash.
+std::vector<std::string_view> Elements(std::string_view text, bool& endsWithSeparator) {
+    std::vector<std::string_view> elements;
+    size_t start = 0;
+    endsWithSeparator = false;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<uint8_t>(text[i]);
+        if (IsLeadByte(c) && i + 1 < text.size()) {
+            i += 2;
+            endsWithSeparator = false;
+            continue;
+        }
+        Require(c >= 0x20 && std::strchr("<>:\"|?*/", c) == nullptr && !IsLeadByte(c));
+        endsWithSeparator = c == '\\';
+        if (endsWithSeparator) {
+            elements.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < text.size()) elements.push_back(text.substr(start));
+    return elements;
+}
+
+void CheckElement(std::string_view element) {
+    Require(!element.empty() && element != "." && element != "..");
+    Require(element.back() != '.' && element.back() != ' ');
+}
+
+// The names that reach a record or the file system: terminated, without a
+// drive, stream or dot element; the path folders each ending in a
+// separator, the file name a single element.
+void CheckSafe(const SafeName& name) {
+    Require(std::memchr(name.path, 0, sizeof name.path) != nullptr);
+    Require(std::memchr(name.filename, 0, sizeof name.filename) != nullptr);
+    bool separatorLast = false;
+    const auto folders = Elements(name.path, separatorLast);
+    Require(folders.empty() || separatorLast);
+    for (std::string_view folder : folders) CheckElement(folder);
+    const auto file = Elements(name.filename, separatorLast);
+    Require(file.size() <= 1 && !separatorLast);
+    if (!file.empty()) CheckElement(file[0]);
+}
+
+void Unpack(ByteSource& source, uint64_t header) {
+    LocalEntry entry;
+    if (ReadLocalEntry(source, header, entry) != Status::kOk) return;
+    CountingSink sink;
+    const Status status = ExtractEntry(source, entry, sink, [](uint64_t, uint64_t) { return true; });
+    Require(sink.total <= entry.size);
+    Require(status != Status::kOk || sink.total == entry.size);
+    NameConverter converter;
+    SafeName name;
+    DescribeName(converter, entry.name, entry.flags, name);
+    CheckSafe(name);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::span<const uint8_t> bytes(data, size);
+    MemorySource image(bytes);
+
+    CentralDirectory directory;
+    if (ReadCentralDirectory(image, 0, directory) == Status::kOk) {
+        const bool inside = CheckEntriesInside(directory, 0) == Status::kOk;
+        NameConverter converter;
+        size_t unpacked = 0;
+        for (const CentralEntry& entry : directory.entries) {
+            SafeName name;
+            DescribeName(converter, entry.name, entry.flags, name);
+            CheckSafe(name);
+            unsigned char method[8];
+            MethodText(entry.method, method);
+            Require(method[0] != 0);
+            (void)EntryTimestamp(entry);
+            if (!inside || unpacked++ >= kMaxEntriesUnpacked) continue;
+            const auto header = static_cast<uint64_t>(entry.localHeader);
+            Unpack(image, header);
+            MemorySource fromHeader(bytes.subspan(static_cast<size_t>(header)));
+            Unpack(fromHeader, 0);
+        }
+    }
+    Unpack(image, 0);
+
+    // The input as a name of its own.
+    SafeName name;
+    MakeSafeName(std::string_view(reinterpret_cast<const char*>(data), size), name);
+    CheckSafe(name);
+    return 0;
+}

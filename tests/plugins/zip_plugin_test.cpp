@@ -1,0 +1,555 @@
+// The ZIP archive plug-in axzip.spi, loaded and called as a host calls it,
+// on archives the tests write themselves.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plugin_test_support.h"
+#include "susie_plugin.h"
+#include "zip_writer.h"
+
+namespace ziptest {
+namespace {
+
+enum class Input { kFile, kMemory };
+enum class Output { kMemory, kFolder };
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+template <size_t N>
+std::string Field(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+std::string Method(const susie::FileEntryRecord& record) {
+    return std::string(reinterpret_cast<const char*>(record.method), strnlen(reinterpret_cast<const char*>(record.method), 8));
+}
+
+const std::string kText = [] {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "Tarnwick lists and unpacks archives. " + std::to_string(i) + "\n";
+    return text;
+}();
+
+// The plug-in and an archive saved in a temporary folder, with the calls a
+// host makes on them.
+class ZipPluginTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(plugin_.module, nullptr) << "axzip.spi not found beside the test program"; }
+
+    void Use(std::string bytes, long offset = 0) {
+        bytes_ = std::move(bytes);
+        offset_ = offset;
+        ASSERT_TRUE(WriteWholeFile(archive_, bytes_));
+    }
+
+    // GetArchiveInfo's table as a vector; result as the plug-in gave it.
+    int List(Input input, std::vector<susie::FileEntryRecord>& records) const {
+        records.clear();
+        HLOCAL table = nullptr;
+        const int result = input == Input::kFile
+                               ? plugin_.getArchiveInfo(archive_.c_str(), offset_, 0, &table)
+                               : plugin_.getArchiveInfo(bytes_.data(), static_cast<long>(bytes_.size()), 1, &table);
+        if (!table) return result;
+        const size_t capacity = LocalSize(table) / sizeof(susie::FileEntryRecord);
+        const auto* record = static_cast<const susie::FileEntryRecord*>(LocalLock(table));
+        size_t i = 0;
+        for (; i < capacity && record[i].method[0] != 0; ++i) records.push_back(record[i]);
+        EXPECT_LT(i, capacity) << "the table has no closing record";
+        LocalUnlock(table);
+        LocalFree(table);
+        return result;
+    }
+
+    std::vector<susie::FileEntryRecord> ListOk(Input input) const {
+        std::vector<susie::FileEntryRecord> records;
+        EXPECT_EQ(List(input, records), susie::kSuccess);
+        return records;
+    }
+
+    // GetFile with output to memory; the bytes land in out.
+    int GetToMemory(Input input, uint32_t position, std::string& out,
+                    susie::ProgressCallback progress = nullptr) const {
+        out.clear();
+        HLOCAL handle = nullptr;
+        const int result = Call(input, position, reinterpret_cast<LPSTR>(&handle), susie::kOutputMemory, progress);
+        if (handle) {
+            out.assign(static_cast<const char*>(LocalLock(handle)), LocalSize(handle));
+            LocalUnlock(handle);
+            LocalFree(handle);
+        }
+        if (result != susie::kSuccess) {
+            EXPECT_EQ(handle, nullptr);
+        }
+        return result;
+    }
+
+    int GetToFolder(Input input, uint32_t position, const std::string& folder,
+                    susie::ProgressCallback progress = nullptr) const {
+        std::string dest = folder;
+        return Call(input, position, dest.data(), 0, progress);
+    }
+
+    const ArchivePlugin& plugin_ = ArchivePlugin::Load("axzip.spi");
+    TempFolder temp_;
+    std::string archive_ = temp_ / "test.zip";
+    std::string bytes_;
+    long offset_ = 0;
+
+private:
+    // File input names the archive and the entry's position in it; memory
+    // input starts at the entry's position in the image.
+    int Call(Input input, uint32_t position, LPSTR dest, unsigned flag, susie::ProgressCallback progress) const {
+        if (input == Input::kFile) return plugin_.getFile(archive_.c_str(), position, dest, flag, progress, 0);
+        if (position > bytes_.size()) return -100;
+        return plugin_.getFile(bytes_.data() + position, static_cast<long>(bytes_.size() - position), dest,
+                               flag | susie::kInputMemory, progress, 0);
+    }
+};
+
+// --- GetPluginInfo and IsSupported ------------------------------------------
+
+TEST_F(ZipPluginTest, PluginInfoHonoursTheBufferLength) {
+    struct Case {
+        int infono;
+        int buflen;
+        int written;
+        const char* text;  // the bytes written
+        bool terminated;
+    };
+    const Case cases[] = {
+        {0, 8, 4, "00AM", true},
+        {0, 4, 4, "00AM", false},  // no room for the zero
+        {0, 2, 2, "00", false},
+        {1, 259, 32, "ZIP archive plug-in for Tarnwick", true},
+        {2, 64, 5, "*.zip", true},
+        {3, 64, 12, "ZIP ファイル", true},
+        {3, 5, 4, "ZIP ", true},  // never half a double-byte character
+        {4, 64, 0, "", false},
+        {-1, 64, 0, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "infono " << c.infono << ", buflen " << c.buflen);
+        char buffer[300];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(plugin_.getPluginInfo(c.infono, buffer, c.buflen), c.written);
+        EXPECT_EQ(std::string(buffer, c.written), c.text);
+        EXPECT_EQ(buffer[c.written], c.terminated ? '\0' : 'x');
+        EXPECT_EQ(buffer[c.buflen], 'x');
+    }
+}
+
+TEST_F(ZipPluginTest, IsSupportedLooksAtTheSignatureNotTheName) {
+    struct Case {
+        const char* name;
+        std::string header;
+        int accepted;
+    };
+    const Case cases[] = {
+        {"a.txt", BuildZip({{.name = "a.txt", .data = "x"}}), 1},
+        {"empty.zip", BuildZip({}), 1},
+        {"a.zip", "MZ" + BuildZip({{.name = "a.txt", .data = "x"}}), 0},
+        {"a.zip", std::string(16, '\0'), 0},
+    };
+    for (const Case& c : cases) {
+        std::string header = c.header;
+        header.resize(susie::kHeaderSize);  // the host always offers 2048 bytes
+        EXPECT_EQ(plugin_.isSupported(c.name, header.data()) != 0, c.accepted != 0) << c.name;
+    }
+}
+
+// --- Listing --------------------------------------------------------------
+
+constexpr uint32_t kStamp = 1700000000;  // 2023-11-14 22:13:20 UTC
+
+std::vector<ZipEntrySpec> EveryKindOfEntry() {
+    return {
+        {.name = "a.txt", .data = "hello", .unixTime = kStamp},
+        {.name = "docs/", .data = ""},
+        {.name = "docs/readme.txt", .data = kText, .method = kDeflated},
+        {.name = Utf8(u8"日本語/表.txt"), .data = "utf-8 name", .method = kDeflated, .flags = kFlagUtf8},
+        {.name = "表\\予定.txt", .data = "code page 932 name"},  // "表" ends in 0x5C
+        {.name = "streamed.bin", .data = kText + kText, .method = kDeflated, .dataDescriptor = true},
+        {.name = "zip64.bin", .data = kText, .method = kDeflated, .zip64Fields = true},
+    };
+}
+
+struct Expected {
+    const char* path;
+    const char* filename;
+    const char* method;
+    std::string data;
+};
+
+std::vector<Expected> EveryKindOfEntryListed() {
+    return {
+        {"", "a.txt", "Store", "hello"},
+        {"docs\\", "", "Store", ""},
+        {"docs\\", "readme.txt", "Deflate", kText},
+        {"日本語\\", "表.txt", "Deflate", "utf-8 name"},
+        {"表\\", "予定.txt", "Store", "code page 932 name"},
+        {"", "streamed.bin", "Deflate", kText + kText},
+        {"", "zip64.bin", "Deflate", kText},
+    };
+}
+
+class ZipListingTest : public ZipPluginTest, public testing::WithParamInterface<Input> {};
+
+TEST_P(ZipListingTest, ListsEveryKindOfEntry) {
+    for (bool zip64 : {false, true}) {
+        SCOPED_TRACE(zip64 ? "ZIP64 end records" : "plain end record");
+        Use(BuildZip(EveryKindOfEntry(), {.zip64End = zip64}));
+        const auto records = ListOk(GetParam());
+        const auto expected = EveryKindOfEntryListed();
+        ASSERT_EQ(records.size(), expected.size());
+        uint32_t previous = 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const susie::FileEntryRecord& r = records[i];
+            SCOPED_TRACE(expected[i].filename);
+            EXPECT_EQ(Field(r.path), expected[i].path);
+            EXPECT_EQ(Field(r.filename), expected[i].filename);
+            EXPECT_EQ(Method(r), expected[i].method);
+            EXPECT_EQ(r.filesize, expected[i].data.size());
+            EXPECT_EQ(r.crc, expected[i].data.empty() ? 0 : Crc32(expected[i].data));
+            if (i > 0) {
+                EXPECT_GT(r.position, previous);
+            }
+            previous = r.position;
+        }
+        EXPECT_EQ(records[2].compsize, Deflate(kText).size());
+    }
+}
+
+TEST_P(ZipListingTest, TimeStampsAreUtcSeconds) {
+    Use(BuildZip(EveryKindOfEntry()));
+    const auto records = ListOk(GetParam());
+    ASSERT_GE(records.size(), 2u);
+    // The extended timestamp field is taken as it is.
+    EXPECT_EQ(records[0].timestamp, kStamp);
+    // A DOS time is the writer's local time: shown in local time again, it
+    // reads as the archive wrote it.
+    const uint64_t ticks = 116444736000000000ULL + records[1].timestamp * 10000000ULL;
+    const FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME utcParts, localParts;
+    ASSERT_TRUE(FileTimeToSystemTime(&utc, &utcParts));
+    ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(nullptr, &utcParts, &localParts));
+    EXPECT_EQ(localParts.wYear, 2024);
+    EXPECT_EQ(localParts.wMonth, 5);
+    EXPECT_EQ(localParts.wDay, 17);
+    EXPECT_EQ(localParts.wHour, 12);
+    EXPECT_EQ(localParts.wMinute, 34);
+    EXPECT_EQ(localParts.wSecond, 56);
+}
+
+TEST_P(ZipListingTest, EmptyArchiveGivesAnEmptyTable) {
+    Use(BuildZip({}));
+    EXPECT_TRUE(ListOk(GetParam()).empty());
+}
+
+// Damage of every kind the central directory can carry: each gives a code,
+// none a crash.
+TEST_P(ZipListingTest, DamagedArchivesGiveACode) {
+    const std::string good = BuildZip(EveryKindOfEntry());
+    const size_t end = good.rfind("PK\x05\x06");
+    const size_t central = good.find("PK\x01\x02");
+    auto patch32 = [](std::string bytes, size_t at, uint32_t value) {
+        std::memcpy(bytes.data() + at, &value, 4);
+        return bytes;
+    };
+    auto patch16 = [](std::string bytes, size_t at, uint16_t value) {
+        std::memcpy(bytes.data() + at, &value, 2);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int result;
+    };
+    const Case cases[] = {
+        {"not an archive", std::string(kText), susie::kUnsupportedFormat},
+        {"cut in half", good.substr(0, good.size() / 2), susie::kBrokenData},
+        {"end record cut short", good.substr(0, good.size() - 5), susie::kBrokenData},
+        {"entry count beyond the directory", patch16(patch16(good, end + 8, 60000), end + 10, 60000),
+         susie::kBrokenData},
+        {"directory size beyond the file", patch32(good, end + 12, 0x7FFFFFFF), susie::kBrokenData},
+        {"directory offset nowhere", patch32(good, end + 16, 0x7FFFFFF0), susie::kBrokenData},
+        {"compressed size past the end", patch32(good, central + 20, 0xFFFFFF00), susie::kBrokenData},
+        {"local header past the end", patch32(good, central + 42, 0x7FFFFFFF), susie::kBrokenData},
+        {"name running past the directory", patch16(good, central + 28, 0xFFFF), susie::kBrokenData},
+        {"directory signature lost", patch32(good, central, 0), susie::kBrokenData},
+        {"second disk", patch16(good, end + 4, 1), susie::kUnsupportedFormat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(c.bytes);
+        std::vector<susie::FileEntryRecord> records;
+        EXPECT_EQ(List(GetParam(), records), c.result);
+        EXPECT_TRUE(records.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ZipListingTest, testing::Values(Input::kFile, Input::kMemory),
+                         [](const auto& info) { return info.param == Input::kFile ? "File" : "Memory"; });
+
+// --- Extraction -----------------------------------------------------------
+
+class ZipExtractionTest : public ZipPluginTest, public testing::WithParamInterface<std::tuple<Input, Output>> {
+protected:
+    Input input() const { return std::get<0>(GetParam()); }
+    Output output() const { return std::get<1>(GetParam()); }
+
+    // The entry's bytes by the output under test; for a folder, the names
+    // written there as well.
+    int Get(uint32_t position, std::string& bytes, std::vector<std::string>* written = nullptr,
+            susie::ProgressCallback progress = nullptr) {
+        if (output() == Output::kMemory) return GetToMemory(input(), position, bytes, progress);
+        TempFolder out;
+        const int result = GetToFolder(input(), position, out.path(), progress);
+        const auto names = ListFolder(out.path());
+        bytes = names.size() == 1 ? ReadWholeFile(out / names[0]) : std::string();
+        if (written) *written = names;
+        return result;
+    }
+};
+
+TEST_P(ZipExtractionTest, GivesEachEntrysBytes) {
+    Use(BuildZip(EveryKindOfEntry()));
+    const auto records = ListOk(Input::kFile);
+    const auto expected = EveryKindOfEntryListed();
+    ASSERT_EQ(records.size(), expected.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].filename[0] == '\0') continue;  // the folder
+        SCOPED_TRACE(expected[i].filename);
+        std::string bytes;
+        std::vector<std::string> written;
+        EXPECT_EQ(Get(records[i].position, bytes, &written), susie::kSuccess);
+        EXPECT_EQ(bytes, expected[i].data);
+        if (output() == Output::kFolder) {
+            EXPECT_EQ(written, std::vector<std::string>{expected[i].filename});
+        }
+    }
+}
+
+TEST_P(ZipExtractionTest, BadEntriesGiveACodeAndNoOutput) {
+    const std::string bomb = Deflate(std::string(1000, 'z'));
+    struct Case {
+        const char* what;
+        ZipEntrySpec entry;
+        int result;
+    };
+    const Case cases[] = {
+        {"CRC mismatch", {.name = "crc.txt", .data = kText, .method = kDeflated, .crc = 1234}, susie::kBrokenData},
+        {"stored CRC mismatch", {.name = "crc.txt", .data = "abc", .crc = 1234}, susie::kBrokenData},
+        {"encrypted", {.name = "secret.txt", .data = "x", .flags = kFlagEncrypted}, susie::kUnsupportedFormat},
+        {"bzip2", {.name = "b.txt", .data = "x", .method = 12}, susie::kUnsupportedFormat},
+        {"deflate garbage",
+         {.name = "g.txt", .data = "x", .method = kDeflated, .packed = std::string(64, '\xFF')},
+         susie::kBrokenData},
+        {"deflate cut short", {.name = "c.txt", .data = kText, .method = kDeflated, .packed = Deflate(kText).substr(0, 40)},
+         susie::kBrokenData},
+        {"size claims 4 GiB", {.name = "big.txt", .data = "z", .method = kDeflated, .packed = bomb, .size = 0xFFFFFFF0},
+         susie::kBrokenData},
+        {"size claims less than the data", {.name = "small.txt", .data = kText, .method = kDeflated, .size = 10},
+         susie::kBrokenData},
+        {"stored size differs from its data", {.name = "s.txt", .data = "abc", .size = 2}, susie::kBrokenData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(BuildZip({c.entry}));
+        std::string bytes;
+        std::vector<std::string> written;
+        EXPECT_EQ(Get(0, bytes, &written), c.result);
+        EXPECT_TRUE(written.empty());
+    }
+}
+
+TEST_P(ZipExtractionTest, PositionThatIsNoEntryGivesACode) {
+    Use(BuildZip(EveryKindOfEntry()));
+    std::string bytes;
+    EXPECT_EQ(Get(1, bytes), susie::kBrokenData);
+    EXPECT_EQ(Get(static_cast<uint32_t>(bytes_.size()) - 10, bytes), susie::kBrokenData);
+    EXPECT_EQ(Get(static_cast<uint32_t>(bytes_.size()), bytes), susie::kBrokenData);
+}
+
+int __stdcall StopAtOnce(int, int, long) { return 1; }
+
+TEST_P(ZipExtractionTest, ProgressCallbackCanStop) {
+    Use(BuildZip({{.name = "docs/readme.txt", .data = kText, .method = kDeflated}}));
+    std::string bytes;
+    std::vector<std::string> written;
+    EXPECT_EQ(Get(0, bytes, &written, StopAtOnce), susie::kAborted);
+    EXPECT_TRUE(written.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(InputsAndOutputs, ZipExtractionTest,
+                         testing::Combine(testing::Values(Input::kFile, Input::kMemory),
+                                          testing::Values(Output::kMemory, Output::kFolder)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == Input::kFile ? "File" : "Memory") + "To" +
+                                    (std::get<1>(info.param) == Output::kMemory ? "Memory" : "Folder");
+                         });
+
+TEST_F(ZipPluginTest, FailedEntryLeavesAnExistingFileAlone) {
+    Use(BuildZip({{.name = "keep.txt", .data = kText, .method = kDeflated, .crc = 1}}));
+    TempFolder out;
+    ASSERT_TRUE(WriteWholeFile(out / "keep.txt", "precious"));
+    EXPECT_EQ(GetToFolder(Input::kFile, 0, out.path()), susie::kBrokenData);
+    EXPECT_EQ(ListFolder(out.path()), std::vector<std::string>{"keep.txt"});
+    EXPECT_EQ(ReadWholeFile(out / "keep.txt"), "precious");
+}
+
+TEST_F(ZipPluginTest, WrittenFileCarriesTheEntrysTime) {
+    Use(BuildZip({{.name = "a.txt", .data = "hello", .unixTime = kStamp}}));
+    TempFolder out;
+    ASSERT_EQ(GetToFolder(Input::kFile, 0, out.path()), susie::kSuccess);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA((out / "a.txt").c_str(), GetFileExInfoStandard, &data));
+    const uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                           data.ftLastWriteTime.dwLowDateTime;
+    EXPECT_EQ((ticks - 116444736000000000ULL) / 10000000ULL, kStamp);
+}
+
+// --- Names ------------------------------------------------------------------
+
+// Whatever an entry is called, the listing shows a safe name and a file
+// written to a folder lands in that folder under the listed file name.
+TEST_F(ZipPluginTest, HostileNamesStayInsideTheFolder) {
+    struct Case {
+        std::string name;
+        const char* path;
+        const char* filename;
+    };
+    const Case cases[] = {
+        {"../../evil.txt", "", "evil.txt"},
+        {"..\\..\\evil.txt", "", "evil.txt"},
+        {"/abs/evil.txt", "abs\\", "evil.txt"},
+        {"C:/Windows/evil.txt", "C_\\Windows\\", "evil.txt"},
+        {"C:evil.txt", "", "C_evil.txt"},
+        {"a/./../b.txt", "a\\", "b.txt"},
+        {"stream.txt:hidden", "", "stream.txt_hidden"},
+        {"nul.txt", "", "_nul.txt"},
+        {"COM1", "", "_COM1"},
+        {"dots. . .", "", "dots"},
+        {"a<b>|?*\".txt", "", "a_b_____.txt"},
+        {std::string("ctl\x01\x1f.txt", 9), "", "ctl__.txt"},
+        {"\x81/broken", "_\\", "broken"},  // a lead byte without its second byte
+        {"sub/..", "sub\\", ""},           // nothing left of the file name: a folder
+        {"..", "", ""},
+    };
+    std::vector<ZipEntrySpec> entries;
+    for (const Case& c : cases) entries.push_back({.name = c.name, .data = c.filename[0] ? "data" : ""});
+    Use(BuildZip(entries));
+    const auto records = ListOk(Input::kFile);
+    ASSERT_EQ(records.size(), std::size(cases));
+
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Field(records[i].path), c.path);
+        EXPECT_EQ(Field(records[i].filename), c.filename);
+        for (Input input : {Input::kFile, Input::kMemory}) {
+            TempFolder parent;
+            const std::string out = parent / "out";
+            ASSERT_TRUE(CreateDirectoryA(out.c_str(), nullptr));
+            EXPECT_EQ(GetToFolder(input, records[i].position, out + "\\"), susie::kSuccess);
+            EXPECT_EQ(ListFolder(parent.path()), std::vector<std::string>{"out"});
+            const auto written = ListFolder(out);
+            if (c.filename[0]) {
+                EXPECT_EQ(written, std::vector<std::string>{c.filename});
+            } else {
+                EXPECT_TRUE(written.empty());
+            }
+        }
+    }
+}
+
+TEST_F(ZipPluginTest, LongNamesAreCutAtCharacterBoundaries) {
+    std::string longFile;
+    for (int i = 0; i < 120; ++i) longFile += "あ";  // 240 bytes
+    std::string longPath;
+    for (int i = 0; i < 30; ++i) longPath += "folder" + std::to_string(i) + "/";
+    Use(BuildZip({{.name = longFile + ".txt", .data = "x"}, {.name = longPath + "f.txt", .data = "y"}}));
+    const auto records = ListOk(Input::kFile);
+    ASSERT_EQ(records.size(), 2u);
+    // 99 characters of two bytes: the 100th would leave no room for the zero.
+    EXPECT_EQ(Field(records[0].filename), longFile.substr(0, 198));
+    // Whole folders only, as many as fit in 199 bytes.
+    const std::string path = Field(records[1].path);
+    EXPECT_LE(path.size(), 199u);
+    EXPECT_GT(path.size(), 180u);
+    EXPECT_EQ(path.back(), '\\');
+    EXPECT_EQ(path.substr(0, 16), "folder0\\folder1\\");
+    EXPECT_EQ(Field(records[1].filename), "f.txt");
+}
+
+TEST_F(ZipPluginTest, FileInfoFindsEntriesByPathAndName) {
+    Use(BuildZip(EveryKindOfEntry()));
+    constexpr unsigned kIgnoreCase = 0x80;
+    struct Case {
+        const char* name;
+        unsigned flag;
+        int result;
+        const char* filename;
+    };
+    const Case cases[] = {
+        {"docs\\readme.txt", 0, susie::kSuccess, "readme.txt"},
+        {"docs/readme.txt", 0, susie::kSuccess, "readme.txt"},
+        {"DOCS\\README.TXT", kIgnoreCase, susie::kSuccess, "readme.txt"},
+        {"DOCS\\README.TXT", 0, susie::kEndOfFile, nullptr},
+        {"日本語\\表.txt", kIgnoreCase, susie::kSuccess, "表.txt"},
+        {"表\\予定.txt", 0, susie::kSuccess, "予定.txt"},
+        {"readme.txt", kIgnoreCase, susie::kEndOfFile, nullptr},
+        {"", 0, susie::kEndOfFile, nullptr},
+    };
+    for (Input input : {Input::kFile, Input::kMemory}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " flag " << c.flag);
+            susie::FileEntryRecord record{};
+            const int result = input == Input::kFile
+                                   ? plugin_.getFileInfo(archive_.c_str(), 0, c.name, c.flag, &record)
+                                   : plugin_.getFileInfo(bytes_.data(), static_cast<long>(bytes_.size()), c.name,
+                                                         c.flag | susie::kInputMemory, &record);
+            EXPECT_EQ(result, c.result);
+            if (c.filename) {
+                EXPECT_EQ(Field(record.filename), c.filename);
+                std::string bytes;
+                EXPECT_EQ(GetToMemory(input, record.position, bytes), susie::kSuccess);
+                EXPECT_EQ(bytes.size(), record.filesize);
+            }
+        }
+    }
+}
+
+// --- Archives behind other data ---------------------------------------------
+
+// A self-extracting program is a stub with the archive appended; its
+// offsets count from the archive's start, or from the file's when the
+// writer adjusted them.
+TEST_F(ZipPluginTest, ArchiveBehindOtherDataIsFoundFromAnyStart) {
+    const std::string stub = "MZ" + std::string(998, '\x90');
+    for (bool adjusted : {false, true}) {
+        Use(BuildZip(EveryKindOfEntry(), {.prefix = stub, .offsetsFromFileStart = adjusted}));
+        std::string header = bytes_;
+        header.resize(susie::kHeaderSize);
+        EXPECT_EQ(plugin_.isSupported("sfx.exe", header.data()), 0);
+        for (long offset : {static_cast<long>(stub.size()), 0L}) {
+            SCOPED_TRACE(testing::Message() << (adjusted ? "adjusted" : "plain") << ", offset " << offset);
+            offset_ = offset;
+            const auto records = ListOk(Input::kFile);
+            const auto expected = EveryKindOfEntryListed();
+            ASSERT_EQ(records.size(), expected.size());
+            EXPECT_EQ(records[0].position, stub.size());  // positions are offsets in the file
+            for (size_t i = 0; i < records.size(); ++i) {
+                std::string bytes;
+                EXPECT_EQ(GetToMemory(Input::kFile, records[i].position, bytes), susie::kSuccess);
+                EXPECT_EQ(bytes, expected[i].data);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ziptest
