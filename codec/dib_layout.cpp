@@ -1,0 +1,117 @@
+#include "dib_layout.h"
+
+#include "susie_plugin.h"
+
+#include <bit>
+#include <climits>
+
+namespace pixlode {
+namespace {
+
+// Header sizes of BITMAPINFOHEADER and its later versions (V2 and V3 add
+// masks, V4 and V5 colour spaces). The masks sit at the same place in all
+// that have them.
+bool KnownHeaderSize(DWORD size) {
+    return size == sizeof(BITMAPINFOHEADER) || size == 52 || size == 56 ||
+           size == sizeof(BITMAPV4HEADER) || size == sizeof(BITMAPV5HEADER);
+}
+
+// A mask must be one run of set bits that fits in the pixel word; wider than
+// 16 bits makes no sense for an 8-bit-per-channel output.
+bool MakeChannel(uint32_t mask, int bitCount, ChannelMask& channel) {
+    if (mask == 0) return false;
+    if (bitCount == 16 && mask > 0xFFFF) return false;
+    const int shift = std::countr_zero(mask);
+    const uint32_t run = mask >> shift;
+    if ((run & (run + 1)) != 0) return false;  // not contiguous
+    if (std::popcount(run) > 16) return false;
+    channel = {mask, shift, run};
+    return true;
+}
+
+}  // namespace
+
+size_t DibStride(int32_t width, int bitCount) {
+    if (width <= 0 || width > kMaxDimension || bitCount <= 0 || bitCount > 32) return 0;
+    const uint64_t bits = static_cast<uint64_t>(width) * static_cast<uint64_t>(bitCount);
+    return static_cast<size_t>(((bits + 31) / 32) * 4);
+}
+
+int ParseDib(const BITMAPINFO* info, DibLayout& layout) {
+    if (!info) return susie::kUnsupportedFormat;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    if (!KnownHeaderSize(h.biSize)) return susie::kUnsupportedFormat;
+
+    const int bitCount = h.biBitCount;
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+        bitCount != 32)
+        return susie::kUnsupportedFormat;
+    const bool bitfields = h.biCompression == BI_BITFIELDS;
+    if (h.biCompression != BI_RGB && !(bitfields && (bitCount == 16 || bitCount == 32)))
+        return susie::kUnsupportedFormat;
+
+    if (h.biWidth <= 0 || h.biWidth > kMaxDimension) return susie::kUnsupportedFormat;
+    if (h.biHeight == 0 || h.biHeight == INT_MIN) return susie::kUnsupportedFormat;
+    const int32_t height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if (height > kMaxDimension) return susie::kUnsupportedFormat;
+
+    const size_t stride = DibStride(h.biWidth, bitCount);
+    const uint64_t imageSize = static_cast<uint64_t>(stride) * static_cast<uint64_t>(height);
+    if (stride == 0 || imageSize > kMaxImageBytes) return susie::kUnsupportedFormat;
+
+    DibLayout out;
+    out.width = h.biWidth;
+    out.height = height;
+    out.topDown = h.biHeight < 0;
+    out.bitCount = bitCount;
+    out.bitfields = bitfields;
+    out.stride = stride;
+    out.imageSize = static_cast<size_t>(imageSize);
+    out.xPelsPerMeter = h.biXPelsPerMeter;
+    out.yPelsPerMeter = h.biYPelsPerMeter;
+
+    const auto* afterHeader = reinterpret_cast<const uint8_t*>(info) + h.biSize;
+    if (bitCount <= 8) {
+        const uint32_t maxColours = 1u << bitCount;
+        const uint32_t used = h.biClrUsed == 0 ? maxColours : h.biClrUsed;
+        if (used > maxColours) return susie::kUnsupportedFormat;
+        out.palette = reinterpret_cast<const RGBQUAD*>(afterHeader);
+        out.paletteCount = used;
+    } else if (bitfields) {
+        // A plain 40-byte header is followed by three masks; the later
+        // headers carry them (and an alpha mask from V3 on) inside.
+        uint32_t masks[4] = {};
+        const auto* source = h.biSize == sizeof(BITMAPINFOHEADER)
+                                 ? reinterpret_cast<const DWORD*>(afterHeader)
+                                 : reinterpret_cast<const DWORD*>(&h + 1);
+        const int count = h.biSize >= 56 ? 4 : 3;
+        for (int i = 0; i < count; ++i) masks[i] = source[i];
+        if (!MakeChannel(masks[0], bitCount, out.red) ||
+            !MakeChannel(masks[1], bitCount, out.green) ||
+            !MakeChannel(masks[2], bitCount, out.blue))
+            return susie::kUnsupportedFormat;
+        if (count == 4 && masks[3] != 0) {
+            if (!MakeChannel(masks[3], bitCount, out.alpha)) return susie::kUnsupportedFormat;
+        } else if (bitCount == 32 && (masks[0] | masks[1] | masks[2]) == 0x00FFFFFF) {
+            out.alpha = {0xFF000000u, 24, 255};  // the spare byte, as with BI_RGB
+        }
+        const uint32_t all[4] = {masks[0], masks[1], masks[2], out.alpha.mask};
+        for (int i = 0; i < 4; ++i)
+            for (int j = i + 1; j < 4; ++j)
+                if (all[i] & all[j]) return susie::kUnsupportedFormat;
+    } else if (bitCount == 16) {
+        out.red = {0x7C00, 10, 31};
+        out.green = {0x03E0, 5, 31};
+        out.blue = {0x001F, 0, 31};
+    } else {  // 24 and 32 bits, BI_RGB: bytes B, G, R (and the fourth byte)
+        out.red = {0xFF0000, 16, 255};
+        out.green = {0xFF00, 8, 255};
+        out.blue = {0xFF, 0, 255};
+        if (bitCount == 32) out.alpha = {0xFF000000u, 24, 255};
+    }
+
+    layout = out;
+    return susie::kSuccess;
+}
+
+}  // namespace pixlode

@@ -1,0 +1,99 @@
+// The exported functions: the Susie image plug-in interface, and
+// GetModuleInstance, which hands out the codec object.
+#include "call_guard.h"
+#include "codec_object.h"
+#include "config_dialog.h"
+#include "picture_input.h"
+#include "plugin_info.h"
+#include "susie_plugin.h"
+#include "wic_decoder.h"
+#include "format_signature.h"
+
+#include <type_traits>
+
+using pixlode::GuardedCall;
+
+#define PIXLODE_EXPORT extern "C" __declspec(dllexport)
+
+PIXLODE_EXPORT int __stdcall GetPluginInfo(int infono, LPSTR buf, int buflen) {
+    return GuardedCall([&] { return pixlode::CopyPluginInfo(infono, buf, buflen); });
+}
+
+// dw is the address of the file's first 2048 bytes; the name is not looked at.
+PIXLODE_EXPORT int __stdcall IsSupported(LPCSTR, void* dw) {
+    const int known = GuardedCall([&] {
+        return pixlode::IdentifyFormat(static_cast<const uint8_t*>(dw), susie::kHeaderSize) !=
+                       pixlode::ImageFormat::kUnknown
+                   ? 1
+                   : 0;
+    });
+    return known == 1 ? 1 : 0;
+}
+
+PIXLODE_EXPORT int __stdcall GetPictureInfo(LPCSTR buf, long len, unsigned flag,
+                                            susie::PictureInfoRecord* lpInfo) {
+    return GuardedCall([&] {
+        if (!lpInfo) return static_cast<int>(susie::kMemoryError);
+        pixlode::PictureInput input;
+        if (const int result = input.Load(buf, len, flag); result != susie::kSuccess)
+            return result;
+        return pixlode::ReadPictureInfo(input.data(), input.size(), *lpInfo);
+    });
+}
+
+PIXLODE_EXPORT int __stdcall GetPicture(LPCSTR buf, long len, unsigned flag, HLOCAL* pHBInfo,
+                                        HLOCAL* pHBm, susie::ProgressCallback progress,
+                                        long data) {
+    return GuardedCall([&] {
+        if (!pHBInfo || !pHBm) return static_cast<int>(susie::kMemoryError);
+        *pHBInfo = nullptr;
+        *pHBm = nullptr;
+        // The host may stop before and after the one long step.
+        if (progress && progress(0, 1, data) != 0) return static_cast<int>(susie::kAborted);
+        pixlode::PictureInput input;
+        if (const int result = input.Load(buf, len, flag); result != susie::kSuccess)
+            return result;
+        HLOCAL info = nullptr, bits = nullptr;
+        if (const int result = pixlode::DecodePicture(input.data(), input.size(), info, bits);
+            result != susie::kSuccess)
+            return result;
+        if (progress && progress(1, 1, data) != 0) {
+            LocalFree(info);
+            LocalFree(bits);
+            return static_cast<int>(susie::kAborted);
+        }
+        *pHBInfo = info;
+        *pHBm = bits;
+        return static_cast<int>(susie::kSuccess);
+    });
+}
+
+// The picture itself serves as its preview.
+PIXLODE_EXPORT int __stdcall GetPreview(LPCSTR buf, long len, unsigned flag, HLOCAL* pHBInfo,
+                                        HLOCAL* pHBm, susie::ProgressCallback progress,
+                                        long data) {
+    return GetPicture(buf, len, flag, pHBInfo, pHBm, progress, data);
+}
+
+PIXLODE_EXPORT int __stdcall ConfigurationDlg(HWND parent, int fnc) {
+    return GuardedCall([&] {
+        switch (fnc) {
+        case 0: pixlode::ShowAboutBox(parent); return static_cast<int>(susie::kSuccess);
+        case 1: pixlode::ShowSettingsDialog(parent); return static_cast<int>(susie::kSuccess);
+        default: return static_cast<int>(susie::kNotImplemented);
+        }
+    });
+}
+
+PIXLODE_EXPORT CodecLibrary* __stdcall GetModuleInstance(int) {
+    return pixlode::TheCodecObject();
+}
+
+// The exports must have exactly the types the host calls them through.
+static_assert(std::is_same_v<decltype(&GetPluginInfo), susie::GetPluginInfoFn>);
+static_assert(std::is_same_v<decltype(&IsSupported), susie::IsSupportedFn>);
+static_assert(std::is_same_v<decltype(&GetPictureInfo), susie::GetPictureInfoFn>);
+static_assert(std::is_same_v<decltype(&GetPicture), susie::GetPictureFn>);
+static_assert(std::is_same_v<decltype(&GetPreview), susie::GetPictureFn>);
+static_assert(std::is_same_v<decltype(&ConfigurationDlg), susie::ConfigurationDlgFn>);
+static_assert(std::is_same_v<decltype(&GetModuleInstance), GetModuleInstanceFn>);

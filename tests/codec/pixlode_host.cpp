@@ -1,0 +1,83 @@
+#include "pixlode_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace codec_test {
+namespace {
+
+template <typename Fn>
+Fn Bind(HMODULE module, const char* name) {
+    // Through void (*)() so the compiler accepts the cast between function types.
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+Pixlode LoadLibraryBesideExe() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    folder.resize(folder.find_last_of('\\') + 1);
+    Pixlode p;
+    p.module = LoadLibraryA((folder + "pixlode.dll").c_str());
+    if (!p.module) return p;
+    p.getPluginInfo = Bind<susie::GetPluginInfoFn>(p.module, susie::kExportGetPluginInfo);
+    p.isSupported = Bind<susie::IsSupportedFn>(p.module, susie::kExportIsSupported);
+    p.getPictureInfo = Bind<susie::GetPictureInfoFn>(p.module, susie::kExportGetPictureInfo);
+    p.getPicture = Bind<susie::GetPictureFn>(p.module, susie::kExportGetPicture);
+    p.getPreview = Bind<susie::GetPictureFn>(p.module, susie::kExportGetPreview);
+    p.configurationDlg = Bind<susie::ConfigurationDlgFn>(p.module, susie::kExportConfigurationDlg);
+    p.getModuleInstance = Bind<GetModuleInstanceFn>(p.module, kExportGetModuleInstance);
+    if (p.getModuleInstance) p.codec = p.getModuleInstance(0);
+    return p;
+}
+
+int Decode(LPCSTR buf, long len, unsigned flag, DecodedDib& out) {
+    HLOCAL info = reinterpret_cast<HLOCAL>(1), bits = reinterpret_cast<HLOCAL>(1);
+    const int result = Library().getPicture(buf, len, flag, &info, &bits, nullptr, 0);
+    if (result != 0) {
+        EXPECT_EQ(info, nullptr) << "no handle after a failure";
+        EXPECT_EQ(bits, nullptr) << "no handle after a failure";
+        return result;
+    }
+    EXPECT_NE(info, nullptr);
+    EXPECT_NE(bits, nullptr);
+    if (!info || !bits) return -100;
+    for (auto [handle, target] : {std::pair{info, &out.info}, std::pair{bits, &out.bits}}) {
+        const void* p = LocalLock(handle);
+        target->assign(static_cast<const uint8_t*>(p),
+                       static_cast<const uint8_t*>(p) + LocalSize(handle));
+        LocalUnlock(handle);
+        LocalFree(handle);
+    }
+    return result;
+}
+
+}  // namespace
+
+const Pixlode& Library() {
+    static const Pixlode library = LoadLibraryBesideExe();
+    if (!library.module || !library.getPicture || !library.codec)
+        ADD_FAILURE() << "pixlode.dll is not loadable from the test program's folder";
+    return library;
+}
+
+int DecodeMemory(const std::vector<uint8_t>& bytes, DecodedDib& out) {
+    return Decode(reinterpret_cast<LPCSTR>(bytes.data()), static_cast<long>(bytes.size()),
+                  susie::kInputMemory, out);
+}
+
+int DecodeFile(const std::string& path, long offset, DecodedDib& out) {
+    return Decode(path.c_str(), offset, 0, out);
+}
+
+int PictureInfoMemory(const std::vector<uint8_t>& bytes, susie::PictureInfoRecord& info) {
+    return Library().getPictureInfo(reinterpret_cast<LPCSTR>(bytes.data()),
+                                    static_cast<long>(bytes.size()), susie::kInputMemory, &info);
+}
+
+int PictureInfoFile(const std::string& path, long offset, susie::PictureInfoRecord& info) {
+    return Library().getPictureInfo(path.c_str(), offset, 0, &info);
+}
+
+}  // namespace codec_test
