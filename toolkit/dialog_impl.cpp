@@ -37,12 +37,7 @@ INT_PTR CALLBACK CDialogImplBase::DialogProcEntry(HWND hwnd, UINT msg, WPARAM wP
     // WM_SETFONT and a few others arrive before WM_INITDIALOG.
     if (!self) return FALSE;
 
-    self->Enter();
-    LRESULT result = 0;
-    bool handled = self->SafeProcess(hwnd, msg, wParam, lParam, result);
-    INT_PTR answer = DialogResult(hwnd, msg, handled, result);
-    self->Leave(hwnd, msg);
-    return answer;
+    return DeliverDialogMessage(self, hwnd, msg, wParam, lParam);
 }
 
 }  // namespace tk

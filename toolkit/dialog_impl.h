@@ -52,24 +52,18 @@ private:
 };
 
 template <typename T>
-class CDialogImpl : public CDialogImplBase {
+class CDialogImpl : public CMessageMapRouting<T, CDialogImplBase> {
 public:
     // Runs the dialog modally with its own message loop; returns the value
     // given to EndDialog, or -1 when the dialog could not be created. The
     // owner is disabled while the dialog runs.
     INT_PTR DoModal(HWND owner = ::GetActiveWindow(), LPARAM initParam = 0) {
-        return DoModalOf(T::IDD, owner, initParam);
+        return this->DoModalOf(T::IDD, owner, initParam);
     }
     // A modeless dialog; its thread's loop must pass messages through
     // ::IsDialogMessage for keyboard navigation. Null on failure.
-    HWND Create(HWND owner, LPARAM initParam = 0) { return CreateOf(T::IDD, owner, initParam); }
-
-    static MessageMap<T> GetMessageMap() { return {}; }
-
-    bool ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam,
-                              LRESULT& result) override {
-        return RouteMessage<T>(static_cast<T&>(*this), T::GetMessageMap(), msg, wParam, lParam,
-                               result);
+    HWND Create(HWND owner, LPARAM initParam = 0) {
+        return this->CreateOf(T::IDD, owner, initParam);
     }
 };
 

@@ -43,7 +43,8 @@ public:
     // and dispatched. An error from GetMessage (an invalid window filter,
     // say) is ignored and the loop goes on. Any message but the frequent ones
     // (mouse moves, WM_PAINT, the system timer 0x0118) lets idle processing
-    // run again.
+    // run again. A filter or idle handler that throws counts as one that did
+    // not deal with the message, or wants no more idle time.
     int Run();
 
     // The filter pass alone, for a loop of one's own.

@@ -42,6 +42,16 @@ void CMessageTarget::Leave(HWND hwnd, UINT msg) noexcept {
     }
 }
 
+INT_PTR CMessageTarget::DeliverDialogMessage(CMessageTarget* self, HWND hwnd, UINT msg,
+                                             WPARAM wParam, LPARAM lParam) {
+    self->Enter();
+    LRESULT result = 0;
+    bool handled = self->SafeProcess(hwnd, msg, wParam, lParam, result);
+    INT_PTR answer = DialogResult(hwnd, msg, handled, result);
+    self->Leave(hwnd, msg);
+    return answer;
+}
+
 INT_PTR CMessageTarget::DialogResult(HWND hwnd, UINT msg, bool handled, LRESULT result) {
     switch (msg) {
     case WM_INITDIALOG:

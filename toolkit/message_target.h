@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include "message_map.h"
 #include "window.h"
 
 namespace tk {
@@ -57,6 +58,9 @@ protected:
     // directly. Unhandled: FALSE, so the dialog manager does the default,
     // except WM_INITDIALOG, which answers TRUE (give the default focus).
     static INT_PTR DialogResult(HWND hwnd, UINT msg, bool handled, LRESULT result);
+    // One message of a dialog or page procedure on a bound object.
+    static INT_PTR DeliverDialogMessage(CMessageTarget* self, HWND hwnd, UINT msg, WPARAM wParam,
+                                        LPARAM lParam);
 
     // Set by a Create around the creating call.
     bool m_creating = false;
@@ -65,6 +69,23 @@ private:
     int m_depth = 0;
     bool m_finalPending = false;
     bool m_inUserData = false;
+};
+
+// What every kind of window of the layer does with T's map: route the
+// message through it. Kind is the kind's own base (CWindowImplBase, ...).
+template <typename T, typename Kind>
+class CMessageMapRouting : public Kind {
+public:
+    using Kind::Kind;
+
+    // A class without messages of its own needs no map.
+    static MessageMap<T> GetMessageMap() { return {}; }
+
+    bool ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam,
+                              LRESULT& result) override {
+        return RouteMessage<T>(static_cast<T&>(*this), T::GetMessageMap(), msg, wParam, lParam,
+                               result);
+    }
 };
 
 }  // namespace tk

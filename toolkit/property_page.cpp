@@ -25,12 +25,7 @@ INT_PTR CALLBACK CPropertyPageImplBase::PageProcEntry(HWND hwnd, UINT msg, WPARA
     }
     if (!self) return FALSE;
 
-    self->Enter();
-    LRESULT result = 0;
-    bool handled = self->SafeProcess(hwnd, msg, wParam, lParam, result);
-    INT_PTR answer = DialogResult(hwnd, msg, handled, result);
-    self->Leave(hwnd, msg);
-    return answer;
+    return DeliverDialogMessage(self, hwnd, msg, wParam, lParam);
 }
 
 }  // namespace tk

@@ -34,19 +34,19 @@ private:
 };
 
 template <typename T>
-class CPropertyPageImpl : public CPropertyPageImplBase {
-public:
-    CPropertyPageImpl() : CPropertyPageImplBase(T::IDD) {}
+class CPropertyPageImpl : public CMessageMapRouting<T, CPropertyPageImplBase> {
+    using Routing = CMessageMapRouting<T, CPropertyPageImplBase>;
 
-    static MessageMap<T> GetMessageMap() { return {}; }
+public:
+    CPropertyPageImpl() : Routing(T::IDD) {}
 
     bool OnSetActive() { return true; }
     bool OnKillActive() { return true; }
 
-    bool ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam,
+    bool ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                               LRESULT& result) override {
+        if (Routing::ProcessWindowMessage(hwnd, msg, wParam, lParam, result)) return true;
         T& self = static_cast<T&>(*this);
-        if (RouteMessage<T>(self, T::GetMessageMap(), msg, wParam, lParam, result)) return true;
         if (msg != WM_NOTIFY || !lParam) return false;
         // The answers the sheet expects (in DWLP_MSGRESULT, which the page's
         // entry procedure fills): PSN_SETACTIVE 0 to accept the activation,

@@ -86,15 +86,6 @@ private:
 };
 
 template <typename T>
-class CPropertySheetImpl : public CPropertySheetImplBase {
-public:
-    static MessageMap<T> GetMessageMap() { return {}; }
-
-    bool ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam,
-                              LRESULT& result) override {
-        return RouteMessage<T>(static_cast<T&>(*this), T::GetMessageMap(), msg, wParam, lParam,
-                               result);
-    }
-};
+class CPropertySheetImpl : public CMessageMapRouting<T, CPropertySheetImplBase> {};
 
 }  // namespace tk

@@ -52,7 +52,7 @@ public:
     bool SetDlgItemText(int id, const char* text) {
         return ::SetDlgItemTextA(m_hWnd, id, text) != FALSE;
     }
-    std::string GetDlgItemText(int id) const { return CWindow(GetDlgItem(id)).GetWindowText(); }
+    std::string GetDlgItemText(int id) const { return GetDlgItem(id).GetWindowText(); }
     std::string GetClassName() const;
 
     // Placement.

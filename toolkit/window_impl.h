@@ -43,23 +43,14 @@ private:
 };
 
 template <typename T>
-class CWindowImpl : public CWindowImplBase {
+class CWindowImpl : public CMessageMapRouting<T, CWindowImplBase> {
 public:
     // rect null: position and size chosen by the system (CW_USEDEFAULT).
     // Returns the window, or null when the class or the window could not be
     // made.
     HWND Create(HWND parent, const RECT* rect, const char* name, DWORD style, DWORD exStyle = 0) {
-        static const ATOM windowClass = RegisterWindowClass(T::GetWndClassTraits());
-        return CreateOfClass(windowClass, parent, rect, name, style, exStyle);
-    }
-
-    // A class without messages of its own needs no map.
-    static MessageMap<T> GetMessageMap() { return {}; }
-
-    bool ProcessWindowMessage(HWND, UINT msg, WPARAM wParam, LPARAM lParam,
-                              LRESULT& result) override {
-        return RouteMessage<T>(static_cast<T&>(*this), T::GetMessageMap(), msg, wParam, lParam,
-                               result);
+        static const ATOM windowClass = CWindowImplBase::RegisterWindowClass(T::GetWndClassTraits());
+        return this->CreateOfClass(windowClass, parent, rect, name, style, exStyle);
     }
 };
 
