@@ -5,7 +5,6 @@
 #include "susie_plugin.h"
 
 int CPropList::OpenArchive(const char*, uint32_t, const void*) { return susie::kUnsupportedFormat; }
-int CPropList::OpenFolder(const char*) { return susie::kReadError; }
 void CPropList::OpenSelected() {}
 LRESULT CPropList::OnDropFiles(UINT, WPARAM wParam, LPARAM, bool&) {
     DragFinish(reinterpret_cast<HDROP>(wParam));
