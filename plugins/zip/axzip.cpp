@@ -167,10 +167,11 @@ __declspec(dllexport) int __stdcall GetArchiveInfo(LPCSTR buf, long len, unsigne
         CentralDirectory directory;
         AXZIP_RETURN_IF_FAILED(ReadListing(input, directory));
 
-        // One block for the whole table, ended by a record of zeros.
+        // One block for the whole table, ended by a record of zeros. Filling
+        // writes every byte of the other records, so only that one is cleared.
         const size_t count = directory.entries.size();
         if (count >= SIZE_MAX / sizeof(susie::FileEntryRecord)) return Status::kNoMemory;
-        base::UniqueLocal table(LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, (count + 1) * sizeof(susie::FileEntryRecord)));
+        base::UniqueLocal table(LocalAlloc(LMEM_FIXED, (count + 1) * sizeof(susie::FileEntryRecord)));
         if (!table) return Status::kNoMemory;
         auto* records = static_cast<susie::FileEntryRecord*>(table.get());
         RecordMaker maker;
@@ -178,6 +179,7 @@ __declspec(dllexport) int __stdcall GetArchiveInfo(LPCSTR buf, long len, unsigne
             maker.FillName(directory.entries[i], records[i]);
             maker.FillDetails(directory.entries[i], records[i]);
         }
+        records[count] = susie::FileEntryRecord{};
         *lphInf = table.release();
         return Status::kOk;
     });

@@ -1,6 +1,7 @@
 #include "entry_name.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -9,9 +10,13 @@ namespace {
 
 constexpr size_t kMaxText = kNameFieldSize - 1;
 
-constexpr bool IsTrailByte(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+constexpr bool IsTrailByte(uint8_t c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
 
-uint8_t ByteAt(std::string_view s, size_t i) { return static_cast<uint8_t>(s[i]); }
+uint8_t ByteAt(std::string_view s, size_t i) {
+    return static_cast<uint8_t>(s[i]);
+}
 
 // The length of the character at i: 2 for a whole double-byte character,
 // 1 for anything else (a lead byte without its second byte stands alone).
@@ -19,17 +24,31 @@ size_t CharLength(std::string_view s, size_t i) {
     return IsLeadByte(ByteAt(s, i)) && i + 1 < s.size() && IsTrailByte(ByteAt(s, i + 1)) ? 2 : 1;
 }
 
-bool IsSeparator(uint8_t c) { return c == '/' || c == '\\'; }
+bool IsSeparator(uint8_t c) {
+    return c == '/' || c == '\\';
+}
 
 // Single bytes that must not reach a Windows file name: control characters,
 // the reserved punctuation, lead bytes without their second byte, and bytes
-// that code page 932 leaves undefined.
+// that code page 932 leaves undefined. A table, since every byte of every
+// name of a large listing passes here.
+constexpr auto kForbiddenSingle = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const auto b = static_cast<uint8_t>(c);
+        table[b] = b < 0x20 || b == 0x7F || IsLeadByte(b) || b == 0x80 || b == 0xA0 || b >= 0xFD;
+    }
+    for (char c : std::string_view("<>:\"|?*")) table[static_cast<uint8_t>(c)] = true;
+    return table;
+}();
+
 bool IsForbiddenSingle(uint8_t c) {
-    return c < 0x20 || c == 0x7F || std::strchr("<>:\"|?*", c) != nullptr || IsLeadByte(c) || c == 0x80 ||
-           c == 0xA0 || c >= 0xFD;
+    return kForbiddenSingle[c];
 }
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
@@ -40,11 +59,12 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 bool IsDeviceName(std::string_view element) {
     std::string_view base = element.substr(0, element.find('.'));
     while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    if (base.size() < 3 || base.size() > 7) return false;
     for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
         if (EqualsIgnoringCase(base, device)) return true;
     }
-    return base.size() == 4 && (EqualsIgnoringCase(base.substr(0, 3), "COM") ||
-                                EqualsIgnoringCase(base.substr(0, 3), "LPT")) &&
+    return base.size() == 4 &&
+           (EqualsIgnoringCase(base.substr(0, 3), "COM") || EqualsIgnoringCase(base.substr(0, 3), "LPT")) &&
            base[3] >= '0' && base[3] <= '9';
 }
 
@@ -159,9 +179,8 @@ void MethodText(uint16_t method, std::span<unsigned char, 8> out) {
         const char* text;
     };
     static constexpr Known kKnown[] = {
-        {0, "Store"}, {1, "Shrink"}, {6, "Implode"}, {8, "Deflate"}, {9, "Deflat64"},
-        {12, "BZip2"}, {14, "LZMA"}, {93, "Zstd"},   {95, "XZ"},     {98, "PPMd"},
-        {99, "AES"},
+        {0, "Store"}, {1, "Shrink"}, {6, "Implode"}, {8, "Deflate"}, {9, "Deflat64"}, {12, "BZip2"},
+        {14, "LZMA"}, {93, "Zstd"},  {95, "XZ"},     {98, "PPMd"},   {99, "AES"},
     };
     std::fill(out.begin(), out.end(), 0);
     char text[8] = {};

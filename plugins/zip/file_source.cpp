@@ -5,8 +5,8 @@
 namespace axzip {
 
 FileSource::FileSource(const char* name)
-    : file_(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    : file_(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr)) {
     LARGE_INTEGER size;
     if (file_ && GetFileSizeEx(file_.get(), &size)) {
         size_ = static_cast<uint64_t>(size.QuadPart);

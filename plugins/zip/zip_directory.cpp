@@ -41,8 +41,7 @@ bool HasSignature(ByteSource& source, uint64_t offset, uint32_t signature) {
 // An archive whose end is missing is broken when it starts like one, and
 // simply something else otherwise.
 Status NoEndRecord(ByteSource& source, uint64_t archiveStart) {
-    return HasSignature(source, archiveStart, kLocalSignature) ? Status::kBroken
-                                                                : Status::kUnsupported;
+    return HasSignature(source, archiveStart, kLocalSignature) ? Status::kBroken : Status::kUnsupported;
 }
 
 // The end record is the last 22 bytes plus a comment of up to 64 KiB, so it
@@ -76,8 +75,7 @@ Status FindEndRecord(ByteSource& source, uint64_t archiveStart, uint64_t& positi
 // A ZIP64 end record sits right before its locator, unless the writer put
 // extensible data in it; then the locator's offset, from the archive's start
 // or from the file's, finds it.
-Status ReadZip64End(ByteSource& source, uint64_t archiveStart, uint64_t locatorPosition,
-                    EndRecord& end) {
+Status ReadZip64End(ByteSource& source, uint64_t archiveStart, uint64_t locatorPosition, EndRecord& end) {
     std::vector<uint8_t> scratch;
     std::span<const uint8_t> locator;
     AXZIP_RETURN_IF_FAILED(source.Fetch(locatorPosition, kZip64LocatorSize, scratch, locator));
@@ -113,9 +111,16 @@ Status ReadEnd(ByteSource& source, uint64_t archiveStart, EndRecord& end) {
     AXZIP_RETURN_IF_FAILED(FindEndRecord(source, archiveStart, position, record));
     const uint8_t* e = record.data();
 
+    // A ZIP64 locator right before the end record moves the values there.
+    // The signature may also be the last bytes of an ordinary directory by
+    // chance: when the ZIP64 records make no sense and the plain record does
+    // not point to them, the plain record holds.
+    const bool saturated =
+        Read16(e + 10) == 0xFFFF || Read32(e + 12) == 0xFFFFFFFF || Read32(e + 16) == 0xFFFFFFFF;
     if (position - archiveStart >= kZip64LocatorSize &&
         HasSignature(source, position - kZip64LocatorSize, kZip64LocatorSignature)) {
-        return ReadZip64End(source, archiveStart, position - kZip64LocatorSize, end);
+        const Status status = ReadZip64End(source, archiveStart, position - kZip64LocatorSize, end);
+        if (status == Status::kOk || saturated) return status;
     }
     if (Read16(e + 4) != 0 || Read16(e + 6) != 0 || Read16(e + 8) != Read16(e + 10)) {
         return Status::kUnsupported;  // spans disks
@@ -130,8 +135,7 @@ Status ReadEnd(ByteSource& source, uint64_t archiveStart, EndRecord& end) {
 // Where the directory really starts. Normally right before the end record;
 // when something else sits between them, at its stated offset from the
 // archive's start or from the source's.
-Status LocateDirectory(ByteSource& source, uint64_t archiveStart, const EndRecord& end,
-                       uint64_t& start) {
+Status LocateDirectory(ByteSource& source, uint64_t archiveStart, const EndRecord& end, uint64_t& start) {
     const uint64_t room = end.position - archiveStart;
     if (end.directorySize > room) return Status::kBroken;
     if (end.count > end.directorySize / kCentralHeaderSize) return Status::kBroken;
@@ -156,8 +160,7 @@ Status LocateDirectory(ByteSource& source, uint64_t archiveStart, const EndRecor
 
 }  // namespace
 
-void ReadExtraFields(const uint8_t* extra, size_t length, EntryFields& fields,
-                     uint64_t* localHeader) {
+void ReadExtraFields(const uint8_t* extra, size_t length, EntryFields& fields, uint64_t* localHeader) {
     size_t pos = 0;
     while (length - pos >= 4) {
         const uint16_t id = Read16(extra + pos);

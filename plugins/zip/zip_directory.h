@@ -46,7 +46,7 @@ struct CentralEntry : EntryFields {
 
 struct CentralDirectory {
     std::vector<CentralEntry> entries;
-    uint64_t start = 0;  // offset of the directory in the source
+    uint64_t start = 0;          // offset of the directory in the source
     std::vector<uint8_t> bytes;  // the directory when the source could not lend a view
 };
 
@@ -60,7 +60,6 @@ Status CheckEntriesInside(const CentralDirectory& directory, uint64_t archiveSta
 
 // Parses the extra fields this plug-in uses: ZIP64 sizes and offset (for
 // the 32-bit values that are 0xFFFFFFFF) and the extended timestamp.
-void ReadExtraFields(const uint8_t* extra, size_t length, EntryFields& fields,
-                     uint64_t* localHeader);
+void ReadExtraFields(const uint8_t* extra, size_t length, EntryFields& fields, uint64_t* localHeader);
 
 }  // namespace axzip

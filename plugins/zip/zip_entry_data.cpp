@@ -89,7 +89,8 @@ public:
 
 private:
     Status NextChunk(std::span<const uint8_t>& in) {
-        const size_t size = static_cast<size_t>(std::min<uint64_t>(kChunkSize, entry_.compressedSize - read_));
+        const size_t size =
+            static_cast<size_t>(std::min<uint64_t>(kChunkSize, entry_.compressedSize - read_));
         AXZIP_RETURN_IF_FAILED(source_.Fetch(entry_.dataStart + read_, size, scratch_, in));
         read_ += size;
         return progress_(read_, entry_.compressedSize) ? Status::kOk : Status::kAborted;
@@ -148,8 +149,7 @@ Status ReadLocalEntry(ByteSource& source, uint64_t localHeader, LocalEntry& out)
     return Status::kOk;
 }
 
-Status ExtractEntry(ByteSource& source, const LocalEntry& entry, OutputSink& sink,
-                    const Progress& progress) {
+Status ExtractEntry(ByteSource& source, const LocalEntry& entry, OutputSink& sink, const Progress& progress) {
     if (entry.flags & (kFlagEncrypted | kFlagStrongEncryption)) return Status::kUnsupported;
     if (entry.method != kMethodStored && entry.method != kMethodDeflated) return Status::kUnsupported;
     if (!source.Contains(entry.dataStart, entry.compressedSize)) return Status::kBroken;

@@ -34,7 +34,6 @@ using Progress = std::function<bool(uint64_t done, uint64_t total)>;
 
 // Writes the entry's bytes to sink. Whatever was written before a failure
 // is the sink's to throw away.
-Status ExtractEntry(ByteSource& source, const LocalEntry& entry, OutputSink& sink,
-                    const Progress& progress);
+Status ExtractEntry(ByteSource& source, const LocalEntry& entry, OutputSink& sink, const Progress& progress);
 
 }  // namespace axzip

@@ -21,9 +21,9 @@ enum class Status : int {
 }  // namespace axzip
 
 // Hands a failure on to the caller.
-#define AXZIP_RETURN_IF_FAILED(expr)                                 \
-    do {                                                             \
+#define AXZIP_RETURN_IF_FAILED(expr)                                             \
+    do {                                                                         \
         if (::axzip::Status status_ = (expr); status_ != ::axzip::Status::kOk) { \
-            return status_;                                          \
-        }                                                            \
+            return status_;                                                      \
+        }                                                                        \
     } while (false)

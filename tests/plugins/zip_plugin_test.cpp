@@ -10,22 +10,29 @@
 
 #include "plugin_test_support.h"
 #include "susie_plugin.h"
+#include "test_support.h"
 #include "zip_writer.h"
 
 namespace ziptest {
 namespace {
 
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+
 enum class Input { kFile, kMemory };
 enum class Output { kMemory, kFolder };
 
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+std::string Utf8(const char8_t* text) {
+    return reinterpret_cast<const char*>(text);
+}
 
 template <size_t N>
 std::string Field(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
 }
 std::string Method(const susie::FileEntryRecord& record) {
-    return std::string(reinterpret_cast<const char*>(record.method), strnlen(reinterpret_cast<const char*>(record.method), 8));
+    return std::string(reinterpret_cast<const char*>(record.method),
+                       strnlen(reinterpret_cast<const char*>(record.method), 8));
 }
 
 const std::string kText = [] {
@@ -38,21 +45,24 @@ const std::string kText = [] {
 // host makes on them.
 class ZipPluginTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(plugin_.module, nullptr) << "axzip.spi not found beside the test program"; }
+    void SetUp() override {
+        ASSERT_NE(plugin_.module, nullptr) << "axzip.spi not found beside the test program";
+    }
 
-    void Use(std::string bytes, long offset = 0) {
+    void Use(std::string bytes) {
         bytes_ = std::move(bytes);
-        offset_ = offset;
-        ASSERT_TRUE(WriteWholeFile(archive_, bytes_));
+        offset_ = 0;
+        temp_.Write("test.zip", bytes_);
     }
 
     // GetArchiveInfo's table as a vector; result as the plug-in gave it.
     int List(Input input, std::vector<susie::FileEntryRecord>& records) const {
         records.clear();
         HLOCAL table = nullptr;
-        const int result = input == Input::kFile
-                               ? plugin_.getArchiveInfo(archive_.c_str(), offset_, 0, &table)
-                               : plugin_.getArchiveInfo(bytes_.data(), static_cast<long>(bytes_.size()), 1, &table);
+        const int result =
+            input == Input::kFile
+                ? plugin_.getArchiveInfo(archive_.c_str(), offset_, 0, &table)
+                : plugin_.getArchiveInfo(bytes_.data(), static_cast<long>(bytes_.size()), 1, &table);
         if (!table) return result;
         const size_t capacity = LocalSize(table) / sizeof(susie::FileEntryRecord);
         const auto* record = static_cast<const susie::FileEntryRecord*>(LocalLock(table));
@@ -75,7 +85,8 @@ protected:
                     susie::ProgressCallback progress = nullptr) const {
         out.clear();
         HLOCAL handle = nullptr;
-        const int result = Call(input, position, reinterpret_cast<LPSTR>(&handle), susie::kOutputMemory, progress);
+        const int result =
+            Call(input, position, reinterpret_cast<LPSTR>(&handle), susie::kOutputMemory, progress);
         if (handle) {
             out.assign(static_cast<const char*>(LocalLock(handle)), LocalSize(handle));
             LocalUnlock(handle);
@@ -102,8 +113,10 @@ protected:
 private:
     // File input names the archive and the entry's position in it; memory
     // input starts at the entry's position in the image.
-    int Call(Input input, uint32_t position, LPSTR dest, unsigned flag, susie::ProgressCallback progress) const {
-        if (input == Input::kFile) return plugin_.getFile(archive_.c_str(), position, dest, flag, progress, 0);
+    int Call(Input input, uint32_t position, LPSTR dest, unsigned flag,
+             susie::ProgressCallback progress) const {
+        if (input == Input::kFile)
+            return plugin_.getFile(archive_.c_str(), position, dest, flag, progress, 0);
         if (position > bytes_.size()) return -100;
         return plugin_.getFile(bytes_.data() + position, static_cast<long>(bytes_.size() - position), dest,
                                flag | susie::kInputMemory, progress, 0);
@@ -121,15 +134,11 @@ TEST_F(ZipPluginTest, PluginInfoHonoursTheBufferLength) {
         bool terminated;
     };
     const Case cases[] = {
-        {0, 8, 4, "00AM", true},
-        {0, 4, 4, "00AM", false},  // no room for the zero
-        {0, 2, 2, "00", false},
-        {1, 259, 32, "ZIP archive plug-in for Tarnwick", true},
-        {2, 64, 5, "*.zip", true},
-        {3, 64, 12, "ZIP ファイル", true},
+        {0, 8, 4, "00AM", true},   {0, 4, 4, "00AM", false},  // no room for the zero
+        {0, 2, 2, "00", false},    {1, 259, 32, "ZIP archive plug-in for Tarnwick", true},
+        {2, 64, 5, "*.zip", true}, {3, 64, 12, "ZIP ファイル", true},
         {3, 5, 4, "ZIP ", true},  // never half a double-byte character
-        {4, 64, 0, "", false},
-        {-1, 64, 0, "", false},
+        {4, 64, 0, "", false},     {-1, 64, 0, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "infono " << c.infono << ", buflen " << c.buflen);
@@ -296,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ZipListingTest, testing::Values(Input::kFile, I
 
 // --- Extraction -----------------------------------------------------------
 
-class ZipExtractionTest : public ZipPluginTest, public testing::WithParamInterface<std::tuple<Input, Output>> {
+class ZipExtractionTest : public ZipPluginTest,
+                          public testing::WithParamInterface<std::tuple<Input, Output>> {
 protected:
     Input input() const { return std::get<0>(GetParam()); }
     Output output() const { return std::get<1>(GetParam()); }
@@ -307,9 +317,9 @@ protected:
             susie::ProgressCallback progress = nullptr) {
         if (output() == Output::kMemory) return GetToMemory(input(), position, bytes, progress);
         TempFolder out;
-        const int result = GetToFolder(input(), position, out.path(), progress);
-        const auto names = ListFolder(out.path());
-        bytes = names.size() == 1 ? ReadWholeFile(out / names[0]) : std::string();
+        const int result = GetToFolder(input(), position, out.Path(), progress);
+        const auto names = ListFolder(out.Path());
+        bytes = names.size() == 1 ? ReadFile(out / names[0]) : std::string();
         if (written) *written = names;
         return result;
     }
@@ -341,20 +351,29 @@ TEST_P(ZipExtractionTest, BadEntriesGiveACodeAndNoOutput) {
         int result;
     };
     const Case cases[] = {
-        {"CRC mismatch", {.name = "crc.txt", .data = kText, .method = kDeflated, .crc = 1234}, susie::kBrokenData},
+        {"CRC mismatch",
+         {.name = "crc.txt", .data = kText, .method = kDeflated, .crc = 1234},
+         susie::kBrokenData},
         {"stored CRC mismatch", {.name = "crc.txt", .data = "abc", .crc = 1234}, susie::kBrokenData},
-        {"encrypted", {.name = "secret.txt", .data = "x", .flags = kFlagEncrypted}, susie::kUnsupportedFormat},
+        {"encrypted",
+         {.name = "secret.txt", .data = "x", .flags = kFlagEncrypted},
+         susie::kUnsupportedFormat},
         {"bzip2", {.name = "b.txt", .data = "x", .method = 12}, susie::kUnsupportedFormat},
         {"deflate garbage",
          {.name = "g.txt", .data = "x", .method = kDeflated, .packed = std::string(64, '\xFF')},
          susie::kBrokenData},
-        {"deflate cut short", {.name = "c.txt", .data = kText, .method = kDeflated, .packed = Deflate(kText).substr(0, 40)},
+        {"deflate cut short",
+         {.name = "c.txt", .data = kText, .method = kDeflated, .packed = Deflate(kText).substr(0, 40)},
          susie::kBrokenData},
-        {"size claims 4 GiB", {.name = "big.txt", .data = "z", .method = kDeflated, .packed = bomb, .size = 0xFFFFFFF0},
+        {"size claims 4 GiB",
+         {.name = "big.txt", .data = "z", .method = kDeflated, .packed = bomb, .size = 0xFFFFFFF0},
          susie::kBrokenData},
-        {"size claims less than the data", {.name = "small.txt", .data = kText, .method = kDeflated, .size = 10},
+        {"size claims less than the data",
+         {.name = "small.txt", .data = kText, .method = kDeflated, .size = 10},
          susie::kBrokenData},
-        {"stored size differs from its data", {.name = "s.txt", .data = "abc", .size = 2}, susie::kBrokenData},
+        {"stored size differs from its data",
+         {.name = "s.txt", .data = "abc", .size = 2},
+         susie::kBrokenData},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -374,7 +393,9 @@ TEST_P(ZipExtractionTest, PositionThatIsNoEntryGivesACode) {
     EXPECT_EQ(Get(static_cast<uint32_t>(bytes_.size()), bytes), susie::kBrokenData);
 }
 
-int __stdcall StopAtOnce(int, int, long) { return 1; }
+int __stdcall StopAtOnce(int, int, long) {
+    return 1;
+}
 
 TEST_P(ZipExtractionTest, ProgressCallbackCanStop) {
     Use(BuildZip({{.name = "docs/readme.txt", .data = kText, .method = kDeflated}}));
@@ -388,23 +409,23 @@ INSTANTIATE_TEST_SUITE_P(InputsAndOutputs, ZipExtractionTest,
                          testing::Combine(testing::Values(Input::kFile, Input::kMemory),
                                           testing::Values(Output::kMemory, Output::kFolder)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == Input::kFile ? "File" : "Memory") + "To" +
-                                    (std::get<1>(info.param) == Output::kMemory ? "Memory" : "Folder");
+                             return std::string(std::get<0>(info.param) == Input::kFile ? "File" : "Memory") +
+                                    "To" + (std::get<1>(info.param) == Output::kMemory ? "Memory" : "Folder");
                          });
 
 TEST_F(ZipPluginTest, FailedEntryLeavesAnExistingFileAlone) {
     Use(BuildZip({{.name = "keep.txt", .data = kText, .method = kDeflated, .crc = 1}}));
     TempFolder out;
-    ASSERT_TRUE(WriteWholeFile(out / "keep.txt", "precious"));
-    EXPECT_EQ(GetToFolder(Input::kFile, 0, out.path()), susie::kBrokenData);
-    EXPECT_EQ(ListFolder(out.path()), std::vector<std::string>{"keep.txt"});
-    EXPECT_EQ(ReadWholeFile(out / "keep.txt"), "precious");
+    out.Write("keep.txt", "precious");
+    EXPECT_EQ(GetToFolder(Input::kFile, 0, out.Path()), susie::kBrokenData);
+    EXPECT_EQ(ListFolder(out.Path()), std::vector<std::string>{"keep.txt"});
+    EXPECT_EQ(ReadFile(out / "keep.txt"), "precious");
 }
 
 TEST_F(ZipPluginTest, WrittenFileCarriesTheEntrysTime) {
     Use(BuildZip({{.name = "a.txt", .data = "hello", .unixTime = kStamp}}));
     TempFolder out;
-    ASSERT_EQ(GetToFolder(Input::kFile, 0, out.path()), susie::kSuccess);
+    ASSERT_EQ(GetToFolder(Input::kFile, 0, out.Path()), susie::kSuccess);
     WIN32_FILE_ATTRIBUTE_DATA data;
     ASSERT_TRUE(GetFileAttributesExA((out / "a.txt").c_str(), GetFileExInfoStandard, &data));
     const uint64_t ticks = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
@@ -452,10 +473,9 @@ TEST_F(ZipPluginTest, HostileNamesStayInsideTheFolder) {
         EXPECT_EQ(Field(records[i].filename), c.filename);
         for (Input input : {Input::kFile, Input::kMemory}) {
             TempFolder parent;
-            const std::string out = parent / "out";
-            ASSERT_TRUE(CreateDirectoryA(out.c_str(), nullptr));
+            const std::string out = parent.MakeFolder("out");
             EXPECT_EQ(GetToFolder(input, records[i].position, out + "\\"), susie::kSuccess);
-            EXPECT_EQ(ListFolder(parent.path()), std::vector<std::string>{"out"});
+            EXPECT_EQ(ListFolder(parent.Path()), std::vector<std::string>{"out"});
             const auto written = ListFolder(out);
             if (c.filename[0]) {
                 EXPECT_EQ(written, std::vector<std::string>{c.filename});
@@ -510,8 +530,8 @@ TEST_F(ZipPluginTest, FileInfoFindsEntriesByPathAndName) {
             susie::FileEntryRecord record{};
             const int result = input == Input::kFile
                                    ? plugin_.getFileInfo(archive_.c_str(), 0, c.name, c.flag, &record)
-                                   : plugin_.getFileInfo(bytes_.data(), static_cast<long>(bytes_.size()), c.name,
-                                                         c.flag | susie::kInputMemory, &record);
+                                   : plugin_.getFileInfo(bytes_.data(), static_cast<long>(bytes_.size()),
+                                                         c.name, c.flag | susie::kInputMemory, &record);
             EXPECT_EQ(result, c.result);
             if (c.filename) {
                 EXPECT_EQ(Field(record.filename), c.filename);

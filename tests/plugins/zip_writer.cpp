@@ -21,7 +21,8 @@ void Put64(std::string& out, uint64_t v) {
 }
 
 // The extra fields of the local header (local) or the central directory.
-std::string Extra(const ZipEntrySpec& entry, uint64_t size, uint64_t packedSize, uint64_t offset, bool local) {
+std::string Extra(const ZipEntrySpec& entry, uint64_t size, uint64_t packedSize, uint64_t offset,
+                  bool local) {
     std::string extra;
     if (entry.zip64Fields) {
         Put16(extra, 0x0001);
@@ -68,8 +69,9 @@ std::string BuildZip(const std::vector<ZipEntrySpec>& entries, const ZipLayout& 
     const uint32_t base = layout.offsetsFromFileStart ? 0 : static_cast<uint32_t>(layout.prefix.size());
     std::string central;
     for (const ZipEntrySpec& entry : entries) {
-        const std::string packed =
-            entry.packed ? *entry.packed : entry.method == kDeflated ? Deflate(entry.data) : entry.data;
+        const std::string packed = entry.packed                ? *entry.packed
+                                   : entry.method == kDeflated ? Deflate(entry.data)
+                                                               : entry.data;
         const uint32_t size = entry.size.value_or(static_cast<uint32_t>(entry.data.size()));
         const uint32_t crc = entry.crc.value_or(Crc32(entry.data));
         const uint16_t flags = entry.flags | (entry.dataDescriptor ? 0x0008 : 0);

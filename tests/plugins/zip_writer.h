@@ -25,9 +25,9 @@ struct ZipEntrySpec {
     std::string data;
     uint16_t method = kStored;  // 8 is deflated; any other number stores the data under that method
     uint16_t flags = 0;
-    bool dataDescriptor = false;  // sizes and CRC after the data, zeros in the local header
-    std::optional<uint32_t> unixTime;  // an extended timestamp field
-    std::optional<uint32_t> crc;       // instead of the right one
+    bool dataDescriptor = false;        // sizes and CRC after the data, zeros in the local header
+    std::optional<uint32_t> unixTime;   // an extended timestamp field
+    std::optional<uint32_t> crc;        // instead of the right one
     std::optional<std::string> packed;  // stored as the entry's data instead of packing data
     std::optional<uint32_t> size;       // stated instead of data's size
     bool zip64Fields = false;           // sizes and offset in ZIP64 extra fields, 0xFFFFFFFF in the headers
