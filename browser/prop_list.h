@@ -51,6 +51,9 @@ private:
     void ActivateAfterListing();
     // Folder rows own their identifier lists; archive rows hold an index.
     void DeleteAllRows();
+    // OpenSelected in folder mode and in archive mode: open this row.
+    void OpenSelectedItem(int row);
+    void OpenSelectedEntry(int row);
 
 public:
     // Deletes every row and resets the location: "閉じる(&C)".

@@ -5,8 +5,3 @@
 #include "susie_plugin.h"
 
 int CPropList::OpenArchive(const char*, uint32_t, const void*) { return susie::kUnsupportedFormat; }
-void CPropList::OpenSelected() {}
-LRESULT CPropList::OnDropFiles(UINT, WPARAM wParam, LPARAM, bool&) {
-    DragFinish(reinterpret_cast<HDROP>(wParam));
-    return 0;
-}

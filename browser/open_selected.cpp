@@ -1,0 +1,203 @@
+// Opening the first selected row (double-click, "開く(&O)") and a dropped
+// file or folder. Both end in the listings: a folder is listed, anything
+// else is offered to the plug-ins; a row the plug-ins cannot open is handed
+// to the system's program for it.
+#include "prop_list.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "entry_table.h"
+#include "mbcs.h"
+#include "plugin_selection.h"
+#include "result_message.h"
+#include "shell_items.h"
+#include "skip_progress.h"
+#include "susie_plugin.h"
+#include "work_folder_names.h"
+
+using base::ComPtr;
+using browser::UniqueItemIdList;
+
+namespace {
+
+constexpr char kCannotOpen[] = "ファイルが開けません";
+constexpr size_t kPathSize = 520;
+// A chain of shortcuts longer than this is taken for one that leads back to
+// itself, and dropping it opens nothing.
+constexpr int kLongestShortcutChain = 16;
+
+// The system's default verb on path: 0 when it started something, 2
+// (unsupported format) when it could not.
+int HandToSystem(HWND owner, const char* path) {
+    auto started = reinterpret_cast<INT_PTR>(ShellExecuteA(owner, nullptr, path, nullptr, nullptr, SW_SHOWNORMAL));
+    return started > 32 ? susie::kSuccess : susie::kUnsupportedFormat;
+}
+
+// Writes the bytes to path (replacing a file of that name, others may read
+// it, temporary-file attribute); true when every byte was written.
+bool WriteCopy(const std::string& path, const void* bytes, DWORD size) {
+    base::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    if (!file) return false;
+    DWORD written = 0;
+    return size == 0 || (WriteFile(file.get(), bytes, size, &written, nullptr) && written == size);
+}
+
+// The target of the shortcut file name, as a parsing name.
+bool FollowShortcut(IShellFolder* desktop, const char* name, char* target, size_t size) {
+    ComPtr<IShellLinkA> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void())))
+        return false;
+    ComPtr<IPersistFile> file;
+    std::wstring wide = browser::ToWide(name);
+    if (FAILED(link.As(file)) || wide.empty() || FAILED(file->Load(wide.c_str(), STGM_READ))) return false;
+    if (FAILED(link->Resolve(nullptr, SLR_UPDATE))) return false;
+    ITEMIDLIST* id = nullptr;
+    if (FAILED(link->GetIDList(&id)) || !id) return false;
+    UniqueItemIdList targetId(id);
+    return browser::GetDisplayName(desktop, targetId.get(), SHGDN_FORPARSING, target, size);
+}
+
+}  // namespace
+
+void CPropList::OpenSelected() {
+    int row = m_list.GetFirstSelected();
+    if (row < 0) return;
+    if (IsArchiveMode()) {
+        OpenSelectedEntry(row);
+    } else {
+        OpenSelectedItem(row);
+    }
+}
+
+void CPropList::OpenSelectedItem(int row) {
+    // Only rows listed by OpenFolder carry identifier lists.
+    if (!m_rowsAreFolderItems) return;
+    ComPtr<IShellFolder> desktop;
+    if (FAILED(SHGetDesktopFolder(desktop.put()))) return;
+    UniqueItemIdList folderId;
+    ComPtr<IShellFolder> folder;
+    if (!browser::BindFolder(desktop.get(), m_hWnd, m_context->CurrentPath(), folderId, folder)) return;
+
+    const auto* item = reinterpret_cast<const ITEMIDLIST*>(m_list.GetItemData(row));
+    if (!item) return;
+    SFGAOF attributes = SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_LINK;
+    if (FAILED(folder->GetAttributesOf(1, &item, &attributes))) return;
+
+    UniqueItemIdList target;
+    bool isFolder = false;
+    if (attributes & SFGAO_LINK) {
+        ComPtr<IShellLinkA> link;
+        ITEMIDLIST* id = nullptr;
+        if (FAILED(folder->GetUIObjectOf(m_hWnd, 1, &item, IID_IShellLinkA, nullptr, link.put_void())) ||
+            FAILED(link->GetIDList(&id)) || !id) {
+            return;
+        }
+        target.reset(id);
+        ComPtr<IShellFolder> probe;
+        isFolder = SUCCEEDED(desktop->BindToObject(target.get(), nullptr, IID_IShellFolder, probe.put_void()));
+    } else {
+        target.reset(ILCombine(folderId.get(), item));
+        if (!target) return;
+        isFolder = (attributes & SFGAO_FOLDER) != 0;
+    }
+
+    char path[kPathSize];
+    if (!browser::GetDisplayName(desktop.get(), target.get(), SHGDN_FORPARSING, path, sizeof path)) return;
+
+    // Either listing replaces the rows, and with them `item`.
+    int result;
+    if (isFolder) {
+        result = OpenFolder(path);
+    } else {
+        result = OpenArchive(path, 0, nullptr);
+        if (result != susie::kSuccess) result = HandToSystem(m_hWnd, path);
+    }
+    if (result != susie::kSuccess) core::ShowResult(result, kCannotOpen);
+}
+
+void CPropList::OpenSelectedEntry(int row) {
+    const std::string archive = m_context->CurrentPath();
+    core::PluginModule* plugin = core::SelectForFile(m_context->catalogue, archive.c_str(), 0);
+    if (!plugin) {
+        core::ShowResult(susie::kUnsupportedFormat, kCannotOpen);
+        return;
+    }
+
+    // The record is copied out and the table unlocked before anything else
+    // runs: a nested listing replaces (and frees) the table.
+    susie::FileEntryRecord record;
+    {
+        core::EntryTableView table(m_context->EntryTable());
+        const susie::FileEntryRecord* found = table.At(static_cast<size_t>(m_list.GetItemData(row)));
+        if (!found) return;
+        record = *found;
+    }
+    const std::string fileName(core::FieldText(record.filename));
+    const std::string name = std::string(core::FieldText(record.path)) + fileName;
+
+    HLOCAL received = nullptr;
+    int result = plugin->GetFile(archive.c_str(), static_cast<long>(record.position),
+                                 reinterpret_cast<char*>(&received), susie::kOutputMemory, core::SkipProgress, 0);
+    if (result == susie::kSuccess && received) {
+        base::UniqueLocal handle(received);
+        base::LocalLock<const char> bytes(handle.get());
+        // The plug-in's block may be larger than the entry, or, from a
+        // careless plug-in, smaller: nothing past its end is read.
+        const DWORD blockSize = static_cast<DWORD>(LocalSize(handle.get()));
+        const DWORD size = std::min<DWORD>(record.filesize, blockSize);
+        // An image is never null here: a null image would make OpenArchive
+        // read name as a file. An empty block may not lock at all.
+        const char* image = bytes ? bytes.get() : (size == 0 ? "" : nullptr);
+        result = image ? OpenArchive(name.c_str(), size, image) : susie::kMemoryError;
+
+        if (result != susie::kSuccess && image) {
+            // The copy goes into the work folder under the record's file
+            // name, which is outside input: a name with a drive, a root, a
+            // separator or ".." would place it elsewhere, so it is refused.
+            const std::string copy = std::string(m_context->WorkFolder()) + fileName;
+            if (!browser::IsPlainFileName(fileName)) {
+                result = susie::kUnsupportedFormat;
+            } else if (copy.size() < kPathSize && blockSize >= record.filesize &&
+                       WriteCopy(copy, image, record.filesize)) {
+                result = HandToSystem(m_hWnd, copy.c_str());
+            }
+            // A block shorter than the record says gives no copy: the
+            // program handed it would get a cut file.
+        }
+    }
+    if (result != susie::kSuccess) core::ShowResult(result, kCannotOpen);
+}
+
+LRESULT CPropList::OnDropFiles(UINT, WPARAM wParam, LPARAM, bool&) {
+    // Only the first name counts; one too long for the buffer would come
+    // back cut, naming another file, and is not opened.
+    char name[kPathSize] = {};
+    auto drop = reinterpret_cast<HDROP>(wParam);
+    UINT length = DragQueryFileA(drop, 0, nullptr, 0);
+    if (length != 0 && length < sizeof name) DragQueryFileA(drop, 0, name, sizeof name);
+    DragFinish(drop);
+    if (name[0] == '\0') return 0;
+
+    ComPtr<IShellFolder> desktop;
+    if (FAILED(SHGetDesktopFolder(desktop.put()))) return 0;
+    for (int step = 0; step < kLongestShortcutChain; ++step) {
+        UniqueItemIdList id;
+        SFGAOF attributes = SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_LINK;
+        if (!browser::ParseWithDesktop(desktop.get(), m_hWnd, name, id, &attributes)) return 0;
+        if (!(attributes & SFGAO_LINK)) {
+            int result = (attributes & SFGAO_FOLDER) ? OpenFolder(name) : OpenArchive(name, 0, nullptr);
+            if (result != susie::kSuccess) core::ShowResult(result, kCannotOpen);
+            return 0;
+        }
+        char target[kPathSize];
+        if (!FollowShortcut(desktop.get(), name, target, sizeof target)) return 0;
+        std::memcpy(name, target, std::strlen(target) + 1);
+    }
+    return 0;
+}
