@@ -1,0 +1,163 @@
+// OpenArchive: a file, or the memory image of an entry, opened with the
+// plug-in that accepts it. An image plug-in's picture goes to a new image
+// view; an archive plug-in's entry table goes to the context and becomes
+// the rows of the list.
+#include <cstring>
+#include <string>
+
+#include "archive_row.h"
+#include "entry_probe.h"
+#include "entry_table.h"
+#include "image_view.h"
+#include "mbcs.h"
+#include "plugin_selection.h"
+#include "prop_list.h"
+#include "registry_keys.h"
+#include "skip_progress.h"
+#include "susie_plugin.h"
+#include "unique_handle.h"
+#include "wait_cursor.h"
+#include "work_folder_names.h"
+
+namespace {
+
+// The copy of a nested archive is named after the entry; an entry name
+// that is no plain file name (or too long) gets this one instead, so that
+// the copy stays in the work folder.
+constexpr char kNestedArchiveFallbackName[] = "nested-archive";
+
+enum Column { kName, kSize, kType, kDate, kPackedSize, kPath, kMethod, kPosition, kCrc };
+
+// Shows the picture in a new view; a non-zero result is the plug-in's. A
+// picture the view cannot show is no failure of the open.
+int ShowPicture(const core::PluginModule& plugin, const char* name, uint32_t sizeOrOffset, const void* image) {
+    HLOCAL infoHandle = nullptr, bitsHandle = nullptr;
+    int result = image ? plugin.GetPicture(static_cast<const char*>(image), static_cast<long>(sizeOrOffset),
+                                           susie::kInputMemory, &infoHandle, &bitsHandle, core::SkipProgress, 0)
+                       : plugin.GetPicture(name, static_cast<long>(sizeOrOffset), 0, &infoHandle, &bitsHandle,
+                                           core::SkipProgress, 0);
+    if (result != susie::kSuccess) return result;
+
+    base::UniqueLocal info(infoHandle), bits(bitsHandle);
+    base::LocalLock<const BITMAPINFO> header(info.get());
+    base::LocalLock<const void> rows(bits.get());
+    if (!header || !rows) return susie::kSuccess;
+    auto* view = new CImageView;
+    if (!view->Create(nullptr, nullptr, core::GetFileNamePart(name), WS_OVERLAPPEDWINDOW)) {
+        delete view;  // no window, so no final message that would delete it
+        return susie::kSuccess;
+    }
+    // The sizes of the plug-in's blocks bound what the view lets GDI read.
+    if (view->SetDib(header.get(), LocalSize(info.get()), rows.get(), LocalSize(bits.get()), name)) {
+        view->ShowWindow(SW_SHOWNORMAL);
+    }
+    return susie::kSuccess;
+}
+
+std::string NestedArchiveCopyPath(const char* workFolder, const char* name) {
+    std::string_view fileName = core::GetFileNamePart(name);
+    if (!browser::IsPlainFileName(fileName) || std::strlen(workFolder) + fileName.size() >= MAX_PATH) {
+        fileName = kNestedArchiveFallbackName;
+    }
+    return std::string(workFolder).append(fileName);
+}
+
+// Creates or replaces the file with the bytes; true when all were written.
+bool WriteWorkFile(const std::string& path, const void* bytes, uint32_t size) {
+    base::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    if (!file) return false;
+    DWORD written = 0;
+    return WriteFile(file.get(), bytes, size, &written, nullptr) && written == size;
+}
+
+// The archive's entry table, or null. A memory image is copied to the work
+// folder first and read from there as a file; location is what the listing
+// will show as the open archive: the file, or that copy.
+HLOCAL ReadEntryTable(const core::PluginModule& plugin, const char* workFolder, const std::string& name,
+                      uint32_t sizeOrOffset, const void* image, std::string& location) {
+    HLOCAL table = nullptr;
+    // Only whether a table came back counts, not the result code.
+    if (!image) {
+        location = name;
+        plugin.GetArchiveInfo(name.c_str(), static_cast<long>(sizeOrOffset), 0, &table);
+        return table;
+    }
+    location = NestedArchiveCopyPath(workFolder, name.c_str());
+    if (WriteWorkFile(location, image, sizeOrOffset)) plugin.GetArchiveInfo(location.c_str(), 0, 0, &table);
+    return table;
+}
+
+void InsertArchiveRows(tk::CListViewCtrl& list, const core::EntryTableView& records, browser::EntryProbe& probe) {
+    browser::ArchiveRowTexts texts;
+    for (size_t i = 0; i < records.Count(); ++i) {
+        const susie::FileEntryRecord& record = records[i];
+        const browser::ProbeResult& shown = probe.Probe(record);
+        browser::FormatArchiveRow(record, texts);
+        int row = list.InsertItem(static_cast<int>(i), texts.fileName, shown.icon, static_cast<LPARAM>(i));
+        if (row < 0) continue;
+        // A new row's cells are empty: only texts are set.
+        auto cell = [&](int column, const char* text) {
+            if (text[0]) list.SetItemText(row, column, text);
+        };
+        cell(kType, shown.typeName.c_str());
+        cell(kPath, texts.path);
+        cell(kDate, texts.date);
+        cell(kSize, texts.size);
+        cell(kPackedSize, texts.packedSize);
+        cell(kMethod, texts.method);
+        cell(kPosition, texts.position);
+        cell(kCrc, texts.crc);
+    }
+}
+
+}  // namespace
+
+int CPropList::OpenArchive(const char* name, uint32_t sizeOrOffset, const void* image) {
+    // A copy: name may be one of the context's own paths, which the listing
+    // rewrites.
+    const std::string input = name ? name : "";
+    core::PluginModule* plugin =
+        image ? core::SelectForImage(m_context->catalogue, input.c_str(), image, sizeOrOffset)
+              : core::SelectForFile(m_context->catalogue, input.c_str(), sizeOrOffset);
+    if (!plugin) return susie::kUnsupportedFormat;
+
+    tk::CWaitCursor wait;
+    switch (plugin->Type()) {
+    case susie::kTypeImage:
+        if (int result = ShowPicture(*plugin, input.c_str(), sizeOrOffset, image)) return result;
+        break;
+    case susie::kTypeArchive: {
+        std::string location;
+        HLOCAL table = ReadEntryTable(*plugin, m_context->WorkFolder(), input, sizeOrOffset, image, location);
+        if (!table) return susie::kReadError;
+        m_context->SetEntryTable(table);
+        {
+            core::EntryTableView records(table);
+            // Both the page and the list stop drawing: a list that still
+            // draws itself while only its parent does not is thirty times
+            // slower to fill.
+            SetRedraw(false);
+            m_list.SetRedraw(false);
+            DeleteAllRows();
+            m_list.SetItemCount(32);
+            browser::EntryProbe probe(m_context->WorkFolder());
+            InsertArchiveRows(m_list, records, probe);
+            m_list.SetRedraw(true);
+            SetRedraw(true);
+            m_list.Invalidate();
+        }
+        ActivateAfterListing();
+        SetLocation(location.c_str(), nullptr);
+        break;
+    }
+    default:
+        return susie::kUnsupportedFormat;
+    }
+
+    if (!image) {
+        m_context->recentFiles.AddToList(input);
+        m_context->recentFiles.WriteToRegistry(TW_REG_APP_KEY);
+    }
+    return susie::kSuccess;
+}
