@@ -14,13 +14,15 @@ if [ -x "$root/scripts/make-demo.sh" ]; then "$root/scripts/make-demo.sh" "$demo
 
 export WINEPREFIX="${WINEPREFIX:-$build/wineprefix-run}"
 export WINEARCH=win32 WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+desktop=()
 if [ -z "${DISPLAY:-}" ]; then
+  desktop=(--virtual-desktop 1280x1024)
   Xvfb :77 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   export DISPLAY=:77
   echo "No DISPLAY: started Xvfb on :77 (look with: DISPLAY=:77 import -window root shot.png)"
   sleep 1
 fi
-if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1 || true; fi
+"$root/scripts/init-prefix.sh" "${desktop[@]}"
 
 # The program searches plug-ins in its current directory: start it in the
 # folder that holds axzip.spi and pixlode.dll.

@@ -29,14 +29,7 @@ xvfb_pid=$!
 read -r display <"$fifo"; rm -f "$fifo"
 export DISPLAY=":$display"
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1 || true
-  # One virtual desktop the size of the display: Wine then draws the
-  # windows' frames and captions itself, as there is no window manager.
-  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || true
-  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1 || true
-  wineserver -w
-fi
+"$(dirname "$0")/init-prefix.sh" --virtual-desktop 1280x1024
 wineserver -p </dev/null >/dev/null 2>&1 &
 # The first Wine program of a session starts Wine's own services, which keep
 # the standard handles they inherit: start them here, on /dev/null, so that
