@@ -230,3 +230,23 @@ TEST(DllSearch, APlantedDllInTheCurrentDirectoryIsNotLoadedByBareName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The codec library the program ships: found by its bare name in the
+// program's own folder, whatever the current directory holds.
+TEST_F(Context, TheRealCodecLibraryIsBoundByItsBareName) {
+    empty.AddFixture("fx_codec.dll", "pixlode.dll");  // planted: must not be the one loaded
+    core::HardenDllSearchPath();
+    core::AppContext context;
+    ASSERT_NE(context.codec, nullptr);
+    ASSERT_GE(context.catalogue.Count(), 1u);
+    const core::PluginModule& last = context.catalogue[context.catalogue.Count() - 1];
+    EXPECT_EQ(last.Path(), "pixlode.dll");
+    char loaded[MAX_PATH] = {};
+    GetModuleFileNameA(last.Module(), loaded, MAX_PATH);
+    EXPECT_EQ(std::string(loaded), testing_support::ProgramFolder() + "pixlode.dll");
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+}  // namespace
