@@ -1,0 +1,109 @@
+#include "list_page_fixture.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "fixture_format.h"
+
+namespace browser_testing {
+
+void ListPageTest::SetUp() {
+    // The page talks to the shell and the shell link object through COM.
+    oleInitialised_ = SUCCEEDED(OleInitialize(nullptr));
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    plugins.AddFixture("fx_image.spi");
+    plugins.AddFixture("fx_archive.spi");
+    cd = std::make_unique<testing_support::ScopedCurrentDirectory>(plugins.Path());
+    context = std::make_unique<core::AppContext>(testing_support::FixturePath("fx_codec.dll").c_str());
+    sheet = std::make_unique<ListPageSheet>(context.get());
+    ASSERT_TRUE(sheet->Create(nullptr));
+    ASSERT_TRUE(List().m_hWnd);
+}
+
+void ListPageTest::TearDown() {
+    // The rows go with the window, while the page and the context live.
+    if (sheet && sheet->m_hWnd) sheet->DestroyWindow();
+    Pump();
+    sheet.reset();
+    context.reset();
+    cd.reset();
+    if (oleInitialised_) OleUninitialize();
+}
+
+std::string ListPageTest::Title() const { return sheet->GetWindowText(); }
+
+std::vector<std::string> ListPageTest::Column(int column) {
+    std::vector<std::string> cells;
+    for (int i = 0, n = List().GetItemCount(); i < n; ++i) cells.push_back(List().GetItemText(i, column));
+    return cells;
+}
+
+int ListPageTest::FindRow(const std::string& name) {
+    for (int i = 0, n = List().GetItemCount(); i < n; ++i) {
+        if (lstrcmpiA(List().GetItemText(i, 0).c_str(), name.c_str()) == 0) return i;
+    }
+    return -1;
+}
+
+void ListPageTest::SelectOnly(int row) {
+    List().SetItemState(-1, 0, LVIS_SELECTED);
+    List().SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+void ListPageTest::Drop(const std::vector<std::string>& names) {
+    // DROPFILES, then the names one after another, each with its NUL, and
+    // one more NUL at the end.
+    size_t size = sizeof(DROPFILES) + 1;
+    for (const std::string& name : names) size += name.size() + 1;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    ASSERT_TRUE(block);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(block));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = FALSE;
+    char* text = reinterpret_cast<char*>(header + 1);
+    for (const std::string& name : names) {
+        std::memcpy(text, name.c_str(), name.size() + 1);
+        text += name.size() + 1;
+    }
+    GlobalUnlock(block);
+    // The page finishes the drop, which frees the block.
+    Page().SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(block));
+}
+
+void ListPageTest::PressBackspace() {
+    List().SendMessage(WM_KEYDOWN, VK_BACK, 0);
+    Pump();
+}
+
+void ListPageTest::Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+std::string ListPageTest::FixtureArchive(const std::vector<Entry>& entries, uint32_t options) {
+    fixture::ArchiveHeader header = {};
+    std::memcpy(header.magic, fixture::kArchiveMagic, sizeof header.magic);
+    header.count = static_cast<uint32_t>(entries.size());
+    header.options = options;
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    for (const Entry& entry : entries) {
+        fixture::ArchiveEntryHeader entryHeader = {};
+        std::memcpy(entryHeader.name, entry.name.data(), std::min(entry.name.size(), sizeof entryHeader.name - 1));
+        entryHeader.size = static_cast<uint32_t>(entry.bytes.size());
+        entryHeader.timestamp = entry.timestamp;
+        bytes.append(reinterpret_cast<const char*>(&entryHeader), sizeof entryHeader);
+        bytes += entry.bytes;
+    }
+    return bytes;
+}
+
+}  // namespace browser_testing
