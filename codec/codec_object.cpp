@@ -3,7 +3,8 @@
 #include "bmp_writer.h"
 #include "call_guard.h"
 #include "config_dialog.h"
-#include "png_jpeg_writer.h"
+#include "jpeg_writer.h"
+#include "png_writer.h"
 
 namespace pixlode {
 namespace {

@@ -1,4 +1,4 @@
-#include "png_jpeg_writer.h"
+#include "png_writer.h"
 
 #include "com_session.h"
 #include "dib_layout.h"
@@ -14,12 +14,7 @@
 namespace pixlode {
 namespace {
 
-enum class RowFormat { kIndexed, kGray8, kBgr24, kBgra32 };
-
-struct EncodePlan {
-    GUID container;
-    RowFormat rows;
-};
+enum class RowFormat { kIndexed, kBgr24, kBgra32 };
 
 WICPixelFormatGUID PixelFormatOf(RowFormat rows, int bitCount) {
     switch (rows) {
@@ -27,7 +22,6 @@ WICPixelFormatGUID PixelFormatOf(RowFormat rows, int bitCount) {
         return bitCount == 1   ? GUID_WICPixelFormat1bppIndexed
                : bitCount == 4 ? GUID_WICPixelFormat4bppIndexed
                                : GUID_WICPixelFormat8bppIndexed;
-    case RowFormat::kGray8: return GUID_WICPixelFormat8bppGray;
     case RowFormat::kBgr24: return GUID_WICPixelFormat24bppBGR;
     case RowFormat::kBgra32: return GUID_WICPixelFormat32bppBGRA;
     }
@@ -38,7 +32,6 @@ size_t RowBytes(RowFormat rows, const DibLayout& layout) {
     const size_t width = static_cast<size_t>(layout.width);
     switch (rows) {
     case RowFormat::kIndexed: return (width * static_cast<size_t>(layout.bitCount) + 7) / 8;
-    case RowFormat::kGray8: return width;
     case RowFormat::kBgr24: return width * 3;
     case RowFormat::kBgra32: return width * 4;
     }
@@ -48,7 +41,6 @@ size_t RowBytes(RowFormat rows, const DibLayout& layout) {
 void ConvertRow(RowFormat rows, const DibLayout& layout, const uint8_t* source, uint8_t* out) {
     switch (rows) {
     case RowFormat::kIndexed: std::memcpy(out, source, RowBytes(rows, layout)); return;
-    case RowFormat::kGray8: RowToGray8(layout, source, out); return;
     case RowFormat::kBgr24: RowToBgr24(layout, source, out); return;
     case RowFormat::kBgra32: RowToBgra32(layout, source, out); return;
     }
@@ -64,18 +56,12 @@ void SetOption(IPropertyBag2* bag, const wchar_t* name, VARIANT value) {
     bag->Write(1, &option, &value);
 }
 
-void SetEncoderOptions(IPropertyBag2* bag, const GUID& container, const EncoderSettings& s) {
+void SetEncoderOptions(IPropertyBag2* bag, const EncoderSettings& settings) {
     VARIANT value;
     VariantInit(&value);
-    if (container == GUID_ContainerFormatJpeg) {
-        value.vt = VT_R4;
-        value.fltVal = static_cast<float>(s.jpegQuality) / 100.0f;
-        SetOption(bag, L"ImageQuality", value);
-    } else {
-        value.vt = VT_BOOL;
-        value.boolVal = s.pngInterlace ? VARIANT_TRUE : VARIANT_FALSE;
-        SetOption(bag, L"InterlaceOption", value);
-    }
+    value.vt = VT_BOOL;
+    value.boolVal = settings.pngInterlace ? VARIANT_TRUE : VARIANT_FALSE;
+    SetOption(bag, L"InterlaceOption", value);
 }
 
 // The colour table as WIC colours. Indices past a short table would make
@@ -132,7 +118,7 @@ HRESULT WriteRows(IWICBitmapFrameEncode* frame, const DibLayout& layout, const v
 // Encodes into the temporary file. Every COM object is released on return,
 // so the file is closed when the caller moves it into place.
 int EncodeToFile(const std::wstring& file, const DibLayout& layout, const void* bits,
-                 EncodePlan plan) {
+                 RowFormat rows) {
     ComSession com;
     if (!com.Usable()) return susie::kInternalError;
     base::ComPtr<IWICImagingFactory> factory = CreateWicFactory();
@@ -145,12 +131,12 @@ int EncodeToFile(const std::wstring& file, const DibLayout& layout, const void* 
     HRESULT hr = factory->CreateStream(stream.put());
     if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(file.c_str(), GENERIC_WRITE);
     if (FAILED(hr)) return WriteResult(hr);
-    hr = factory->CreateEncoder(plan.container, nullptr, encoder.put());
+    hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put());
     if (FAILED(hr)) return susie::kInternalError;
     hr = encoder->Initialize(stream.get(), WICBitmapEncoderNoCache);
     if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(frame.put(), options.put());
     if (FAILED(hr)) return WriteResult(hr);
-    if (options) SetEncoderOptions(options.get(), plan.container, LoadEncoderSettings());
+    if (options) SetEncoderOptions(options.get(), LoadEncoderSettings());
     hr = frame->Initialize(options.get());
     if (SUCCEEDED(hr))
         hr = frame->SetSize(static_cast<UINT>(layout.width), static_cast<UINT>(layout.height));
@@ -158,57 +144,42 @@ int EncodeToFile(const std::wstring& file, const DibLayout& layout, const void* 
         hr = frame->SetResolution(layout.xPelsPerMeter * 0.0254, layout.yPelsPerMeter * 0.0254);
     if (FAILED(hr)) return WriteResult(hr);
 
-    if (const int result = NegotiatePixelFormat(frame.get(), layout, plan.rows);
+    if (const int result = NegotiatePixelFormat(frame.get(), layout, rows);
         result != susie::kSuccess)
         return result;
-    if (plan.rows == RowFormat::kIndexed) {
+    if (rows == RowFormat::kIndexed) {
         hr = SetFramePalette(factory.get(), frame.get(), layout, bits);
         if (FAILED(hr)) return WriteResult(hr);
     }
-    hr = WriteRows(frame.get(), layout, bits, plan.rows);
+    hr = WriteRows(frame.get(), layout, bits, rows);
     if (SUCCEEDED(hr)) hr = frame->Commit();
     if (SUCCEEDED(hr)) hr = encoder->Commit();
     if (FAILED(hr)) return WriteResult(hr);
     return susie::kSuccess;
 }
 
-int WriteWithWic(const char* path, const BITMAPINFO* info, const void* bits,
-                 EncodePlan (*choosePlan)(const DibLayout&, const void*)) {
-    DibLayout layout;
-    if (const int result = ParseDib(info, layout); result != susie::kSuccess) return result;
-    if (!bits) return susie::kUnsupportedFormat;
-    const EncodePlan plan = choosePlan(layout, bits);
-
-    const std::wstring finalPath = WidePath(path);
-    if (finalPath.empty()) return susie::kWriteError;
-    PendingOutputFile output;
-    if (!output.Create(finalPath)) return susie::kWriteError;
-    if (const int result = EncodeToFile(output.TempPath(), layout, bits, plan);
-        result != susie::kSuccess)
-        return result;
-    return output.Commit() ? susie::kSuccess : susie::kWriteError;
-}
-
-EncodePlan PngPlan(const DibLayout& layout, const void* bits) {
-    if (layout.Indexed()) return {GUID_ContainerFormatPng, RowFormat::kIndexed};
-    if (layout.alpha.mask != 0 && AnyAlpha(layout, bits))
-        return {GUID_ContainerFormatPng, RowFormat::kBgra32};
-    return {GUID_ContainerFormatPng, RowFormat::kBgr24};
-}
-
-EncodePlan JpegPlan(const DibLayout& layout, const void*) {
-    if (GrayPalette(layout)) return {GUID_ContainerFormatJpeg, RowFormat::kGray8};
-    return {GUID_ContainerFormatJpeg, RowFormat::kBgr24};
+RowFormat PngRows(const DibLayout& layout, const void* bits) {
+    if (layout.Indexed()) return RowFormat::kIndexed;
+    if (layout.alpha.mask != 0 && AnyAlpha(layout, bits)) return RowFormat::kBgra32;
+    return RowFormat::kBgr24;
 }
 
 }  // namespace
 
 int WritePngFile(const char* path, const BITMAPINFO* info, const void* bits) {
-    return WriteWithWic(path, info, bits, PngPlan);
-}
+    DibLayout layout;
+    if (const int result = ParseDib(info, layout); result != susie::kSuccess) return result;
+    if (!bits) return susie::kUnsupportedFormat;
+    const RowFormat rows = PngRows(layout, bits);
 
-int WriteJpegFile(const char* path, const BITMAPINFO* info, const void* bits) {
-    return WriteWithWic(path, info, bits, JpegPlan);
+    const std::wstring finalPath = WidePath(path);
+    if (finalPath.empty()) return susie::kWriteError;
+    PendingOutputFile output;
+    if (!output.Create(finalPath)) return susie::kWriteError;
+    if (const int result = EncodeToFile(output.TempPath(), layout, bits, rows);
+        result != susie::kSuccess)
+        return result;
+    return output.Commit() ? susie::kSuccess : susie::kWriteError;
 }
 
 }  // namespace pixlode

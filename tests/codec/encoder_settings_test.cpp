@@ -1,0 +1,100 @@
+// JPEG quality and PNG interlacing: the values under the settings key, read
+// when a writer runs.
+#include "pixlode_host.h"
+#include "settings_lock.h"
+#include "temp_folder.h"
+#include "test_pictures.h"
+
+#include <gtest/gtest.h>
+
+namespace codec_test {
+namespace {
+
+struct Written {
+    std::vector<uint8_t> bytes;
+    DecodedDib picture;
+};
+
+Written WriteJpeg(const SourceDib& source, const TempFolder& folder, const std::string& name) {
+    Written out;
+    const std::string path = folder.File(name);
+    EXPECT_EQ(Library().codec->SaveJpeg(path.c_str(), 0, source.header(), source.bits.data()), 0);
+    out.bytes = ReadFileBytes(path);
+    EXPECT_EQ(DecodeMemory(out.bytes, out.picture), 0);
+    return out;
+}
+
+TEST(Jpeg, Quality95KeepsANaturalPictureAbove40dB) {
+    SettingsLock settings;
+    settings.SetJpegQuality(95);
+    const auto source = MakeNaturalPicture(320, 240);
+    TempFolder folder;
+    const Written jpeg = WriteJpeg(*source, folder, "photo.jpg");
+    ASSERT_EQ(jpeg.picture.header()->bmiHeader.biBitCount, 24);
+    const double psnr = Psnr(DibView(*source), DibView(jpeg.picture));
+    EXPECT_GE(psnr, 40.0);
+    RecordProperty("psnr_db", std::to_string(psnr));
+}
+
+TEST(Jpeg, GreyPalettePictureBecomesGreyJpeg) {
+    SettingsLock settings;
+    settings.SetJpegQuality(95);
+    const auto source = MakeGrayPicture(200, 150);
+    TempFolder folder;
+    const Written jpeg = WriteJpeg(*source, folder, "grey.jpg");
+    const DibView decoded(jpeg.picture);
+    ASSERT_EQ(decoded.bitCount(), 8);
+    for (uint32_t i = 0; i < decoded.paletteCount(); ++i) {
+        const RGBQUAD c = decoded.palette()[i];
+        ASSERT_TRUE(c.rgbRed == c.rgbGreen && c.rgbGreen == c.rgbBlue) << "entry " << i;
+    }
+    EXPECT_GE(Psnr(DibView(*source), decoded), 40.0);
+}
+
+// Each write reads the settings afresh; a value out of range counts as the
+// default quality, 90.
+TEST(Jpeg, QualityIsReadAtEachWrite) {
+    SettingsLock settings;
+    const auto source = MakeNaturalPicture(320, 240);
+    TempFolder folder;
+    settings.SetJpegQuality(95);
+    const Written high = WriteJpeg(*source, folder, "high.jpg");
+    settings.SetJpegQuality(20);
+    const Written low = WriteJpeg(*source, folder, "low.jpg");
+    EXPECT_LT(low.bytes.size() * 2, high.bytes.size());
+    EXPECT_LT(Psnr(DibView(*source), DibView(low.picture)),
+              Psnr(DibView(*source), DibView(high.picture)));
+
+    settings.SetJpegQuality(90);
+    const Written ninety = WriteJpeg(*source, folder, "ninety.jpg");
+    settings.SetJpegQuality(std::nullopt);
+    EXPECT_EQ(WriteJpeg(*source, folder, "unset.jpg").bytes, ninety.bytes);
+    settings.SetJpegQuality(0);
+    EXPECT_EQ(WriteJpeg(*source, folder, "zero.jpg").bytes, ninety.bytes);
+    settings.SetJpegQuality(500);
+    EXPECT_EQ(WriteJpeg(*source, folder, "too_high.jpg").bytes, ninety.bytes);
+}
+
+TEST(Png, InterlaceSettingIsFollowed) {
+    SettingsLock settings;
+    const auto source = MakeDib(DibSpec{24, BI_RGB, false, 61, 45});
+    TempFolder folder;
+    for (const DWORD interlace : {1u, 0u}) {
+        settings.SetPngInterlace(interlace);
+        const std::string path = folder.File("picture" + std::to_string(interlace) + ".png");
+        ASSERT_EQ(Library().codec->SavePng(path.c_str(), 0, source->header(), source->bits.data()),
+                  0);
+        const std::vector<uint8_t> bytes = ReadFileBytes(path);
+        ASSERT_GT(bytes.size(), 29u);
+        EXPECT_EQ(bytes[28], interlace) << "IHDR interlace method";
+        DecodedDib decoded;
+        ASSERT_EQ(DecodeMemory(bytes, decoded), 0);
+        const DibView a(*source), b(decoded);
+        for (int32_t y = 0; y < a.height(); ++y)
+            for (int32_t x = 0; x < a.width(); ++x)
+                ASSERT_EQ(a.RawAt(x, y), b.RawAt(x, y)) << x << "," << y;
+    }
+}
+
+}  // namespace
+}  // namespace codec_test
