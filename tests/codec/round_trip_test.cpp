@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 namespace codec_test {
@@ -40,6 +39,9 @@ const RoundTripCase kCases[] = {
     {"32bit_bitfields", {32, BI_BITFIELDS, false}},
     {"32bit_bitfields_topdown", {32, BI_BITFIELDS, true}},
 };
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(Writer writer, std::ostream* os) { *os << (writer == Writer::kBmp ? "BMP" : "PNG"); }
 
 // The depth the decoder gives back for each source depth.
 int ExpectedDepth(Writer writer, const DibSpec& spec) {
@@ -168,11 +170,9 @@ TEST(FileInput, ReadsFromTheGivenOffset) {
     TempFolder folder;
     const std::string png = folder.File("plain.png");
     ASSERT_EQ(Library().codec->SavePng(png.c_str(), 0, source->header(), source->bits.data()), 0);
-    std::vector<uint8_t> bytes = ReadFileBytes(png);
-    std::vector<uint8_t> wrapped(333 + bytes.size(), 'x');
-    std::copy(bytes.begin(), bytes.end(), wrapped.begin() + 333);
+    const std::vector<uint8_t> bytes = ReadFileBytes(png);
     const std::string container = folder.File("wrapped.bin");
-    WriteFileBytes(container, wrapped);
+    WriteFileBytes(container, bytes, 333);
 
     DecodedDib plain, atOffset;
     ASSERT_EQ(DecodeMemory(bytes, plain), 0);

@@ -26,7 +26,8 @@ private:
 };
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// Writes offset filler bytes, then bytes: a picture inside a larger file.
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, size_t offset = 0);
 bool FileExists(const std::string& path);
 
 }  // namespace codec_test
