@@ -116,9 +116,11 @@ const ProbeResult& EntryProbe::Probe(const susie::FileEntryRecord& record) {
             last_ = RealFile(fileName).result;
             return last_;
         }
-        // The extension as the shell finds it ("" for none), so that names
-        // sharing a key get the same answer from it.
-        std::string extension = PathFindExtensionA(lower.c_str());
+        // The extension as the shell finds it ("" for none), letter case
+        // and all: the shell makes the type name of an unregistered
+        // extension from the extension as written ("DAT file", "dat file").
+        std::string name(fileName);
+        std::string extension = PathFindExtensionA(name.c_str());
         auto known = byExtension_.find(extension);
         if (known != byExtension_.end()) return known->second;
         ProbeOutcome outcome = RealFile(fileName);

@@ -4,7 +4,8 @@
 //
 // Creating, querying and deleting a probe file costs over a millisecond a
 // row under Wine. A probe file that had to be created is empty, so the
-// shell's answer for it depends on nothing but its extension; EntryProbe
+// shell's answer for it depends on nothing but its extension (as written:
+// an unregistered extension's type name keeps its letter case). EntryProbe
 // therefore probes one name per extension for real and reuses the answer
 // for the other names of that extension within one listing, and likewise
 // for folders. A name that already exists in the work folder is probed for
@@ -66,7 +67,7 @@ private:
 
     std::string folder_;
     std::unordered_set<std::string> existing_;  // lower-cased long and short names
-    std::unordered_map<std::string, ProbeResult> byExtension_;  // lower-cased, "" for none
+    std::unordered_map<std::string, ProbeResult> byExtension_;  // as written, "" for none
     ProbeResult newFolder_;
     bool haveNewFolder_ = false;
     ProbeResult last_;
