@@ -63,6 +63,17 @@ bool FollowShortcut(IShellFolder* desktop, const char* name, char* target, size_
     return browser::GetDisplayName(desktop, targetId.get(), SHGDN_FORPARSING, target, size);
 }
 
+// A shortcut's target is a folder when the desktop can bind it as one.
+// Wine's shell cannot bind the identifier list a shortcut stores, though it
+// names it; the list the desktop parses from that name is tried as well.
+bool CanBindAsFolder(IShellFolder* desktop, HWND owner, const ITEMIDLIST* target, const char* name) {
+    ComPtr<IShellFolder> folder;
+    if (SUCCEEDED(desktop->BindToObject(target, nullptr, IID_IShellFolder, folder.put_void()))) return true;
+    UniqueItemIdList parsed;
+    return browser::ParseWithDesktop(desktop, owner, name, parsed) &&
+           SUCCEEDED(desktop->BindToObject(parsed.get(), nullptr, IID_IShellFolder, folder.put_void()));
+}
+
 }  // namespace
 
 void CPropList::OpenSelected() {
@@ -99,8 +110,6 @@ void CPropList::OpenSelectedItem(int row) {
             return;
         }
         target.reset(id);
-        ComPtr<IShellFolder> probe;
-        isFolder = SUCCEEDED(desktop->BindToObject(target.get(), nullptr, IID_IShellFolder, probe.put_void()));
     } else {
         target.reset(ILCombine(folderId.get(), item));
         if (!target) return;
@@ -109,6 +118,7 @@ void CPropList::OpenSelectedItem(int row) {
 
     char path[kPathSize];
     if (!browser::GetDisplayName(desktop.get(), target.get(), SHGDN_FORPARSING, path, sizeof path)) return;
+    if (attributes & SFGAO_LINK) isFolder = CanBindAsFolder(desktop.get(), m_hWnd, target.get(), path);
 
     // Either listing replaces the rows, and with them `item`.
     int result;

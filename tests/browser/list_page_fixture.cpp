@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -104,6 +105,56 @@ std::string ListPageTest::FixtureArchive(const std::vector<Entry>& entries, uint
         bytes += entry.bytes;
     }
     return bytes;
+}
+
+bool ListPageTest::MakeShortcut(const std::string& shortcut, const std::string& target) {
+    IShellLinkA* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link)))) {
+        return false;
+    }
+    bool saved = false;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->SetPath(target.c_str())) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        std::wstring wide(MAX_PATH * 2, L'\0');
+        wide.resize(MultiByteToWideChar(CP_ACP, 0, shortcut.c_str(), -1, wide.data(), MAX_PATH * 2));
+        saved = SUCCEEDED(file->Save(wide.c_str(), TRUE));
+        file->Release();
+    }
+    link->Release();
+    return saved;
+}
+
+bool ListPageTest::WaitForFile(const std::string& path) {
+    for (int i = 0; i < 200; ++i) {
+        if (testing_support::FileExists(path)) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+namespace {
+void SetClassesString(const std::string& key, const std::string& value) {
+    HKEY h;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    RegSetValueExA(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(h);
+}
+}  // namespace
+
+ScopedOpenMarker::ScopedOpenMarker(const std::string& extension)
+    : extension_(extension), type_("TarnwickTest" + extension) {
+    SetClassesString(extension_, type_);
+    SetClassesString(type_ + "\\shell\\open\\command", "cmd.exe /c copy /y \"%1\" \"%1.opened\"");
+}
+
+ScopedOpenMarker::~ScopedOpenMarker() {
+    SHDeleteKeyA(HKEY_CLASSES_ROOT, extension_.c_str());
+    SHDeleteKeyA(HKEY_CLASSES_ROOT, type_.c_str());
 }
 
 }  // namespace browser_testing

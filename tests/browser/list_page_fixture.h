@@ -70,6 +70,12 @@ protected:
     };
     static std::string FixtureArchive(const std::vector<Entry>& entries, uint32_t options = 0);
 
+    // Writes a shortcut file (IShellLinkA, saved through IPersistFile) to
+    // target; false when the shell cannot make one.
+    static bool MakeShortcut(const std::string& shortcut, const std::string& target);
+    // Waits up to ten seconds for a file to appear.
+    static bool WaitForFile(const std::string& path);
+
     testing_support::ScopedRegistryKey maker{TW_REG_MAKER_KEY};
     testing_support::TempFolder plugins;
     testing_support::TempFolder files;
@@ -80,6 +86,23 @@ protected:
 
 private:
     bool oleInitialised_ = false;
+};
+
+// Registers a file extension whose default verb copies the opened file to
+// the same name with ".opened" appended, so a test sees that a file was
+// handed to the system, and which one. Removed when the object goes. The
+// keys go below HKEY_CLASSES_ROOT of the test prefix: Wine's shell does not
+// read the current user's classes.
+class ScopedOpenMarker {
+public:
+    explicit ScopedOpenMarker(const std::string& extension);  // ".twopen"
+    ~ScopedOpenMarker();
+    ScopedOpenMarker(const ScopedOpenMarker&) = delete;
+    ScopedOpenMarker& operator=(const ScopedOpenMarker&) = delete;
+
+private:
+    std::string extension_;
+    std::string type_;
 };
 
 }  // namespace browser_testing
