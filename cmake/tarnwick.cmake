@@ -14,19 +14,25 @@ function(tarnwick_plugin target)
 endfunction()
 
 # A GoogleTest program run under Wine; each test is listed when ctest runs.
-#   tarnwick_test(target [SHARED_USER_STATE] sources...)
+#   tarnwick_test(target [SHARED_USER_STATE] [TEST_PREFIX prefix] sources...)
 # SHARED_USER_STATE: the tests use what every program of the test prefix
 # shares (the program's registry keys, the work folder ~SPI0000), so they
 # run one at a time with the other such tests.
+# TEST_PREFIX: put before every test's name, so that ctest -R can pick out
+# a folder's tests.
 include(GoogleTest)
 function(tarnwick_test target)
-  cmake_parse_arguments(arg "SHARED_USER_STATE" "" "" ${ARGN})
+  cmake_parse_arguments(arg "SHARED_USER_STATE" "TEST_PREFIX" "" ${ARGN})
   add_executable(${target} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
   set(properties TIMEOUT 120)
   if(arg_SHARED_USER_STATE)
     list(APPEND properties RESOURCE_LOCK shared_user_state)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  set(prefix)
+  if(arg_TEST_PREFIX)
+    set(prefix TEST_PREFIX ${arg_TEST_PREFIX})
+  endif()
+  gtest_discover_tests(${target} ${prefix} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${properties})
 endfunction()

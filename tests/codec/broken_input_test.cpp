@@ -2,7 +2,8 @@
 // non-zero code and no handles, by file name (also from an offset inside a
 // larger file) and from memory alike.
 #include "pixlode_host.h"
-#include "temp_folder.h"
+#include "file_helpers.h"
+#include "test_support.h"
 #include "test_pictures.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@ enum class Format { kBmp, kPng, kJpeg };
 // A valid file of the format, written by the library itself.
 std::vector<uint8_t> ValidFile(Format format) {
     const auto source = MakeNaturalPicture(64, 48);
-    TempFolder folder;
-    const std::string path = folder.File("valid");
+    testing_support::TempFolder folder;
+    const std::string path = folder / "valid";
     CodecLibrary* codec = Library().codec;
     const int result =
         format == Format::kBmp   ? codec->SaveBmp(path.c_str(), 0, source->header(), source->bits.data())
@@ -110,8 +111,8 @@ TEST_P(BrokenInput, GivesACodeAndNoPicture) {
     ASSERT_GT(bytes.size(), 200u);
     GetParam().apply(bytes);
 
-    TempFolder folder;
-    const std::string plain = folder.File("broken.bin"), inside = folder.File("inside.bin");
+    testing_support::TempFolder folder;
+    const std::string plain = folder / "broken.bin", inside = folder / "inside.bin";
     WriteFileBytes(plain, bytes);
     WriteFileBytes(inside, bytes, 77);
 
@@ -138,12 +139,12 @@ TEST(BrokenInput, UndamagedFilesDecode) {
 }
 
 TEST(BrokenInput, InputThatIsNoPicture) {
-    TempFolder folder;
-    const std::string text = folder.File("readme.txt");
+    testing_support::TempFolder folder;
+    const std::string text = folder / "readme.txt";
     WriteFileBytes(text, std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', '\r', '\n'});
     DecodedDib picture;
     EXPECT_EQ(DecodeFile(text, 0, picture), 2);
-    EXPECT_EQ(DecodeFile(folder.File("missing.png"), 0, picture), 6);
+    EXPECT_EQ(DecodeFile(folder / "missing.png", 0, picture), 6);
     EXPECT_EQ(DecodeFile(text, 1000, picture), 6) << "offset past the end";
     EXPECT_EQ(DecodeFile(text, -1, picture), 6);
     EXPECT_NE(DecodeMemory({}, picture), 0);

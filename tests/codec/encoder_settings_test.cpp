@@ -1,8 +1,9 @@
 // JPEG quality and PNG interlacing: the values under the settings key, read
-// when a writer runs.
+// when a writer runs. Each test starts from an empty key and leaves none.
 #include "pixlode_host.h"
-#include "settings_lock.h"
-#include "temp_folder.h"
+#include "test_support.h"
+#include "file_helpers.h"
+#include "test_support.h"
 #include "test_pictures.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,18 @@
 namespace codec_test {
 namespace {
 
+using testing_support::SetRegistryDword;
+
+void Unset(const char* name) { RegDeleteKeyValueA(HKEY_CURRENT_USER, kSettingsKey, name); }
+
 struct Written {
     std::vector<uint8_t> bytes;
     DecodedDib picture;
 };
 
-Written WriteJpeg(const SourceDib& source, const TempFolder& folder, const std::string& name) {
+Written WriteJpeg(const SourceDib& source, const testing_support::TempFolder& folder, const std::string& name) {
     Written out;
-    const std::string path = folder.File(name);
+    const std::string path = folder / name;
     EXPECT_EQ(Library().codec->SaveJpeg(path.c_str(), 0, source.header(), source.bits.data()), 0);
     out.bytes = ReadFileBytes(path);
     EXPECT_EQ(DecodeMemory(out.bytes, out.picture), 0);
@@ -25,10 +30,10 @@ Written WriteJpeg(const SourceDib& source, const TempFolder& folder, const std::
 }
 
 TEST(Jpeg, Quality95KeepsANaturalPictureAbove40dB) {
-    SettingsLock settings;
-    settings.SetJpegQuality(95);
+    const testing_support::ScopedRegistryKey settings(kSettingsKey);
+    SetRegistryDword(kSettingsKey, "JpegQuality", 95);
     const auto source = MakeNaturalPicture(320, 240);
-    TempFolder folder;
+    testing_support::TempFolder folder;
     const Written jpeg = WriteJpeg(*source, folder, "photo.jpg");
     ASSERT_EQ(jpeg.picture.header()->bmiHeader.biBitCount, 24);
     const double psnr = Psnr(DibView(*source), DibView(jpeg.picture));
@@ -37,10 +42,10 @@ TEST(Jpeg, Quality95KeepsANaturalPictureAbove40dB) {
 }
 
 TEST(Jpeg, GreyPalettePictureBecomesGreyJpeg) {
-    SettingsLock settings;
-    settings.SetJpegQuality(95);
+    const testing_support::ScopedRegistryKey settings(kSettingsKey);
+    SetRegistryDword(kSettingsKey, "JpegQuality", 95);
     const auto source = MakeGrayPicture(200, 150);
-    TempFolder folder;
+    testing_support::TempFolder folder;
     const Written jpeg = WriteJpeg(*source, folder, "grey.jpg");
     const DibView decoded(jpeg.picture);
     ASSERT_EQ(decoded.bitCount(), 8);
@@ -54,34 +59,34 @@ TEST(Jpeg, GreyPalettePictureBecomesGreyJpeg) {
 // Each write reads the settings afresh; a value out of range counts as the
 // default quality, 90.
 TEST(Jpeg, QualityIsReadAtEachWrite) {
-    SettingsLock settings;
+    const testing_support::ScopedRegistryKey settings(kSettingsKey);
     const auto source = MakeNaturalPicture(320, 240);
-    TempFolder folder;
-    settings.SetJpegQuality(95);
+    testing_support::TempFolder folder;
+    SetRegistryDword(kSettingsKey, "JpegQuality", 95);
     const Written high = WriteJpeg(*source, folder, "high.jpg");
-    settings.SetJpegQuality(20);
+    SetRegistryDword(kSettingsKey, "JpegQuality", 20);
     const Written low = WriteJpeg(*source, folder, "low.jpg");
     EXPECT_LT(low.bytes.size() * 2, high.bytes.size());
     EXPECT_LT(Psnr(DibView(*source), DibView(low.picture)),
               Psnr(DibView(*source), DibView(high.picture)));
 
-    settings.SetJpegQuality(90);
+    SetRegistryDword(kSettingsKey, "JpegQuality", 90);
     const Written ninety = WriteJpeg(*source, folder, "ninety.jpg");
-    settings.SetJpegQuality(std::nullopt);
+    Unset("JpegQuality");
     EXPECT_EQ(WriteJpeg(*source, folder, "unset.jpg").bytes, ninety.bytes);
-    settings.SetJpegQuality(0);
+    SetRegistryDword(kSettingsKey, "JpegQuality", 0);
     EXPECT_EQ(WriteJpeg(*source, folder, "zero.jpg").bytes, ninety.bytes);
-    settings.SetJpegQuality(500);
+    SetRegistryDword(kSettingsKey, "JpegQuality", 500);
     EXPECT_EQ(WriteJpeg(*source, folder, "too_high.jpg").bytes, ninety.bytes);
 }
 
 TEST(Png, InterlaceSettingIsFollowed) {
-    SettingsLock settings;
+    const testing_support::ScopedRegistryKey settings(kSettingsKey);
     const auto source = MakeDib(DibSpec{24, BI_RGB, false, 61, 45});
-    TempFolder folder;
+    testing_support::TempFolder folder;
     for (const DWORD interlace : {1u, 0u}) {
-        settings.SetPngInterlace(interlace);
-        const std::string path = folder.File("picture" + std::to_string(interlace) + ".png");
+        SetRegistryDword(kSettingsKey, "PngInterlace", interlace);
+        const std::string path = folder / ("picture" + std::to_string(interlace) + ".png");
         ASSERT_EQ(Library().codec->SavePng(path.c_str(), 0, source->header(), source->bits.data()),
                   0);
         const std::vector<uint8_t> bytes = ReadFileBytes(path);

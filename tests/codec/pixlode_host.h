@@ -13,6 +13,10 @@
 
 namespace codec_test {
 
+// Where the library keeps its settings (REG_DWORD values "JpegQuality" and
+// "PngInterlace"), spelled out here because other programs rely on it.
+inline constexpr char kSettingsKey[] = "Software\\Oskel\\Pixlode";
+
 struct Pixlode {
     HMODULE module = nullptr;
     susie::GetPluginInfoFn getPluginInfo = nullptr;

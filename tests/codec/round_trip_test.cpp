@@ -2,7 +2,8 @@
 // PNG and read back through the library's own decoder, both by file name
 // and from memory.
 #include "pixlode_host.h"
-#include "temp_folder.h"
+#include "file_helpers.h"
+#include "test_support.h"
 #include "test_pictures.h"
 
 #include <gtest/gtest.h>
@@ -84,10 +85,10 @@ class RoundTrip : public testing::TestWithParam<std::tuple<Writer, RoundTripCase
 TEST_P(RoundTrip, ReadsBackExactly) {
     const auto& [writer, c] = GetParam();
     const auto source = MakeDib(c.spec);
-    TempFolder folder;
+    testing_support::TempFolder folder;
     // "表" ends in the byte 0x5C: the path must be taken as code page 932.
     const std::string path =
-        folder.File(std::string("表示_") + c.name + (writer == Writer::kBmp ? ".bmp" : ".png"));
+        folder / (std::string("表示_") + c.name + (writer == Writer::kBmp ? ".bmp" : ".png"));
 
     CodecLibrary* codec = Library().codec;
     const int written = writer == Writer::kBmp
@@ -142,8 +143,8 @@ TEST(PngAlpha, AllZeroAlphaIsWrittenOpaque) {
     DibSpec spec{32, BI_RGB};
     spec.zeroAlpha = true;
     const auto source = MakeDib(spec);
-    TempFolder folder;
-    const std::string path = folder.File("opaque.png");
+    testing_support::TempFolder folder;
+    const std::string path = folder / "opaque.png";
     ASSERT_EQ(Library().codec->SavePng(path.c_str(), 0, source->header(), source->bits.data()), 0);
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     ASSERT_GT(bytes.size(), 26u);
@@ -156,8 +157,8 @@ TEST(PngAlpha, AllZeroAlphaIsWrittenOpaque) {
 
 TEST(PngAlpha, AlphaIsKept) {
     const auto source = MakeDib(DibSpec{32, BI_RGB});
-    TempFolder folder;
-    const std::string path = folder.File("alpha.png");
+    testing_support::TempFolder folder;
+    const std::string path = folder / "alpha.png";
     ASSERT_EQ(Library().codec->SavePng(path.c_str(), 0, source->header(), source->bits.data()), 0);
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     ASSERT_GT(bytes.size(), 26u);
@@ -167,11 +168,11 @@ TEST(PngAlpha, AlphaIsKept) {
 // A file whose picture starts at an offset, as inside a container.
 TEST(FileInput, ReadsFromTheGivenOffset) {
     const auto source = MakeDib(DibSpec{8, BI_RGB, false, 37, 23, 200});
-    TempFolder folder;
-    const std::string png = folder.File("plain.png");
+    testing_support::TempFolder folder;
+    const std::string png = folder / "plain.png";
     ASSERT_EQ(Library().codec->SavePng(png.c_str(), 0, source->header(), source->bits.data()), 0);
     const std::vector<uint8_t> bytes = ReadFileBytes(png);
-    const std::string container = folder.File("wrapped.bin");
+    const std::string container = folder / "wrapped.bin";
     WriteFileBytes(container, bytes, 333);
 
     DecodedDib plain, atOffset;
@@ -189,8 +190,8 @@ TEST(FileInput, ReadsFromTheGivenOffset) {
 TEST(PaletteIndexPastTable, IsWrittenAsBlack) {
     const auto source = MakeDib(DibSpec{4, BI_RGB, false, 8, 2, 3});
     source->bits.data()[0] = 0x9F;  // pixels 0 and 1: indices 9 and 15
-    TempFolder folder;
-    const std::string png = folder.File("short.png"), jpg = folder.File("short.jpg");
+    testing_support::TempFolder folder;
+    const std::string png = folder / "short.png", jpg = folder / "short.jpg";
     ASSERT_EQ(Library().codec->SavePng(png.c_str(), 0, source->header(), source->bits.data()), 0);
     ASSERT_EQ(Library().codec->SaveJpeg(jpg.c_str(), 0, source->header(), source->bits.data()), 0);
     DecodedDib decoded;

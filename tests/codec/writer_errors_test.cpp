@@ -2,7 +2,8 @@
 // folder, a header that does not describe a picture. Each gives its code and
 // leaves no file behind; an existing file under the name is replaced whole.
 #include "pixlode_host.h"
-#include "temp_folder.h"
+#include "file_helpers.h"
+#include "test_support.h"
 #include "test_pictures.h"
 
 #include <gtest/gtest.h>
@@ -39,19 +40,19 @@ class Writers : public testing::TestWithParam<WriterCase> {};
 
 TEST_P(Writers, MissingFolderIsAWriteError) {
     const auto source = MakeDib(DibSpec{24});
-    TempFolder folder;
-    const std::string path = folder.File(std::string("no such folder\\picture") + GetParam().extension);
+    testing_support::TempFolder folder;
+    const std::string path = folder / (std::string("no such folder\\picture") + GetParam().extension);
     EXPECT_EQ(Save(GetParam(), path, source->header(), source->bits.data()), 9);
-    EXPECT_TRUE(folder.Names().empty());
+    EXPECT_TRUE(FolderNames(folder.Path()).empty());
 }
 
 TEST_P(Writers, NameTakenByAFolderIsAWriteErrorAndLeavesNothing) {
     const auto source = MakeDib(DibSpec{24});
-    TempFolder folder;
-    const std::string path = folder.File(std::string("taken") + GetParam().extension);
+    testing_support::TempFolder folder;
+    const std::string path = folder / (std::string("taken") + GetParam().extension);
     ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
     EXPECT_EQ(Save(GetParam(), path, source->header(), source->bits.data()), 9);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{std::string("taken") + GetParam().extension});
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{std::string("taken") + GetParam().extension});
 }
 
 TEST_P(Writers, NoPathIsAWriteError) {
@@ -62,15 +63,15 @@ TEST_P(Writers, NoPathIsAWriteError) {
 
 TEST_P(Writers, ExistingFileIsReplacedWhole) {
     const auto source = MakeDib(DibSpec{8, BI_RGB, false, 37, 23, 256});
-    TempFolder folder;
+    testing_support::TempFolder folder;
     const std::string name = std::string("old") + GetParam().extension;
-    WriteFileBytes(folder.File(name), std::vector<uint8_t>(1 << 20, 0xEE));
-    ASSERT_EQ(Save(GetParam(), folder.File(name), source->header(), source->bits.data()), 0);
-    const std::vector<uint8_t> bytes = ReadFileBytes(folder.File(name));
+    WriteFileBytes(folder / name, std::vector<uint8_t>(1 << 20, 0xEE));
+    ASSERT_EQ(Save(GetParam(), folder / name, source->header(), source->bits.data()), 0);
+    const std::vector<uint8_t> bytes = ReadFileBytes(folder / name);
     EXPECT_LT(bytes.size(), 1u << 20) << "truncated, not overwritten in place";
     DecodedDib decoded;
     EXPECT_EQ(DecodeMemory(bytes, decoded), 0);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{name}) << "no temporary file left";
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{name}) << "no temporary file left";
 }
 
 // Headers a writer must refuse without reading a pixel; the source blocks
@@ -115,18 +116,18 @@ TEST_P(BadHeaders, AreRefused) {
     // Room for the header and 256 colours, as the unspoilt header needs.
     const auto source = MakeDib(DibSpec{8, BI_RGB, false, 4, 4, 256});
     bad.spoil(source->header()->bmiHeader);
-    TempFolder folder;
-    EXPECT_EQ(Save(writer, folder.File(std::string("bad") + writer.extension), source->header(),
+    testing_support::TempFolder folder;
+    EXPECT_EQ(Save(writer, folder / (std::string("bad") + writer.extension), source->header(),
                    source->bits.data()),
               2);
-    EXPECT_TRUE(folder.Names().empty());
+    EXPECT_TRUE(FolderNames(folder.Path()).empty());
 }
 
 // Colour tables longer than the depth allows, and masks that are not three
 // separate runs of bits.
 TEST_P(Writers, RefusesTablesAndMasksThatDoNotFit) {
-    TempFolder folder;
-    const std::string path = folder.File(std::string("bad") + GetParam().extension);
+    testing_support::TempFolder folder;
+    const std::string path = folder / (std::string("bad") + GetParam().extension);
     {
         const auto one = MakeDib(DibSpec{1, BI_RGB, false, 8, 2, 2});
         one->header()->bmiHeader.biClrUsed = 3;
@@ -150,7 +151,7 @@ TEST_P(Writers, RefusesTablesAndMasksThatDoNotFit) {
     const auto dib = MakeDib(DibSpec{24});
     EXPECT_EQ(Save(GetParam(), path, nullptr, dib->bits.data()), 2);
     EXPECT_EQ(Save(GetParam(), path, dib->header(), nullptr), 2);
-    EXPECT_TRUE(folder.Names().empty());
+    EXPECT_TRUE(FolderNames(folder.Path()).empty());
 }
 
 // The later header versions carry the masks inside; 40-byte headers have
@@ -167,9 +168,9 @@ TEST_P(Writers, TakesMasksFromLaterHeaderVersions) {
     h.bV5BlueMask = 0x001F;
     std::memcpy(v5.bits.data(), plain->bits.data(), plain->bits.size());
 
-    TempFolder folder;
-    const std::string a = folder.File(std::string("plain") + GetParam().extension);
-    const std::string b = folder.File(std::string("v5") + GetParam().extension);
+    testing_support::TempFolder folder;
+    const std::string a = folder / (std::string("plain") + GetParam().extension);
+    const std::string b = folder / (std::string("v5") + GetParam().extension);
     ASSERT_EQ(Save(GetParam(), a, plain->header(), plain->bits.data()), 0);
     ASSERT_EQ(Save(GetParam(), b, v5.header(), v5.bits.data()), 0);
     EXPECT_EQ(ReadFileBytes(a), ReadFileBytes(b));

@@ -1,0 +1,42 @@
+#include "file_helpers.h"
+
+#include "test_support.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace codec_test {
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    const std::string bytes = testing_support::ReadFile(path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, size_t offset) {
+    std::string all(offset, 'x');
+    all.append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, all.data(), static_cast<DWORD>(all.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace codec_test

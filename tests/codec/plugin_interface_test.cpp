@@ -1,0 +1,231 @@
+// pixlode.dll as a Susie image plug-in: its information strings, content
+// recognition, the formats it reads besides its own output, the progress
+// callback, and the codec object.
+#include "pixlode_host.h"
+#include "file_helpers.h"
+#include "test_support.h"
+#include "test_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace codec_test {
+namespace {
+
+std::string Info(int infono, int buflen = 260) {
+    std::string buffer(static_cast<size_t>(buflen), '\x7F');
+    const int length = Library().getPluginInfo(infono, buffer.data(), buflen);
+    if (length == 0) return {};
+    EXPECT_EQ(buffer[static_cast<size_t>(length)], '\0');
+    buffer.resize(static_cast<size_t>(length));
+    return buffer;
+}
+
+TEST(PluginInfo, TypeDescriptionAndFormatPairs) {
+    EXPECT_EQ(Info(0, 8), "00IN");
+    const std::string description = Info(1, 259);
+    EXPECT_FALSE(description.empty());
+    EXPECT_NE(description.find("Pixlode"), std::string::npos);
+
+    std::set<std::string> patterns;
+    int infono = 2;
+    for (; !Info(infono, 64).empty(); infono += 2) {
+        const std::string pattern = Info(infono, 64);
+        EXPECT_EQ(pattern.rfind("*.", 0), 0u) << pattern;
+        EXPECT_FALSE(Info(infono + 1, 64).empty()) << "description of " << pattern;
+        for (size_t start = 0; start < pattern.size();) {
+            const size_t end = std::min(pattern.find(';', start), pattern.size());
+            patterns.insert(pattern.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    EXPECT_EQ(infono, 12) << "five formats";
+    for (const char* expected : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.gif", "*.tif"})
+        EXPECT_TRUE(patterns.count(expected)) << expected;
+    EXPECT_TRUE(Info(12).empty());
+    EXPECT_TRUE(Info(-1).empty());
+}
+
+// A short buffer gets what fits and a terminating zero, never the lead
+// byte of a double-byte character without its trail byte.
+TEST(PluginInfo, ShortBuffersAreCutCleanly) {
+    EXPECT_EQ(Info(0, 3), "00");
+    EXPECT_EQ(Library().getPluginInfo(0, nullptr, 8), 0);
+    char one[1] = {'x'};
+    EXPECT_EQ(Library().getPluginInfo(0, one, 1), 0);
+    EXPECT_EQ(one[0], '\0');
+
+    const std::string full = Info(1);
+    for (int buflen = 2; buflen <= static_cast<int>(full.size()) + 1; ++buflen) {
+        const std::string cut = Info(1, buflen);
+        ASSERT_LE(cut.size(), static_cast<size_t>(buflen - 1));
+        ASSERT_EQ(full.compare(0, cut.size(), cut), 0);
+        bool trailNext = false;
+        for (const char c : cut) trailNext = !trailNext && IsDBCSLeadByteEx(932, static_cast<BYTE>(c));
+        EXPECT_FALSE(trailNext) << "cut inside a character at " << buflen;
+    }
+}
+
+// IsSupported sees the first 2048 bytes, padded with zeros when the file
+// is shorter, and decides by content alone.
+bool Supported(const std::vector<uint8_t>& head, const char* name = "any.name") {
+    std::vector<uint8_t> block(susie::kHeaderSize, 0);
+    std::memcpy(block.data(), head.data(), std::min(head.size(), block.size()));
+    return Library().isSupported(name, block.data()) != 0;
+}
+
+std::vector<uint8_t> Bytes(const char* text) {
+    return std::vector<uint8_t>(text, text + std::strlen(text));
+}
+
+std::vector<uint8_t> Written(int (__stdcall CodecLibrary::*save)(const char*, int, const BITMAPINFO*,
+                                                                 const void*)) {
+    const auto source = MakeDib(DibSpec{24});
+    testing_support::TempFolder folder;
+    const std::string path = folder / "picture";
+    EXPECT_EQ((Library().codec->*save)(path.c_str(), 0, source->header(), source->bits.data()), 0);
+    return ReadFileBytes(path);
+}
+
+TEST(IsSupported, AcceptsPicturesByContent) {
+    EXPECT_TRUE(Supported(Written(&CodecLibrary::SaveBmp), "picture.txt"));
+    EXPECT_TRUE(Supported(Written(&CodecLibrary::SavePng), "noextension"));
+    EXPECT_TRUE(Supported(Written(&CodecLibrary::SaveJpeg), "photo.bmp"));
+    EXPECT_TRUE(Supported(Bytes("GIF89a\x01\x00\x01\x00")));
+    EXPECT_TRUE(Supported(Bytes("GIF87a\x01\x00\x01\x00")));
+    EXPECT_TRUE(Supported({'I', 'I', 0x2A, 0, 8, 0, 0, 0}));
+    EXPECT_TRUE(Supported({'M', 'M', 0, 0x2A, 0, 0, 0, 8}));
+}
+
+TEST(IsSupported, DeclinesTextAndLookAlikes) {
+    EXPECT_FALSE(Supported(Bytes("BMW and other cars\r\n"), "cars.bmp"));
+    EXPECT_FALSE(Supported(Bytes("Hello, world.\r\nA plain text file.\r\n"), "readme.png"));
+    EXPECT_FALSE(Supported(Bytes("表示されない説明書です。"), "説明.jpg"));
+    EXPECT_FALSE(Supported({}, "empty.gif"));
+    EXPECT_FALSE(Supported({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A}));  // one byte short
+    EXPECT_FALSE(Supported({0xFF, 0xD8, 0x00}));
+    EXPECT_FALSE(Supported(Bytes("GIF90a")));
+    EXPECT_EQ(Library().isSupported("x.png", nullptr), 0);
+}
+
+// The smallest GIF: one pixel of the first of two colours (red, blue).
+const std::vector<uint8_t> kGif = {
+    'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0x00,
+    0x00, 0x00, 0x00, 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02,
+    0x02, 0x44, 0x01, 0x00, 0x3B};
+
+// A 2x2 uncompressed RGB TIFF: red, green / blue, white.
+std::vector<uint8_t> TinyTiff() {
+    std::vector<uint8_t> t = {'I', 'I', 0x2A, 0, 8, 0, 0, 0, 10, 0};
+    auto entry = [&t](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        const uint8_t e[12] = {static_cast<uint8_t>(tag), static_cast<uint8_t>(tag >> 8),
+                               static_cast<uint8_t>(type), 0,
+                               static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8), 0, 0,
+                               static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+        t.insert(t.end(), e, e + 12);
+    };
+    const uint16_t kShort = 3, kLong = 4;
+    entry(256, kShort, 1, 2);    // width
+    entry(257, kShort, 1, 2);    // height
+    entry(258, kShort, 3, 134);  // bits per sample, at 134
+    entry(259, kShort, 1, 1);    // no compression
+    entry(262, kShort, 1, 2);    // RGB
+    entry(273, kLong, 1, 140);   // strip at 140
+    entry(277, kShort, 1, 3);    // samples per pixel
+    entry(278, kShort, 1, 2);    // rows per strip
+    entry(279, kLong, 1, 12);    // strip bytes
+    entry(284, kShort, 1, 1);    // chunky
+    t.insert(t.end(), {0, 0, 0, 0, 8, 0, 8, 0, 8, 0});
+    t.insert(t.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    return t;
+}
+
+void ExpectRgb(const DibView& view, int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
+    uint8_t rgb[3];
+    view.RgbAt(x, y, rgb);
+    EXPECT_EQ(rgb[0], r) << x << "," << y;
+    EXPECT_EQ(rgb[1], g) << x << "," << y;
+    EXPECT_EQ(rgb[2], b) << x << "," << y;
+}
+
+TEST(OtherFormats, ReadsGifAndTiff) {
+    DecodedDib gif;
+    ASSERT_EQ(DecodeMemory(kGif, gif), 0);
+    const DibView g(gif);
+    EXPECT_EQ(g.width(), 1);
+    EXPECT_LE(g.bitCount(), 8);
+    ExpectRgb(g, 0, 0, 255, 0, 0);
+
+    DecodedDib tiff;
+    ASSERT_EQ(DecodeMemory(TinyTiff(), tiff), 0);
+    const DibView t(tiff);
+    ASSERT_EQ(t.width(), 2);
+    ASSERT_EQ(t.height(), 2);
+    ExpectRgb(t, 0, 0, 255, 0, 0);
+    ExpectRgb(t, 1, 0, 0, 255, 0);
+    ExpectRgb(t, 0, 1, 0, 0, 255);
+    ExpectRgb(t, 1, 1, 255, 255, 255);
+}
+
+TEST(Preview, IsThePictureItself) {
+    const std::vector<uint8_t> png = Written(&CodecLibrary::SavePng);
+    HLOCAL info = nullptr, bits = nullptr;
+    ASSERT_EQ(Library().getPreview(reinterpret_cast<LPCSTR>(png.data()), static_cast<long>(png.size()),
+                                   susie::kInputMemory, &info, &bits, nullptr, 0),
+              0);
+    DecodedDib picture;
+    ASSERT_EQ(DecodeMemory(png, picture), 0);
+    EXPECT_EQ(LocalSize(bits), picture.bits.size());
+    EXPECT_EQ(std::memcmp(LocalLock(bits), picture.bits.data(), picture.bits.size()), 0);
+    LocalUnlock(bits);
+    LocalFree(info);
+    LocalFree(bits);
+}
+
+struct ProgressLog {
+    int calls = 0;
+    int stopAtCall = 0;  // 0: never
+};
+
+int __stdcall CountingProgress(int num, int denom, long data) {
+    auto* log = reinterpret_cast<ProgressLog*>(data);
+    EXPECT_GE(num, 0);
+    EXPECT_LE(num, denom);
+    return ++log->calls == log->stopAtCall ? 1 : 0;
+}
+
+TEST(Progress, IsReportedAndCanStopTheDecoding) {
+    const std::vector<uint8_t> png = Written(&CodecLibrary::SavePng);
+    for (int stopAt : {0, 1, 2}) {
+        ProgressLog log{0, stopAt};
+        HLOCAL info = nullptr, bits = nullptr;
+        const int result = Library().getPicture(reinterpret_cast<LPCSTR>(png.data()),
+                                                static_cast<long>(png.size()), susie::kInputMemory,
+                                                &info, &bits, CountingProgress,
+                                                reinterpret_cast<long>(&log));
+        EXPECT_GE(log.calls, 1);
+        if (stopAt == 0) {
+            EXPECT_EQ(result, 0);
+            LocalFree(info);
+            LocalFree(bits);
+        } else {
+            EXPECT_EQ(result, 1) << "aborted at call " << stopAt;
+            EXPECT_EQ(info, nullptr);
+            EXPECT_EQ(bits, nullptr);
+        }
+    }
+}
+
+TEST(CodecObject, IsOneObjectWithFourOperations) {
+    CodecLibrary* first = Library().getModuleInstance(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Library().getModuleInstance(0), first);
+    EXPECT_EQ(Library().configurationDlg(nullptr, 7), -1);
+}
+
+}  // namespace
+}  // namespace codec_test
