@@ -69,8 +69,11 @@ TEST_F(DropFiles, ShortcutLoopStopsAndShowsNothing) {
     std::string b = files / "b.lnk";
     ASSERT_TRUE(MakeShortcut(b, folder)) << "the shell cannot make shortcuts here";
     ASSERT_TRUE(MakeShortcut(a, b));
-    ASSERT_TRUE(MakeShortcut(b, a));  // now a -> b -> a
+    Drop({a});  // a -> b -> folder: the chain leads somewhere
+    EXPECT_EQ(lstrcmpiA(Context().CurrentPath(), folder.c_str()), 0);
 
+    Page().CloseListing();
+    ASSERT_TRUE(MakeShortcut(b, a));  // now a -> b -> a
     Drop({a});
     EXPECT_STREQ(Context().CurrentPath(), "");
     EXPECT_EQ(List().GetItemCount(), 0);

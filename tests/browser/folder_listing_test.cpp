@@ -52,6 +52,41 @@ TEST_F(FolderListing, ListsItemsWithSizesTypesAndDates) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+TEST_F(FolderListing, FileLargerThan4GiBShowsGigabytesFromBothHalves) {
+    // 5,000,000,000 bytes, set as the file's end without writing them: the
+    // test prefix's disk keeps such a file sparse.
+    std::string path = files / "huge.bin";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = 5000000000LL;
+    bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    if (!sized) GTEST_SKIP() << "no room for a file of 5,000,000,000 bytes";
+    // The size comes from the find data the shell keeps in the item's
+    // identifier list; Wine's keeps only its low 32 bits.
+    WIN32_FIND_DATAA found = {};
+    IShellFolder* desktop = nullptr;
+    ASSERT_TRUE(SUCCEEDED(SHGetDesktopFolder(&desktop)));
+    std::wstring wide(path.begin(), path.end());
+    ITEMIDLIST* id = nullptr;
+    if (SUCCEEDED(desktop->ParseDisplayName(nullptr, nullptr, wide.data(), nullptr, &id, nullptr))) {
+        IShellFolder* parent = nullptr;
+        const ITEMIDLIST* child = nullptr;
+        if (SUCCEEDED(SHBindToParent(id, IID_IShellFolder, reinterpret_cast<void**>(&parent), &child))) {
+            SHGetDataFromIDListA(parent, child, SHGDFIL_FINDDATA, &found, sizeof found);
+            parent->Release();
+        }
+        CoTaskMemFree(id);
+    }
+    desktop->Release();
+    if (found.nFileSizeHigh == 0) GTEST_SKIP() << "this shell's find data holds only the low 32 bits of a size";
+
+    ASSERT_EQ(Page().OpenFolder(files.Path().c_str()), 0);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"4.672 GB"}));
+    DeleteFileA(path.c_str());
+}
+
 TEST_F(FolderListing, EmptyFolderStillSwitchesModeLocationTitleAndRecentList) {
     std::string empty = files.MakeFolder("empty");
     // Archive mode, with a row that holds a record index, not an
