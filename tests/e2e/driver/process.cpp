@@ -1,0 +1,78 @@
+#include "process.h"
+
+#include <vector>
+
+namespace e2e {
+
+ProgramProcess::~ProgramProcess() { Terminate(); }
+
+bool ProgramProcess::Start(const std::string& program, const std::string& currentDirectory) {
+    Terminate();
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION started{};
+    // CreateProcess may write into the command line, so it gets a copy.
+    std::string commandLine = "\"" + program + "\"";
+    std::vector<char> writable(commandLine.begin(), commandLine.end());
+    writable.push_back('\0');
+    if (!CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        currentDirectory.empty() ? nullptr : currentDirectory.c_str(), &startup, &started))
+        return false;
+    CloseHandle(started.hThread);
+    process_.reset(started.hProcess);
+    id_ = started.dwProcessId;
+    return true;
+}
+
+bool ProgramProcess::IsRunning() const {
+    return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
+}
+
+HWND ProgramProcess::WaitForMainWindow(DWORD timeout) {
+    if (!process_) return nullptr;
+    // WaitForInputIdle returns as soon as the program's thread first waits
+    // for input, which may be before the sheet exists (a message box at
+    // start-up waits for input too); so the window is polled for as well.
+    const ULONGLONG start = GetTickCount64();
+    WaitForInputIdle(process_.get(), timeout);
+    HWND main = nullptr;
+    auto left = [&] {
+        const ULONGLONG spent = GetTickCount64() - start;
+        return spent >= timeout ? DWORD{0} : static_cast<DWORD>(timeout - spent);
+    };
+    WaitUntil(
+        [&] {
+            main = FindMainWindow(id_);
+            return main != nullptr || !IsRunning();
+        },
+        left());
+    if (!main || !Synchronize(main, left())) return nullptr;
+    return main;
+}
+
+std::optional<DWORD> ProgramProcess::WaitForExit(DWORD timeout) {
+    if (!process_ || WaitForSingleObject(process_.get(), timeout) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process_.get(), &code)) return std::nullopt;
+    return code;
+}
+
+void ProgramProcess::Terminate() {
+    if (IsRunning()) {
+        TerminateProcess(process_.get(), 1);
+        WaitForSingleObject(process_.get(), kDefaultTimeout);
+    }
+}
+
+HWND FindMainWindow(DWORD processId) {
+    for (HWND window : TopLevelWindowsOf(processId)) {
+        if (IsWindowVisible(window) && ClassNameOf(window) == "#32770" &&
+            FindWindowExA(window, nullptr, "SysTabControl32", nullptr))
+            return window;
+    }
+    return nullptr;
+}
+
+}  // namespace e2e

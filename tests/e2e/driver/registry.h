@@ -1,0 +1,30 @@
+// The registry values the program keeps under the current user. The test
+// prefix is the tests' own, so a test may clear them before it starts the
+// program and read what the program wrote when it has ended.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace e2e {
+
+// The maker's key, which holds the program's keys and the codec library's.
+inline constexpr char kMakerKey[] = "Software\\Oskel";
+inline constexpr char kProgramKey[] = "Software\\Oskel\\Tarnwick";
+inline constexpr char kConfigKey[] = "Software\\Oskel\\Tarnwick\\Config";
+inline constexpr char kRecentFilesKey[] = "Software\\Oskel\\Tarnwick\\Recent Document List";
+inline constexpr char kRecentFoldersKey[] = "Software\\Oskel\\Tarnwick\\RecentFolderList";
+
+// Deletes the maker's key with all below it: the state of a first run.
+void ClearProgramRegistry();
+
+bool KeyExists(const char* key);
+
+std::optional<DWORD> ReadDword(const char* key, const char* name);
+std::optional<std::string> ReadString(const char* key, const char* name);
+void WriteDword(const char* key, const char* name, DWORD value);
+void WriteString(const char* key, const char* name, const std::string& value);
+
+}  // namespace e2e

@@ -1,0 +1,58 @@
+// The numbers and names by which the program's windows, commands and
+// settings are known from outside. They are written out here, not taken
+// from the program's resource header, so that a number that changes there
+// fails these tests instead of moving with them.
+#pragma once
+
+namespace program {
+
+// Commands of the main menu, the accelerators and the system menu.
+inline constexpr int kOpenFolderCommand = 32780;
+inline constexpr int kExtractCommand = 32786;      // "展開(&E)"
+inline constexpr int kClearRegistryCommand = 32788;
+inline constexpr int kRecentFolderCommand = 32790;  // the newest recent folder
+inline constexpr int kSelectAllCommand = 57642;     // Ctrl+A
+inline constexpr int kExitCommand = 57665;          // "終了(&X)"
+inline constexpr int kCloseBoxCode = 61536;         // SC_CLOSE, the exit code of the close box
+
+// Pages of the main window.
+inline constexpr int kListPage = 0;
+inline constexpr int kSettingsPage = 1;
+
+// The list page.
+inline constexpr int kList = 1001;
+
+// The settings page.
+inline constexpr int kOutPathDesktop = 1028;
+inline constexpr int kOutPathBesideFile = 1030;
+inline constexpr int kOutPathSpecified = 1029;
+inline constexpr int kOutPath = 1031;
+inline constexpr int kOutImageBmp = 1016;
+inline constexpr int kOutImageJpg = 1017;
+inline constexpr int kOutImagePng = 1018;
+inline constexpr int kOutImageNone = 1027;
+inline constexpr int kCreateArchiveFolder = 1025;     // flags 0x01
+inline constexpr int kExtractNestedArchives = 1023;   // flags 0x02
+inline constexpr int kExtractSubfolders = 1022;       // flags 0x04
+inline constexpr int kExtractImagesOnly = 1024;       // flags 0x08
+inline constexpr int kSearchSusieFolder = 1019;       // flags 0x10
+inline constexpr int kSearchUserFolder = 1020;        // flags 0x20
+inline constexpr int kSearchPath = 1021;
+inline constexpr int kPerformanceCount = 1043;
+inline constexpr int kPluginSettingsButton = 1037;  // "設定"
+
+// The six check boxes with the bit of "flags" each one stands for.
+struct FlagBox {
+    int id;
+    unsigned bit;
+};
+inline constexpr FlagBox kFlagBoxes[] = {
+    {kCreateArchiveFolder, 0x01}, {kExtractNestedArchives, 0x02}, {kExtractSubfolders, 0x04},
+    {kExtractImagesOnly, 0x08},   {kSearchSusieFolder, 0x10},     {kSearchUserFolder, 0x20},
+};
+
+// The plug-in settings dialog.
+inline constexpr char kPluginSettingsCaption[] = "プラグインの設定";
+inline constexpr int kPluginList = 1038;
+
+}  // namespace program

@@ -1,0 +1,42 @@
+// The frame of every end-to-end case: the registry of a first run, a
+// folder to start the program in, the running program and its main window,
+// and the folder of the screenshots.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "main_window.h"
+#include "process.h"
+#include "test_support.h"
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override;     // clears the program's registry keys
+    void TearDown() override;  // ends a program the case left running, clears the keys again
+
+    // bin\tarnwick.exe, beside this test program.
+    static std::string ProgramPath();
+
+    // Starts the program (or the copy named) in startFolder and waits until
+    // its main window is shown and ready for input.
+    ::testing::AssertionResult Start(const std::string& program = ProgramPath());
+    // Ends it by the close box or by a menu command; the exit code, or
+    // nothing when it did not end in time.
+    std::optional<DWORD> EndByCloseBox();
+    std::optional<DWORD> EndByCommand(int command);
+
+    // Leaves a picture of the window (the main window unless another is
+    // named) as NAME.png in the build folder's "screenshots", for people to
+    // look at.
+    void SaveScreenshot(const std::string& name, HWND window = nullptr);
+
+    // The program's current directory, where it looks for plug-ins first.
+    testing_support::TempFolder startFolder;
+    e2e::ProgramProcess process;
+    e2e::MainWindow main;
+};
