@@ -7,11 +7,9 @@
 namespace program {
 
 // Commands of the main menu, the accelerators and the system menu.
-inline constexpr int kOpenFolderCommand = 32780;
 inline constexpr int kExtractCommand = 32786;      // "展開(&E)"
 inline constexpr int kClearRegistryCommand = 32788;
 inline constexpr int kRecentFolderCommand = 32790;  // the newest recent folder
-inline constexpr int kSelectAllCommand = 57642;     // Ctrl+A
 inline constexpr int kExitCommand = 57665;          // "終了(&X)"
 inline constexpr int kCloseBoxCode = 61536;         // SC_CLOSE, the exit code of the close box
 
