@@ -14,20 +14,25 @@ function(tarnwick_plugin target)
 endfunction()
 
 # A GoogleTest program run under Wine; each test is listed when ctest runs.
-#   tarnwick_test(target [SHARED_USER_STATE] [TEST_PREFIX prefix] sources...)
+#   tarnwick_test(target [SHARED_USER_STATE] [RUN_ALONE] [TEST_PREFIX prefix] sources...)
 # SHARED_USER_STATE: the tests use what every program of the test prefix
 # shares (the program's registry keys, the work folder ~SPI0000), so they
 # run one at a time with the other such tests.
+# RUN_ALONE: never beside any other test (tests that press keys into the
+# foreground window or photograph the screen).
 # TEST_PREFIX: put before every test's name, so that ctest -R can pick out
 # a folder's tests.
 include(GoogleTest)
 function(tarnwick_test target)
-  cmake_parse_arguments(arg "SHARED_USER_STATE" "TEST_PREFIX" "" ${ARGN})
+  cmake_parse_arguments(arg "SHARED_USER_STATE;RUN_ALONE" "TEST_PREFIX" "" ${ARGN})
   add_executable(${target} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
   set(properties TIMEOUT 120)
   if(arg_SHARED_USER_STATE)
     list(APPEND properties RESOURCE_LOCK shared_user_state)
+  endif()
+  if(arg_RUN_ALONE)
+    list(APPEND properties RUN_SERIAL TRUE)
   endif()
   set(prefix)
   if(arg_TEST_PREFIX)
