@@ -1,9 +1,12 @@
 #include "jpeg_encoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstring>
 #include <vector>
+
+#include <emmintrin.h>
 
 namespace pixlode {
 namespace {
@@ -181,46 +184,54 @@ struct Component {
 };
 
 int BitLength(int value) {
-    int magnitude = value < 0 ? -value : value, bits = 0;
-    while (magnitude) {
-        ++bits;
-        magnitude >>= 1;
+    return std::bit_width(static_cast<unsigned>(value < 0 ? -value : value));
+}
+
+// Rounds coefficient times reciprocal divisor to the nearest integer, eight
+// at a time. Baseline codes cover DC differences of up to 11 bits and AC
+// values of up to 10; 8-bit samples stay inside, the clamp only guards
+// rounding.
+void Quantize(const float block[64], const float divisors[64], int16_t out[64]) {
+    const __m128i low = _mm_set1_epi16(-1023), high = _mm_set1_epi16(1023);
+    for (int i = 0; i < 64; i += 8) {
+        const __m128i a = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(block + i), _mm_loadu_ps(divisors + i)));
+        const __m128i b =
+            _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(block + i + 4), _mm_loadu_ps(divisors + i + 4)));
+        const __m128i packed = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), low), high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
     }
-    return bits;
 }
 
 // Transforms, quantises and codes one 8x8 block of level-shifted samples.
 void EncodeBlock(float block[64], Component& c, BitWriter& out) {
     for (int row = 0; row < 8; ++row) Dct8(block + row * 8, 1);
     for (int col = 0; col < 8; ++col) Dct8(block + col, 8);
-    // Baseline codes cover DC differences of up to 11 bits and AC values of
-    // up to 10; 8-bit samples stay inside, the clamp only guards rounding.
-    int q[64];
-    for (int i = 0; i < 64; ++i) {
-        const float v = block[i] * c.divisors[i];
-        q[i] = std::clamp(static_cast<int>(v < 0 ? v - 0.5f : v + 0.5f), -1023, 1023);
-    }
+    alignas(16) int16_t q[64];
+    Quantize(block, c.divisors.data(), q);
+
     const int diff = q[0] - c.lastDc;
     c.lastDc = q[0];
     const int dcBits = BitLength(diff);
     out.Put(c.dc->code[dcBits], c.dc->length[dcBits]);
     if (dcBits) out.Put(static_cast<uint32_t>(diff < 0 ? diff - 1 : diff), dcBits);
 
-    int run = 0;
-    for (int k = 1; k < 64; ++k) {
-        const int v = q[kZigzag[k]];
-        if (v == 0) {
-            ++run;
-            continue;
-        }
+    // Most coefficients are zero: find the others by a mask in zigzag order.
+    uint64_t nonzero = 0;
+    for (int k = 1; k < 64; ++k) nonzero |= static_cast<uint64_t>(q[kZigzag[k]] != 0) << k;
+    int previous = 0;
+    while (nonzero) {
+        const int k = std::countr_zero(nonzero);
+        nonzero &= nonzero - 1;
+        int run = k - previous - 1;
         for (; run > 15; run -= 16) out.Put(c.ac->code[0xF0], c.ac->length[0xF0]);
+        const int v = q[kZigzag[k]];
         const int bits = BitLength(v);
         const int symbol = (run << 4) | bits;
         out.Put(c.ac->code[symbol], c.ac->length[symbol]);
         out.Put(static_cast<uint32_t>(v < 0 ? v - 1 : v), bits);
-        run = 0;
+        previous = k;
     }
-    if (run > 0) out.Put(c.ac->code[0x00], c.ac->length[0x00]);
+    if (previous < 63) out.Put(c.ac->code[0x00], c.ac->length[0x00]);  // end of block
 }
 
 void PutMarker(std::vector<uint8_t>& out, uint8_t marker, size_t length) {

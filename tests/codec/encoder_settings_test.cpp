@@ -80,6 +80,27 @@ TEST(Jpeg, QualityIsReadAtEachWrite) {
     EXPECT_EQ(WriteJpeg(*source, folder, "too_high.jpg").bytes, ninety.bytes);
 }
 
+// Sizes that are no whole number of 8- or 16-pixel blocks, with chroma at
+// full resolution (quality 90 and up) and halved (below): the blocks past
+// the edge are filled from the picture's last column and row, so a smooth
+// picture stays smooth to its edge.
+TEST(Jpeg, OddSizesInBothChromaModes) {
+    const testing_support::ScopedRegistryKey settings(kSettingsKey);
+    testing_support::TempFolder folder;
+    for (const DWORD quality : {95u, 60u}) {
+        SetRegistryDword(kSettingsKey, "JpegQuality", quality);
+        for (const auto& [width, height] : {std::pair{1, 1}, {7, 3}, {17, 9}, {33, 31}, {250, 3}}) {
+            const auto source = MakeSmoothPicture(width, height);
+            const Written jpeg = WriteJpeg(*source, folder, "odd.jpg");
+            const DibView decoded(jpeg.picture);
+            ASSERT_EQ(decoded.width(), width);
+            ASSERT_EQ(decoded.height(), height);
+            EXPECT_GE(Psnr(DibView(*source), decoded), 38.0)
+                << width << "x" << height << " at quality " << quality;
+        }
+    }
+}
+
 TEST(Png, InterlaceSettingIsFollowed) {
     const testing_support::ScopedRegistryKey settings(kSettingsKey);
     const auto source = MakeDib(DibSpec{24, BI_RGB, false, 61, 45});

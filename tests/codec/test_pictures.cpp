@@ -141,6 +141,21 @@ std::unique_ptr<SourceDib> MakeNaturalPicture(int32_t width, int32_t height) {
     return dib;
 }
 
+std::unique_ptr<SourceDib> MakeSmoothPicture(int32_t width, int32_t height) {
+    auto dib = AllocateDib(width, height, false, 24, BI_RGB, 0);
+    const size_t stride = Stride(width, 24);
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = dib->bits.data() + static_cast<size_t>(height - 1 - y) * stride;
+        std::memset(row, 0, stride);
+        for (int32_t x = 0; x < width; ++x) {
+            row[x * 3] = Clamp(90 + 0.2 * (x + y));
+            row[x * 3 + 1] = Clamp(120 + 0.7 * y);
+            row[x * 3 + 2] = Clamp(100 + 0.5 * x);
+        }
+    }
+    return dib;
+}
+
 std::unique_ptr<SourceDib> MakeGrayPicture(int32_t width, int32_t height) {
     auto dib = AllocateDib(width, height, false, 8, BI_RGB, 256);
     for (int i = 0; i < 256; ++i) {

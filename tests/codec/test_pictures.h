@@ -52,6 +52,9 @@ struct DibSpec {
 std::unique_ptr<SourceDib> MakeDib(const DibSpec& spec);
 // A photograph-like 24-bit picture: smooth gradients, a fine texture, noise.
 std::unique_ptr<SourceDib> MakeNaturalPicture(int32_t width, int32_t height);
+// A 24-bit picture of gentle slopes at any size: halving its chroma loses
+// almost nothing, so only a fault at the block edges can spoil it.
+std::unique_ptr<SourceDib> MakeSmoothPicture(int32_t width, int32_t height);
 // An 8-bit picture with a grey palette and the natural picture's brightness.
 std::unique_ptr<SourceDib> MakeGrayPicture(int32_t width, int32_t height);
 
