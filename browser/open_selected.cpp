@@ -97,7 +97,7 @@ void CPropList::OpenSelectedItem(int row) {
 
     const auto* item = reinterpret_cast<const ITEMIDLIST*>(m_list.GetItemData(row));
     if (!item) return;
-    SFGAOF attributes = SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_LINK;
+    SFGAOF attributes = browser::kFolderKindAttributes | SFGAO_FILESYSTEM | SFGAO_LINK;
     if (FAILED(folder->GetAttributesOf(1, &item, &attributes))) return;
 
     UniqueItemIdList target;
@@ -113,7 +113,7 @@ void CPropList::OpenSelectedItem(int row) {
     } else {
         target.reset(ILCombine(folderId.get(), item));
         if (!target) return;
-        isFolder = (attributes & SFGAO_FOLDER) != 0;
+        isFolder = browser::IsListableFolder(attributes);
     }
 
     char path[kPathSize];
@@ -198,10 +198,10 @@ LRESULT CPropList::OnDropFiles(UINT, WPARAM wParam, LPARAM, bool&) {
     if (FAILED(SHGetDesktopFolder(desktop.put()))) return 0;
     for (int step = 0; step < kLongestShortcutChain; ++step) {
         UniqueItemIdList id;
-        SFGAOF attributes = SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_LINK;
+        SFGAOF attributes = browser::kFolderKindAttributes | SFGAO_FILESYSTEM | SFGAO_LINK;
         if (!browser::ParseWithDesktop(desktop.get(), m_hWnd, name, id, &attributes)) return 0;
         if (!(attributes & SFGAO_LINK)) {
-            int result = (attributes & SFGAO_FOLDER) ? OpenFolder(name) : OpenArchive(name, 0, nullptr);
+            int result = browser::IsListableFolder(attributes) ? OpenFolder(name) : OpenArchive(name, 0, nullptr);
             if (result != susie::kSuccess) core::ShowResult(result, kCannotOpen);
             return 0;
         }

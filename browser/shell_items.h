@@ -22,6 +22,14 @@ struct ItemIdListTraits {
 };
 using UniqueItemIdList = base::UniqueHandle<ItemIdListTraits>;
 
+// The attributes that tell a folder to list from a file. An archive file (a
+// .zip, a .cab) is a folder to the shell on Windows, but it is a stream too:
+// such an item is a file, for the plug-ins to read.
+constexpr SFGAOF kFolderKindAttributes = SFGAO_FOLDER | SFGAO_STREAM;
+inline bool IsListableFolder(SFGAOF attributes) {
+    return (attributes & SFGAO_FOLDER) && !(attributes & SFGAO_STREAM);
+}
+
 // ANSI text (the system's code page) as UTF-16 for the shell; empty when
 // it does not convert.
 std::wstring ToWide(const char* text);

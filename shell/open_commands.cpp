@@ -11,6 +11,7 @@
 #include "main_dlg.h"
 #include "registry_keys.h"
 #include "result_message.h"
+#include "shell_items.h"
 #include "unique_handle.h"
 
 namespace {
@@ -19,13 +20,10 @@ namespace {
 bool ParseKind(HWND owner, const char* path, bool& isFolder) {
     base::ComPtr<IShellFolder> desktop;
     if (FAILED(SHGetDesktopFolder(desktop.put()))) return false;
-    wchar_t wide[MAX_PATH * 2] = {};
-    if (!MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH * 2)) return false;
-    LPITEMIDLIST item = nullptr;
-    ULONG attributes = SFGAO_FOLDER | SFGAO_FILESYSTEM;
-    if (FAILED(desktop->ParseDisplayName(owner, nullptr, wide, nullptr, &item, &attributes))) return false;
-    CoTaskMemFree(item);
-    isFolder = (attributes & SFGAO_FOLDER) != 0;
+    browser::UniqueItemIdList item;
+    SFGAOF attributes = browser::kFolderKindAttributes | SFGAO_FILESYSTEM;
+    if (!browser::ParseWithDesktop(desktop.get(), owner, path, item, &attributes)) return false;
+    isFolder = browser::IsListableFolder(attributes);
     return true;
 }
 
