@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -75,9 +76,12 @@ void CheckSafe(const SafeName& name) {
     const auto folders = Elements(name.path, separatorLast);
     Require(folders.empty() || separatorLast);
     for (std::string_view folder : folders) CheckElement(folder);
+    Require(EndsWithSeparator(name.path) == !folders.empty());
     const auto file = Elements(name.filename, separatorLast);
     Require(file.size() <= 1 && !separatorLast);
     if (!file.empty()) CheckElement(file[0]);
+    const std::string whole = std::string(name.path) + name.filename;
+    Require(SameEntryName(whole, whole, false) && SameEntryName(whole, whole, true));
 }
 
 void Unpack(ByteSource& source, uint64_t header) {
