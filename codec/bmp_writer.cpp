@@ -91,13 +91,10 @@ int WriteBmpFile(const char* path, const BITMAPINFO* info, const void* bits) {
     if (!bits) return susie::kUnsupportedFormat;
     const std::vector<uint8_t> headers = BuildHeaders(layout, *info);
 
-    const std::wstring finalPath = WidePath(path);
-    if (finalPath.empty()) return susie::kWriteError;
     PendingOutputFile output;
-    if (!output.Create(finalPath)) return susie::kWriteError;
+    if (!output.Create(path)) return susie::kWriteError;
     {
-        base::UniqueFile file(CreateFileW(output.TempPath().c_str(), GENERIC_WRITE, 0, nullptr,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const base::UniqueFile file = output.OpenForWriting();
         if (!file) return susie::kWriteError;
         if (!WriteAll(file.get(), headers.data(), headers.size()) ||
             !WriteRows(file.get(), layout, bits))

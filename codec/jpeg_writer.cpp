@@ -41,13 +41,10 @@ int WriteJpegFile(const char* path, const BITMAPINFO* info, const void* bits) {
             RowToBgr24(layout, layout.Row(bits, y), out);
     };
 
-    const std::wstring finalPath = WidePath(path);
-    if (finalPath.empty()) return susie::kWriteError;
     PendingOutputFile output;
-    if (!output.Create(finalPath)) return susie::kWriteError;
+    if (!output.Create(path)) return susie::kWriteError;
     {
-        base::UniqueFile file(CreateFileW(output.TempPath().c_str(), GENERIC_WRITE, 0, nullptr,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const base::UniqueFile file = output.OpenForWriting();
         if (!file) return susie::kWriteError;
         const JpegByteWriter write = [&](const uint8_t* data, size_t size) {
             DWORD written = 0;

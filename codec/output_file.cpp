@@ -3,7 +3,10 @@
 #include <windows.h>
 
 namespace pixlode {
+namespace {
 
+// The code page 932 path as UTF-16 for the wide file functions and WIC;
+// empty when it is null or not valid in the ANSI code page.
 std::wstring WidePath(const char* path) {
     if (!path || !*path) return {};
     const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
@@ -15,15 +18,18 @@ std::wstring WidePath(const char* path) {
     return wide;
 }
 
+}  // namespace
+
 PendingOutputFile::~PendingOutputFile() {
     if (!temp_.empty() && !committed_) DeleteFileW(temp_.c_str());
 }
 
-bool PendingOutputFile::Create(const std::wstring& finalPath) {
-    final_ = finalPath;
-    const size_t separator = finalPath.find_last_of(L"\\/");
+bool PendingOutputFile::Create(const char* finalPath) {
+    final_ = WidePath(finalPath);
+    if (final_.empty()) return false;
+    const size_t separator = final_.find_last_of(L"\\/");
     std::wstring folder = separator == std::wstring::npos ? std::wstring(L".")
-                                                          : finalPath.substr(0, separator + 1);
+                                                          : final_.substr(0, separator + 1);
     if (folder.size() == 2 && folder[1] == L':') folder += L'\\';  // "C:name"
     wchar_t temp[MAX_PATH];
     // GetTempFileName makes the file, so the name is ours; it fails when the
@@ -31,6 +37,11 @@ bool PendingOutputFile::Create(const std::wstring& finalPath) {
     if (GetTempFileNameW(folder.c_str(), L"pxl", 0, temp) == 0) return false;
     temp_ = temp;
     return true;
+}
+
+base::UniqueFile PendingOutputFile::OpenForWriting() const {
+    return base::UniqueFile(CreateFileW(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool PendingOutputFile::Commit() {

@@ -3,13 +3,11 @@
 // half-written picture under the name the caller asked for.
 #pragma once
 
+#include "unique_handle.h"
+
 #include <string>
 
 namespace pixlode {
-
-// The code page 932 path as UTF-16 for the wide file functions and WIC;
-// empty when it is null or not valid in the ANSI code page.
-std::wstring WidePath(const char* path);
 
 class PendingOutputFile {
 public:
@@ -18,10 +16,13 @@ public:
     PendingOutputFile(const PendingOutputFile&) = delete;
     PendingOutputFile& operator=(const PendingOutputFile&) = delete;
 
-    // Creates an empty temporary file in the folder of finalPath. False when
-    // that folder does not exist or cannot be written.
-    bool Create(const std::wstring& finalPath);
+    // Creates an empty temporary file in the folder of finalPath (code page
+    // 932). False when the path is empty or not valid, or its folder does
+    // not exist or cannot be written.
+    bool Create(const char* finalPath);
     const std::wstring& TempPath() const { return temp_; }
+    // The temporary file opened for writing; close it before Commit.
+    base::UniqueFile OpenForWriting() const;
     // Replaces finalPath (an existing file included) by the temporary file.
     bool Commit();
 

@@ -172,10 +172,8 @@ int WritePngFile(const char* path, const BITMAPINFO* info, const void* bits) {
     if (!bits) return susie::kUnsupportedFormat;
     const RowFormat rows = PngRows(layout, bits);
 
-    const std::wstring finalPath = WidePath(path);
-    if (finalPath.empty()) return susie::kWriteError;
     PendingOutputFile output;
-    if (!output.Create(finalPath)) return susie::kWriteError;
+    if (!output.Create(path)) return susie::kWriteError;
     if (const int result = EncodeToFile(output.TempPath(), layout, bits, rows);
         result != susie::kSuccess)
         return result;

@@ -27,6 +27,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "pixlode: $count pictures of $min_mp to $max_mp MP"
 "$root/scripts/test-desktop.sh" "$build" "$build/wine-run" "$build/bin/codec_bench.exe" \
-    "Z:${work//\//\\}" "$count" "$min_mp" "$max_mp" "$quality" | tr -d '\r' | tee "$work/pixlode.txt"
+    "Z:${work//\//\\}" "$count" "$min_mp" "$max_mp" "$quality" | sed -u 's/\r$//' | tee "$work/pixlode.txt"
 echo "ImageMagick: the same $count BMP files"
 python3 "$here/compare.py" "$work" "$work/pixlode.txt" "$quality"
