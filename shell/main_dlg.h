@@ -41,6 +41,7 @@ private:
     void OnRecentFile(WORD, WORD, HWND);
     void OnRecentFolder(WORD, WORD, HWND);
     void OnSheetButton(WORD, WORD, HWND);
+    void OpenRecent(core::RecentList& list, UINT command, bool folder);
 
     CPropConfig m_configPage;
     CPropList m_listPage;

@@ -46,36 +46,26 @@ void CMainDlg::OnOpenFolder(WORD, WORD, HWND) {
     if (result != 0) core::ShowResult(result, "フォルダが開けません");
 }
 
-void CMainDlg::OnRecentFile(WORD, WORD id, HWND) {
-    std::string path;
-    if (!m_context.recentFiles.GetFromList(id, path)) {
-        MessageBeep(MB_ICONHAND);
-        return;
-    }
-    int result = susie::kReadError;
-    bool isFolder = false;
-    if (ParseKind(m_hWnd, path.c_str(), isFolder) && !isFolder) {
-        result = m_listPage.OpenArchive(path.c_str(), 0, nullptr);
-    }
-    if (result != 0) {
-        core::ShowResult(result, path.c_str());
-        m_context.recentFiles.RemoveFromList(id);
-        m_context.recentFiles.WriteToRegistry(TW_REG_APP_KEY);
-    }
-}
+void CMainDlg::OnRecentFile(WORD, WORD id, HWND) { OpenRecent(m_context.recentFiles, id, false); }
 
-void CMainDlg::OnRecentFolder(WORD, WORD id, HWND) {
+void CMainDlg::OnRecentFolder(WORD, WORD id, HWND) { OpenRecent(m_context.recentFolders, id, true); }
+
+// An entry that no longer opens, or is of the other kind, is reported and
+// leaves the list and the registry.
+void CMainDlg::OpenRecent(core::RecentList& list, UINT command, bool folder) {
     std::string path;
-    if (!m_context.recentFolders.GetFromList(id, path)) {
+    if (!list.GetFromList(command, path)) {
         MessageBeep(MB_ICONHAND);
         return;
     }
     int result = susie::kReadError;
     bool isFolder = false;
-    if (ParseKind(m_hWnd, path.c_str(), isFolder) && isFolder) result = m_listPage.OpenFolder(path.c_str());
+    if (ParseKind(m_hWnd, path.c_str(), isFolder) && isFolder == folder) {
+        result = folder ? m_listPage.OpenFolder(path.c_str()) : m_listPage.OpenArchive(path.c_str(), 0, nullptr);
+    }
     if (result != 0) {
         core::ShowResult(result, path.c_str());
-        m_context.recentFolders.RemoveFromList(id);
-        m_context.recentFolders.WriteToRegistry(TW_REG_APP_KEY);
+        list.RemoveFromList(command);
+        list.WriteToRegistry(TW_REG_APP_KEY);
     }
 }
