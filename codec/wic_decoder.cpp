@@ -15,6 +15,31 @@ namespace {
 
 enum class PaletteSource { kNone, kFrame, kGray };
 
+// Pixels of 16 bits a channel, little-endian words. Wine's format converter
+// takes them on and then cannot deliver 24-bit colour or 8-bit grey from
+// them (and knows no premultiplied ones at all); where it fails, they are
+// copied as they are and brought down here to the high byte of each channel.
+struct WideFormat {
+    const GUID* format;
+    int channels;        // 16-bit words a pixel
+    int bitCount;        // of the DIB: 8 (grey), 24 (B, G, R) or 32 (B, G, R, A)
+    int order[4];        // the word each byte of a DIB pixel comes from
+    bool premultiplied;  // colour times alpha; a DIB holds it straight
+};
+
+const WideFormat kWideFormats[] = {
+    {&GUID_WICPixelFormat16bppGray, 1, 8, {0}, false},
+    {&GUID_WICPixelFormat48bppRGB, 3, 24, {2, 1, 0}, false},
+    {&GUID_WICPixelFormat64bppRGBA, 4, 32, {2, 1, 0, 3}, false},
+    {&GUID_WICPixelFormat64bppPRGBA, 4, 32, {2, 1, 0, 3}, true},
+};
+
+const WideFormat* WideFormatOf(const WICPixelFormatGUID& format) {
+    for (const WideFormat& wide : kWideFormats)
+        if (*wide.format == format) return &wide;
+    return nullptr;
+}
+
 // How the frame's pixels become DIB rows.
 struct OutputPlan {
     WICPixelFormatGUID copyFormat = GUID_WICPixelFormat24bppBGR;  // what CopyPixels delivers
@@ -24,6 +49,7 @@ struct OutputPlan {
     PaletteSource palette = PaletteSource::kNone;
     uint32_t grayLevels = 0;    // PaletteSource::kGray
     bool widen2To4 = false;     // 2-bit pixels, which a DIB cannot hold
+    const WideFormat* wide = nullptr;  // 16-bit channels, brought down to 8 bits here
 };
 
 // Formats whose pixels a DIB holds as they are (or widened from 2 to 4 bits).
@@ -95,6 +121,34 @@ OutputPlan PlanFor(IWICImagingFactory* factory, const WICPixelFormatGUID& native
         plan.bitCount = 32;
     }
     return plan;
+}
+
+// For a frame whose 16-bit channels are brought down here: its pixels are
+// copied as the decoder delivers them.
+OutputPlan WidePlan(const WideFormat& wide) {
+    OutputPlan plan;
+    plan.copyFormat = *wide.format;
+    plan.bitCount = wide.bitCount;
+    if (wide.bitCount == 8) {
+        plan.palette = PaletteSource::kGray;
+        plan.grayLevels = 256;
+    }
+    plan.wide = &wide;
+    return plan;
+}
+
+// A source that delivers the frame's pixels in format, or null. Wine's
+// converter accepts pairs it has no conversion for and fails only when asked
+// for pixels: one pixel is asked for here, so that the failure shows now.
+base::ComPtr<IWICBitmapSource> ConvertedSource(const WICPixelFormatGUID& format,
+                                               IWICBitmapFrameDecode* frame) {
+    base::ComPtr<IWICBitmapSource> source;
+    const WICRect first = {0, 0, 1, 1};
+    BYTE pixel[16];
+    if (FAILED(WICConvertBitmapSource(format, frame, source.put())) ||
+        FAILED(source->CopyPixels(&first, sizeof(pixel), sizeof(pixel), pixel)))
+        source.reset();
+    return source;
 }
 
 int DecodeResult(HRESULT hr) {
@@ -186,12 +240,17 @@ int OpenedPicture::PrepareSource() {
     plan_ = PlanFor(factory_.get(), native);
     if (!plan_.convert) {
         frame_.As(source_);
-    } else if (FAILED(WICConvertBitmapSource(plan_.copyFormat, frame_.get(), source_.put()))) {
-        // No converter to grey: colour will do.
-        plan_ = OutputPlan{};
-        plan_.convert = true;
-        if (FAILED(WICConvertBitmapSource(plan_.copyFormat, frame_.get(), source_.put())))
-            return susie::kUnsupportedFormat;
+    } else if (!(source_ = ConvertedSource(plan_.copyFormat, frame_.get()))) {
+        if (const WideFormat* wide = WideFormatOf(native)) {
+            plan_ = WidePlan(*wide);
+            frame_.As(source_);
+        } else {
+            // No converter to grey: colour will do.
+            plan_ = OutputPlan{};
+            plan_.convert = true;
+            source_ = ConvertedSource(plan_.copyFormat, frame_.get());
+            if (!source_) return susie::kUnsupportedFormat;
+        }
     }
     if (!source_) return susie::kInternalError;
     if (static_cast<uint64_t>(stride()) * static_cast<uint64_t>(height_) > kMaxImageBytes)
@@ -246,10 +305,43 @@ void Widen2To4(const uint8_t* in, uint8_t* out, int32_t width) {
     }
 }
 
+// One row of 16-bit channels to DIB bytes: the high byte of each word, the
+// colour first freed of premultiplied alpha.
+void NarrowRow(const WideFormat& wide, const uint8_t* in, uint8_t* out, int32_t width) {
+    const int bytes = wide.bitCount / 8;
+    const auto word = [](const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); };
+    for (int32_t x = 0; x < width; ++x, in += 2 * wide.channels, out += bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            uint32_t value = word(in + 2 * wide.order[i]);
+            if (wide.premultiplied && i < 3) {
+                const uint32_t alpha = word(in + 2 * wide.order[3]);
+                value = alpha ? std::min(value * 0xFFFFu / alpha, 0xFFFFu) : 0;
+            }
+            out[i] = static_cast<uint8_t>(value >> 8);
+        }
+    }
+}
+
 // Copies the pixels top-down into rows, then turns them bottom-up.
 HRESULT CopyRows(const OpenedPicture& picture, uint8_t* rows) {
     const size_t stride = picture.stride();
     const int32_t height = picture.height();
+    if (const WideFormat* wide = picture.plan().wide) {
+        // A row at a time: the whole picture at 16 bits a channel would take
+        // twice the room of the DIB.
+        const size_t wideStride = static_cast<size_t>(picture.width()) * 2 * wide->channels;
+        std::vector<uint8_t> wideRow(wideStride);
+        for (int32_t y = 0; y < height; ++y) {
+            const WICRect line = {0, y, picture.width(), 1};
+            const HRESULT hr =
+                picture.source()->CopyPixels(&line, static_cast<UINT>(wideStride),
+                                             static_cast<UINT>(wideStride), wideRow.data());
+            if (FAILED(hr)) return hr;
+            NarrowRow(*wide, wideRow.data(), rows + static_cast<size_t>(height - 1 - y) * stride,
+                      picture.width());
+        }
+        return S_OK;
+    }
     if (picture.plan().widen2To4) {
         const size_t narrowStride = DibStride(picture.width(), 2);
         std::vector<uint8_t> narrow(narrowStride * static_cast<size_t>(height));

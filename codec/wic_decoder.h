@@ -7,6 +7,7 @@
 // palette pictures (2-bit ones widen to 4), grey as 8-bit with a grey
 // palette, 16-bit 5-5-5 and 5-6-5, 24-bit, and 32-bit (alpha included);
 // anything else becomes 32-bit BGRA when it has alpha, else 24-bit BGR.
+// Channels of 16 bits keep their high byte.
 #pragma once
 
 #include "susie_plugin.h"

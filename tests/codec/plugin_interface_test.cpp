@@ -2,12 +2,15 @@
 // recognition, the formats it reads besides its own output, the progress
 // callback, and the codec object.
 #include "pixlode_host.h"
+#include "deep_pictures.h"
 #include "file_helpers.h"
 #include "test_support.h"
 #include "test_pictures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -170,6 +173,98 @@ TEST(OtherFormats, ReadsGifAndTiff) {
     ExpectRgb(t, 0, 1, 0, 0, 255);
     ExpectRgb(t, 1, 1, 255, 255, 255);
 }
+
+// Pictures of 16 bits a channel come down to 8: the high byte of each.
+enum class Container { kPng, kTiff };
+
+struct DeepCase {
+    const char* name;
+    Container container;
+    int channels;          // of the file: grey, grey and alpha, RGB, RGBA
+    bool premultiplied;    // TIFF with associated alpha
+    int expectedBitCount;  // 8: grey palette; 32: alpha kept
+};
+
+const DeepCase kDeepCases[] = {
+    {"png_rgb", Container::kPng, 3, false, 24},
+    {"png_rgba", Container::kPng, 4, false, 32},
+    {"png_gray", Container::kPng, 1, false, 8},
+    {"png_gray_alpha", Container::kPng, 2, false, 32},
+    {"tiff_rgb", Container::kTiff, 3, false, 24},
+    {"tiff_rgba", Container::kTiff, 4, false, 32},
+    {"tiff_rgba_premultiplied", Container::kTiff, 4, true, 32},
+    {"tiff_gray", Container::kTiff, 1, false, 8},
+};
+
+void PrintTo(const DeepCase& c, std::ostream* os) { *os << c.name; }
+
+// The straight (unpremultiplied) value of a channel. Its high byte differs
+// from its low byte and from its neighbours', so taking the wrong byte or
+// the wrong channel shows; alpha is at least a quarter, so that
+// premultiplying loses little.
+uint16_t StraightSample(int32_t x, int32_t y, int channel, int channels) {
+    auto high = static_cast<uint8_t>(x * 37 + y * 71 + channel * 101 + 19);
+    if ((channels == 2 || channels == 4) && channel == channels - 1) high |= 0x40;
+    return static_cast<uint16_t>(high << 8 | (high ^ 0xA5));
+}
+
+DeepPicture MakeDeepPicture(const DeepCase& c) {
+    DeepPicture picture{5, 3, c.channels, {}};  // odd width: rows are padded
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x) {
+            const uint32_t alpha = StraightSample(x, y, c.channels - 1, c.channels);
+            for (int channel = 0; channel < c.channels; ++channel) {
+                uint32_t sample = StraightSample(x, y, channel, c.channels);
+                if (c.premultiplied && channel < c.channels - 1)
+                    sample = (sample * alpha + 0x7FFF) / 0xFFFF;
+                picture.samples.push_back(static_cast<uint16_t>(sample));
+            }
+        }
+    return picture;
+}
+
+class DeepPictures : public testing::TestWithParam<DeepCase> {};
+
+TEST_P(DeepPictures, DecodeToTheHighBytes) {
+    const DeepCase& c = GetParam();
+    const DeepPicture picture = MakeDeepPicture(c);
+    const std::vector<uint8_t> bytes = c.container == Container::kPng
+                                           ? DeepPng(picture)
+                                           : DeepTiff(picture, c.premultiplied);
+    susie::PictureInfoRecord info = {};
+    ASSERT_EQ(PictureInfoMemory(bytes, info), 0);
+    EXPECT_EQ(info.colorDepth, c.expectedBitCount);
+    DecodedDib decoded;
+    ASSERT_EQ(DecodeMemory(bytes, decoded), 0);
+    const DibView view(decoded);
+    ASSERT_EQ(view.width(), picture.width);
+    ASSERT_EQ(view.height(), picture.height);
+    ASSERT_EQ(view.bitCount(), c.expectedBitCount);
+
+    const bool gray = c.channels <= 2, alpha = c.channels == 2 || c.channels == 4;
+    // Recovering straight colour from premultiplied samples may round the
+    // other way.
+    const int tolerance = c.premultiplied ? 1 : 0;
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x) {
+            uint8_t rgb[3];
+            view.RgbAt(x, y, rgb);
+            for (int i = 0; i < 3; ++i) {
+                const uint16_t expected = StraightSample(x, y, gray ? 0 : i, c.channels);
+                EXPECT_LE(std::abs(rgb[i] - (expected >> 8)), tolerance)
+                    << "pixel " << x << "," << y << " channel " << i;
+            }
+            if (alpha) {
+                EXPECT_EQ(view.ChannelsAt(x, y).value[3], picture.At(x, y, c.channels - 1) >> 8u)
+                    << "alpha of pixel " << x << "," << y;
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(SixteenBitChannels, DeepPictures, testing::ValuesIn(kDeepCases),
+                         [](const testing::TestParamInfo<DeepCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(Preview, IsThePictureItself) {
     const std::vector<uint8_t> png = Written(&CodecLibrary::SavePng);
