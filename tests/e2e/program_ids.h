@@ -7,6 +7,9 @@
 namespace program {
 
 // Commands of the main menu, the accelerators and the system menu.
+inline constexpr int kOpenFileCommand = 57601;     // "開く(&O)" of the File menu
+inline constexpr int kRecentFileCommand = 57616;   // the newest recent file
+inline constexpr int kOpenEntryCommand = 32784;    // "開く(&O)" of the list's popup menu
 inline constexpr int kExtractCommand = 32786;      // "展開(&E)"
 inline constexpr int kClearRegistryCommand = 32788;
 inline constexpr int kRecentFolderCommand = 32790;  // the newest recent folder
@@ -19,6 +22,9 @@ inline constexpr int kSettingsPage = 1;
 
 // The list page.
 inline constexpr int kList = 1001;
+
+// The windows that show pictures.
+inline constexpr char kImageViewClass[] = "ImageView_1740857";
 
 // The settings page.
 inline constexpr int kOutPathDesktop = 1028;

@@ -24,6 +24,11 @@ void ProgramTest::TearDown() {
 
 std::string ProgramTest::ProgramPath() { return testing_support::ProgramFolder() + "tarnwick.exe"; }
 
+void ProgramTest::AddZipPlugin() {
+    const std::string plugin = testing_support::ProgramFolder() + "axzip.spi";
+    ASSERT_TRUE(CopyFileA(plugin.c_str(), (startFolder / "axzip.spi").c_str(), FALSE)) << plugin;
+}
+
 ::testing::AssertionResult ProgramTest::Start(const std::string& program) {
     if (!process.Start(program, startFolder.Path()))
         return ::testing::AssertionFailure() << "cannot start " << program << " (error " << GetLastError() << ")";
@@ -41,6 +46,11 @@ std::optional<DWORD> ProgramTest::EndByCloseBox() {
 std::optional<DWORD> ProgramTest::EndByCommand(int command) {
     if (!main.PostCommand(command)) return std::nullopt;
     return process.WaitForExit();
+}
+
+::testing::AssertionResult ProgramTest::TitleBecomes(const std::string& title) {
+    if (e2e::WaitUntil([&] { return main.Title() == title; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the title is \"" << main.Title() << "\", not \"" << title << "\"";
 }
 
 void ProgramTest::SaveScreenshot(const std::string& name, HWND window) {

@@ -21,6 +21,9 @@ protected:
 
     // bin\tarnwick.exe, beside this test program.
     static std::string ProgramPath();
+    // Copies our ZIP plug-in, bin\axzip.spi, into the start folder, where
+    // the program finds it.
+    void AddZipPlugin();
 
     // Starts the program (or the copy named) in startFolder and waits until
     // its main window is shown and ready for input.
@@ -29,6 +32,9 @@ protected:
     // nothing when it did not end in time.
     std::optional<DWORD> EndByCloseBox();
     std::optional<DWORD> EndByCommand(int command);
+
+    // Waits until the main window's title reads `title`.
+    ::testing::AssertionResult TitleBecomes(const std::string& title);
 
     // Leaves a picture of the window (the main window unless another is
     // named) as NAME.png in the build folder's "screenshots", for people to

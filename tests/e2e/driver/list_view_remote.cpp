@@ -32,6 +32,11 @@ bool RemoteListView::Write(const void* data, SIZE_T size, SIZE_T offset) const {
     return block_ && WriteProcessMemory(process_.get(), Remote(offset), data, size, &written) && written == size;
 }
 
+bool RemoteListView::Read(void* data, SIZE_T size, SIZE_T offset) const {
+    SIZE_T read = 0;
+    return block_ && ReadProcessMemory(process_.get(), Remote(offset), data, size, &read) && read == size;
+}
+
 std::string RemoteListView::ReadText() const {
     char text[kTextSize] = {};
     SIZE_T read = 0;
@@ -95,6 +100,37 @@ std::vector<int> RemoteListView::SelectedRows() const {
     for (int row = 0; row < count; ++row)
         if (ItemState(row, LVIS_SELECTED) & LVIS_SELECTED) rows.push_back(row);
     return rows;
+}
+
+std::vector<std::vector<std::string>> RemoteListView::Rows() const {
+    std::vector<std::vector<std::string>> rows;
+    const int count = RowCount();
+    for (int row = 0; row < count; ++row) rows.push_back(Row(row));
+    return rows;
+}
+
+bool RemoteListView::SetState(int row, UINT state, UINT mask) const {
+    LVITEMA record{};
+    record.state = state;
+    record.stateMask = mask;
+    return Write(&record, sizeof record) && Send(list_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(Remote(0))) > 0;
+}
+
+bool RemoteListView::SelectOnly(int row) const {
+    // Row -1 stands for every row: clear them all first.
+    return SetState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED) &&
+           SetState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED) &&
+           Send(list_, LVM_ENSUREVISIBLE, row, FALSE) > 0;
+}
+
+RECT RemoteListView::RowRect(int row) const {
+    // The list reads which part is asked for from the rectangle's left.
+    RECT rect{};
+    rect.left = LVIR_BOUNDS;
+    if (!Write(&rect, sizeof rect) || Send(list_, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(Remote(0))) <= 0 ||
+        !Read(&rect, sizeof rect))
+        return RECT{};
+    return rect;
 }
 
 }  // namespace e2e

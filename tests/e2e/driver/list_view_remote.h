@@ -37,6 +37,15 @@ public:
     std::vector<std::string> Row(int row) const;
     UINT ItemState(int row, UINT mask) const;
     std::vector<int> SelectedRows() const;
+    // Every row's cells, row by row.
+    std::vector<std::vector<std::string>> Rows() const;
+
+    // Makes `row` the one selected and focused row, as a click on it would,
+    // and scrolls it into view.
+    bool SelectOnly(int row) const;
+    // The row's rectangle in the list's client coordinates (the bounds of
+    // the whole row); an empty one when the list did not answer.
+    RECT RowRect(int row) const;
 
 private:
     // One block in the other process: the record first, the text after it.
@@ -45,7 +54,9 @@ private:
     static constexpr SIZE_T kBlockSize = kTextOffset + kTextSize;
 
     bool Write(const void* data, SIZE_T size, SIZE_T offset = 0) const;
+    bool Read(void* data, SIZE_T size, SIZE_T offset = 0) const;
     std::string ReadText() const;
+    bool SetState(int row, UINT state, UINT mask) const;
     char* Remote(SIZE_T offset) const { return static_cast<char*>(block_) + offset; }
 
     HWND list_;

@@ -30,6 +30,12 @@ HWND MainWindow::ActivePage() const {
     return reinterpret_cast<HWND>(page);
 }
 
+HWND MainWindow::Page(int index) const {
+    LRESULT page = 0;
+    SendWithTimeout(window_, PSM_INDEXTOHWND, index, 0, &page);
+    return reinterpret_cast<HWND>(page);
+}
+
 HWND MainWindow::Control(int id) const {
     HWND page = ActivePage();
     return page ? GetDlgItem(page, id) : nullptr;

@@ -30,6 +30,7 @@ public:
     bool SelectPage(int index, DWORD timeout = kDefaultTimeout) const;
     int ActivePageIndex() const;  // -1 when the sheet does not answer
     HWND ActivePage() const;
+    HWND Page(int index) const;  // null when there is no such page
     // A control of the active page by its id, or null.
     HWND Control(int id) const;
 

@@ -53,7 +53,20 @@ HWND ProgramProcess::WaitForMainWindow(DWORD timeout) {
 }
 
 std::optional<DWORD> ProgramProcess::WaitForExit(DWORD timeout) {
-    if (!process_ || WaitForSingleObject(process_.get(), timeout) != WAIT_OBJECT_0) return std::nullopt;
+    if (!process_) return std::nullopt;
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        const ULONGLONG spent = GetTickCount64() - start;
+        if (spent >= timeout) return std::nullopt;
+        HANDLE process = process_.get();
+        const DWORD woke =
+            MsgWaitForMultipleObjects(1, &process, FALSE, static_cast<DWORD>(timeout - spent), QS_SENDMESSAGE);
+        if (woke == WAIT_OBJECT_0) break;
+        if (woke != WAIT_OBJECT_0 + 1) return std::nullopt;
+        // Peeking delivers the sent messages; none is taken from the queue.
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
     DWORD code = 0;
     if (!GetExitCodeProcess(process_.get(), &code)) return std::nullopt;
     return code;

@@ -33,6 +33,9 @@ public:
     HWND WaitForMainWindow(DWORD timeout = kDefaultTimeout);
 
     // The exit code once the program has ended; nothing when the time is up.
+    // Messages that the program sends to windows of the waiting thread
+    // meanwhile are answered (at exit it sends every image view its close,
+    // other programs' views too).
     std::optional<DWORD> WaitForExit(DWORD timeout = kDefaultTimeout);
 
     // The last resort of a test that could not end the program otherwise.

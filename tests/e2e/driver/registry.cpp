@@ -32,4 +32,19 @@ void WriteString(const char* key, const char* name, const std::string& value) {
     testing_support::SetRegistryString(key, name, value);
 }
 
+namespace {
+std::string DocumentValueName(size_t index) { return "Document" + std::to_string(index + 1); }
+}  // namespace
+
+std::vector<std::string> ReadRecentList(const char* key) {
+    std::vector<std::string> entries;
+    while (auto entry = ReadString(key, DocumentValueName(entries.size()).c_str())) entries.push_back(*entry);
+    return entries;
+}
+
+void WriteRecentList(const char* key, DWORD maximum, const std::vector<std::string>& newestFirst) {
+    WriteDword(key, "DocumentCount", maximum);
+    for (size_t i = 0; i < newestFirst.size(); ++i) WriteString(key, DocumentValueName(i).c_str(), newestFirst[i]);
+}
+
 }  // namespace e2e

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -26,5 +27,11 @@ std::optional<DWORD> ReadDword(const char* key, const char* name);
 std::optional<std::string> ReadString(const char* key, const char* name);
 void WriteDword(const char* key, const char* name, DWORD value);
 void WriteString(const char* key, const char* name, const std::string& value);
+
+// A recent list as the program keeps it: "DocumentCount" is its maximum,
+// "Document1", "Document2"... its entries, the newest first. Reading stops
+// at the first value that is missing.
+std::vector<std::string> ReadRecentList(const char* key);
+void WriteRecentList(const char* key, DWORD maximum, const std::vector<std::string>& newestFirst);
 
 }  // namespace e2e

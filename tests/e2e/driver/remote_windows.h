@@ -40,6 +40,8 @@ bool Synchronize(HWND window, DWORD timeout = kDefaultTimeout);
 
 // Top-level windows whose thread belongs to the process, hidden ones too.
 std::vector<HWND> TopLevelWindowsOf(DWORD processId);
+// The visible ones among them of the window class `className`.
+std::vector<HWND> VisibleWindowsOfClass(DWORD processId, const std::string& className);
 
 std::string ClassNameOf(HWND window);
 // The text the window itself reports (WM_GETTEXT): for an edit control its
@@ -57,8 +59,12 @@ bool IsChecked(HWND button);
 // until the button shows the wanted state.
 bool SetChecked(HWND button, bool checked, DWORD timeout = kDefaultTimeout);
 
-// The strings of a list box (LB_GETTEXT).
+// The strings of a list box (LB_GETTEXT) and of a combo box's list
+// (CB_GETLBTEXT), and the index of the combo box's selected item (-1 for
+// none or no answer).
 std::vector<std::string> ListBoxItems(HWND listBox);
+std::vector<std::string> ComboBoxItems(HWND comboBox);
+int ComboBoxSelection(HWND comboBox);
 
 // Makes the window the foreground window (so that keyboard input goes to
 // its thread) and waits until it is.
@@ -71,5 +77,18 @@ bool BringToFront(HWND window, DWORD timeout = kDefaultTimeout);
 // the program sees the modifier keys down (GetKeyState), which a posted
 // WM_KEYDOWN would not give it.
 bool PressKeys(HWND window, std::initializer_list<WORD> keys);
+
+// Moves the mouse pointer to the point of the screen, by real input.
+bool MovePointer(POINT screenPoint);
+
+// A double click of the left mouse button at `point` of the window's client
+// area: real input, the pointer moved there first, after the window's
+// top-level window has been brought to the front. The window gets the
+// button messages and the double-click message a person's double click
+// gives, and its parent the notifications that follow from them. False when
+// the pointer did not settle there in time. (Under Wine a pointer moved off
+// the program's windows onto the bare desktop was seen to stick there; the
+// cases only ever move it within the program's windows.)
+bool DoubleClick(HWND window, POINT point);
 
 }  // namespace e2e

@@ -1,0 +1,61 @@
+#include "png_file.h"
+
+#include <wincodec.h>
+
+#include "com_ptr.h"
+
+namespace e2e {
+
+namespace {
+
+// COM for this thread while it lives; the test program may or may not have
+// set it up already, and each successful CoInitializeEx needs its match.
+class ComScope {
+public:
+    ComScope() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComScope() {
+        if (initialised_) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    bool initialised_;
+};
+
+bool Encode(const Pixels& pixels, const std::string& pngPath) {
+    base::ComPtr<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                factory.put_void())))
+        return false;
+    std::wstring widePath(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, pngPath.c_str(), -1, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, pngPath.c_str(), -1, widePath.data(), static_cast<int>(widePath.size()));
+
+    base::ComPtr<IWICStream> stream;
+    base::ComPtr<IWICBitmapEncoder> encoder;
+    base::ComPtr<IWICBitmapFrameEncode> frame;
+    base::ComPtr<IPropertyBag2> options;
+    if (FAILED(factory->CreateStream(stream.put())) ||
+        FAILED(stream->InitializeFromFilename(widePath.c_str(), GENERIC_WRITE)) ||
+        FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put())) ||
+        FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) ||
+        FAILED(encoder->CreateNewFrame(frame.put(), options.put())) || FAILED(frame->Initialize(options.get())) ||
+        FAILED(frame->SetSize(pixels.width, pixels.height)))
+        return false;
+    // The encoder answers with the nearest format it can write; anything
+    // but the one asked for would need a conversion.
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    if (FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR) return false;
+    return SUCCEEDED(frame->WritePixels(pixels.height, pixels.stride, static_cast<UINT>(pixels.bytes.size()),
+                                        const_cast<BYTE*>(pixels.bytes.data()))) &&
+           SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+}
+
+}  // namespace
+
+bool WritePng(const Pixels& pixels, const std::string& pngPath) {
+    ComScope com;
+    return Encode(pixels, pngPath);
+}
+
+}  // namespace e2e
