@@ -8,9 +8,11 @@
 // is written into the target's memory (VirtualAllocEx, WriteProcessMemory)
 // and its address posted as the handle. GlobalLock of an address that is no
 // movable handle returns the address itself, so DragQueryFile reads the
-// block; DragFinish's GlobalFree of it fails harmlessly, since the block is
-// not in the process's heap (under Wine the program goes on taking drops
-// and ends as usual afterwards), and the block is released here instead. The
+// block. DragFinish's GlobalFree of it fails harmlessly, since the block is
+// not in the process's heap (Wine checks the address against its heap
+// first: "block region not found", then "LocalFree invalid handle"; the
+// program goes on taking drops and ends as usual), and the block is
+// released here instead. The
 // block starts a little into its pages, so that whatever looks in front of
 // the address for a heap header reads mapped memory.
 #pragma once
