@@ -126,9 +126,9 @@ bool ListPageTest::MakeShortcut(const std::string& shortcut, const std::string& 
     return saved;
 }
 
-bool ListPageTest::WaitForFile(const std::string& path) {
+bool ListPageTest::WaitForFile(const std::string& path, const std::string& bytes) {
     for (int i = 0; i < 200; ++i) {
-        if (testing_support::FileExists(path)) return true;
+        if (testing_support::FileExists(path) && testing_support::ReadFile(path) == bytes) return true;
         Sleep(50);
     }
     return false;

@@ -73,8 +73,9 @@ protected:
     // Writes a shortcut file (IShellLinkA, saved through IPersistFile) to
     // target; false when the shell cannot make one.
     static bool MakeShortcut(const std::string& shortcut, const std::string& target);
-    // Waits up to ten seconds for a file to appear.
-    static bool WaitForFile(const std::string& path);
+    // Waits up to ten seconds for a file to appear with these bytes: the
+    // program that writes it may not have finished when it first appears.
+    static bool WaitForFile(const std::string& path, const std::string& bytes);
 
     testing_support::ScopedRegistryKey maker{TW_REG_MAKER_KEY};
     testing_support::TempFolder plugins;

@@ -64,8 +64,7 @@ TEST_F(OpenSelected, FolderModeHandsOtherFilesToTheSystem) {
     ASSERT_EQ(Page().OpenFolder(files.Path().c_str()), 0);
 
     OpenRow("note.twopen");
-    ASSERT_TRUE(WaitForFile(opened + ".opened"));
-    EXPECT_EQ(ReadFile(opened + ".opened"), "for the system");
+    EXPECT_TRUE(WaitForFile(opened + ".opened", "for the system"));
     EXPECT_TRUE(boxes.Boxes().empty());
 
     OpenRow("orphan.twnone");
@@ -115,8 +114,7 @@ TEST_F(OpenSelected, EntryNoPluginAcceptsIsCopiedToTheWorkFolderAndHandedOn) {
 
     OpenRow("letter.twopen");
     std::string copy = WorkFile("letter.twopen");
-    ASSERT_TRUE(WaitForFile(copy + ".opened"));
-    EXPECT_EQ(ReadFile(copy + ".opened"), "dear reader");
+    EXPECT_TRUE(WaitForFile(copy + ".opened", "dear reader"));
     EXPECT_TRUE(boxes.Boxes().empty());
 
     // No program for it: the copy is made, the system refuses it.
