@@ -71,14 +71,14 @@ struct HuffmanCodes {
     uint8_t length[256] = {};
 };
 
-HuffmanCodes BuildCodes(const HuffmanSpec& spec) {
+HuffmanCodes BuildCodes(const HuffmanSpec& table) {
     HuffmanCodes codes;
     uint32_t code = 0;
     size_t k = 0;
     for (int length = 1; length <= 16; ++length) {
-        for (int i = 0; i < spec.counts[length - 1]; ++i, ++k, ++code) {
-            codes.code[spec.symbols[k]] = static_cast<uint16_t>(code);
-            codes.length[spec.symbols[k]] = static_cast<uint8_t>(length);
+        for (int i = 0; i < table.counts[length - 1]; ++i, ++k, ++code) {
+            codes.code[table.symbols[k]] = static_cast<uint16_t>(code);
+            codes.length[table.symbols[k]] = static_cast<uint8_t>(length);
         }
         code <<= 1;
     }
@@ -239,11 +239,11 @@ void PutMarker(std::vector<uint8_t>& out, uint8_t marker, size_t length) {
                            static_cast<uint8_t>(length)});
 }
 
-void PutHuffmanTable(std::vector<uint8_t>& out, uint8_t classAndId, const HuffmanSpec& spec) {
-    PutMarker(out, 0xC4, 2 + 1 + 16 + spec.symbols.size());
+void PutHuffmanTable(std::vector<uint8_t>& out, uint8_t classAndId, const HuffmanSpec& table) {
+    PutMarker(out, 0xC4, 2 + 1 + 16 + table.symbols.size());
     out.push_back(classAndId);
-    out.insert(out.end(), spec.counts, spec.counts + 16);
-    out.insert(out.end(), spec.symbols.begin(), spec.symbols.end());
+    out.insert(out.end(), table.counts, table.counts + 16);
+    out.insert(out.end(), table.symbols.begin(), table.symbols.end());
 }
 
 std::vector<uint8_t> Headers(const JpegParams& p, const std::array<uint8_t, 64>& luma,
