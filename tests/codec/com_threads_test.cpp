@@ -25,7 +25,7 @@ ThreadRun RunOnThread(DWORD apartment) {
     std::thread worker([&] {
         const bool own = apartment != 0xFFFFFFFF;
         if (own) CoInitializeEx(nullptr, apartment);
-        const auto source = MakeDib(DibSpec{24});
+        const auto source = MakeDib(DibShape{24});
         testing_support::TempFolder folder;
         const std::string path = folder / "thread.png";
         run.saved = Library().codec->SavePng(path.c_str(), 0, source->header(), source->bits.data());

@@ -103,7 +103,7 @@ TEST(Jpeg, OddSizesInBothChromaModes) {
 
 TEST(Png, InterlaceSettingIsFollowed) {
     const testing_support::ScopedRegistryKey settings(kSettingsKey);
-    const auto source = MakeDib(DibSpec{24, BI_RGB, false, 61, 45});
+    const auto source = MakeDib(DibShape{24, BI_RGB, false, 61, 45});
     testing_support::TempFolder folder;
     for (const DWORD interlace : {1u, 0u}) {
         SetRegistryDword(kSettingsKey, "PngInterlace", interlace);

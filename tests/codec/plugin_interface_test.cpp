@@ -86,7 +86,7 @@ std::vector<uint8_t> Bytes(const char* text) {
 
 std::vector<uint8_t> Written(int (__stdcall CodecLibrary::*save)(const char*, int, const BITMAPINFO*,
                                                                  const void*)) {
-    const auto source = MakeDib(DibSpec{24});
+    const auto source = MakeDib(DibShape{24});
     testing_support::TempFolder folder;
     const std::string path = folder / "picture";
     EXPECT_EQ((Library().codec->*save)(path.c_str(), 0, source->header(), source->bits.data()), 0);

@@ -17,7 +17,7 @@ enum class Writer { kBmp, kPng };
 
 struct RoundTripCase {
     const char* name;
-    DibSpec spec;
+    DibShape shape;
 };
 
 // Palettes shorter than the depth allows show that the table is kept as it
@@ -45,9 +45,9 @@ void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
 void PrintTo(Writer writer, std::ostream* os) { *os << (writer == Writer::kBmp ? "BMP" : "PNG"); }
 
 // The depth the decoder gives back for each source depth.
-int ExpectedDepth(Writer writer, const DibSpec& spec) {
-    if (writer == Writer::kBmp || spec.bitCount <= 8) return spec.bitCount;
-    return spec.bitCount == 32 ? 32 : 24;
+int ExpectedDepth(Writer writer, const DibShape& shape) {
+    if (writer == Writer::kBmp || shape.bitCount <= 8) return shape.bitCount;
+    return shape.bitCount == 32 ? 32 : 24;
 }
 
 void ExpectSamePalette(const DibView& source, const DibView& decoded) {
@@ -84,7 +84,7 @@ class RoundTrip : public testing::TestWithParam<std::tuple<Writer, RoundTripCase
 
 TEST_P(RoundTrip, ReadsBackExactly) {
     const auto& [writer, c] = GetParam();
-    const auto source = MakeDib(c.spec);
+    const auto source = MakeDib(c.shape);
     testing_support::TempFolder folder;
     // "表" ends in the byte 0x5C: the path must be taken as code page 932.
     const std::string path =
@@ -107,17 +107,17 @@ TEST_P(RoundTrip, ReadsBackExactly) {
     ASSERT_EQ(out.width(), src.width());
     ASSERT_EQ(out.height(), src.height());
     EXPECT_GT(fromMemory.header()->bmiHeader.biHeight, 0) << "decoded rows are bottom-up";
-    ASSERT_EQ(out.bitCount(), ExpectedDepth(writer, c.spec));
-    if (c.spec.bitCount <= 8) {
+    ASSERT_EQ(out.bitCount(), ExpectedDepth(writer, c.shape));
+    if (c.shape.bitCount <= 8) {
         ExpectSamePalette(src, out);
         for (int32_t y = 0; y < src.height(); ++y)
             for (int32_t x = 0; x < src.width(); ++x)
                 ASSERT_EQ(out.RawAt(x, y), src.RawAt(x, y)) << "index at " << x << "," << y;
     }
-    if (writer == Writer::kBmp && c.spec.bitCount == 16) {
-        EXPECT_EQ(fromMemory.header()->bmiHeader.biCompression, c.spec.compression);
+    if (writer == Writer::kBmp && c.shape.bitCount == 16) {
+        EXPECT_EQ(fromMemory.header()->bmiHeader.biCompression, c.shape.compression);
     }
-    ExpectSamePixels(src, out, c.spec.bitCount == 32);
+    ExpectSamePixels(src, out, c.shape.bitCount == 32);
 
     susie::PictureInfoRecord info = {};
     ASSERT_EQ(PictureInfoMemory(bytes, info), 0);
@@ -140,9 +140,9 @@ INSTANTIATE_TEST_SUITE_P(AllDepths, RoundTrip,
 // Most plug-ins leave the fourth byte of 32-bit pictures 0; that is "no
 // alpha", and the PNG must be opaque, not invisible.
 TEST(PngAlpha, AllZeroAlphaIsWrittenOpaque) {
-    DibSpec spec{32, BI_RGB};
-    spec.zeroAlpha = true;
-    const auto source = MakeDib(spec);
+    DibShape shape{32, BI_RGB};
+    shape.zeroAlpha = true;
+    const auto source = MakeDib(shape);
     testing_support::TempFolder folder;
     const std::string path = folder / "opaque.png";
     ASSERT_EQ(Library().codec->SavePng(path.c_str(), 0, source->header(), source->bits.data()), 0);
@@ -156,7 +156,7 @@ TEST(PngAlpha, AllZeroAlphaIsWrittenOpaque) {
 }
 
 TEST(PngAlpha, AlphaIsKept) {
-    const auto source = MakeDib(DibSpec{32, BI_RGB});
+    const auto source = MakeDib(DibShape{32, BI_RGB});
     testing_support::TempFolder folder;
     const std::string path = folder / "alpha.png";
     ASSERT_EQ(Library().codec->SavePng(path.c_str(), 0, source->header(), source->bits.data()), 0);
@@ -167,7 +167,7 @@ TEST(PngAlpha, AlphaIsKept) {
 
 // A file whose picture starts at an offset, as inside a container.
 TEST(FileInput, ReadsFromTheGivenOffset) {
-    const auto source = MakeDib(DibSpec{8, BI_RGB, false, 37, 23, 200});
+    const auto source = MakeDib(DibShape{8, BI_RGB, false, 37, 23, 200});
     testing_support::TempFolder folder;
     const std::string png = folder / "plain.png";
     ASSERT_EQ(Library().codec->SavePng(png.c_str(), 0, source->header(), source->bits.data()), 0);
@@ -188,7 +188,7 @@ TEST(FileInput, ReadsFromTheGivenOffset) {
 // Indices a short colour table has no entry for: no read past the table
 // (the guard page would catch it); they show black.
 TEST(PaletteIndexPastTable, IsWrittenAsBlack) {
-    const auto source = MakeDib(DibSpec{4, BI_RGB, false, 8, 2, 3});
+    const auto source = MakeDib(DibShape{4, BI_RGB, false, 8, 2, 3});
     source->bits.data()[0] = 0x9F;  // pixels 0 and 1: indices 9 and 15
     testing_support::TempFolder folder;
     const std::string png = folder / "short.png", jpg = folder / "short.jpg";

@@ -75,45 +75,45 @@ GuardedBlock::GuardedBlock(size_t size) : size_(size) {
 
 GuardedBlock::~GuardedBlock() { VirtualFree(base_, 0, MEM_RELEASE); }
 
-std::unique_ptr<SourceDib> MakeDib(const DibSpec& spec) {
+std::unique_ptr<SourceDib> MakeDib(const DibShape& shape) {
     const uint32_t colours =
-        spec.bitCount <= 8 ? (spec.paletteCount ? spec.paletteCount : 1u << spec.bitCount) : 0;
-    auto dib = AllocateDib(spec.width, spec.height, spec.topDown, spec.bitCount, spec.compression,
+        shape.bitCount <= 8 ? (shape.paletteCount ? shape.paletteCount : 1u << shape.bitCount) : 0;
+    auto dib = AllocateDib(shape.width, shape.height, shape.topDown, shape.bitCount, shape.compression,
                            colours);
-    Random random(static_cast<uint32_t>(spec.bitCount * 977 + spec.compression * 31 +
-                                        (spec.topDown ? 7 : 0)));
-    if (spec.bitCount <= 8) {
+    Random random(static_cast<uint32_t>(shape.bitCount * 977 + shape.compression * 31 +
+                                        (shape.topDown ? 7 : 0)));
+    if (shape.bitCount <= 8) {
         for (uint32_t i = 0; i < colours; ++i) {
             const uint32_t c = random.Next();
             dib->header()->bmiColors[i] = RGBQUAD{static_cast<BYTE>(c), static_cast<BYTE>(c >> 8),
                                                   static_cast<BYTE>(c >> 16), 0};
         }
     }
-    if (spec.compression == BI_BITFIELDS) {
+    if (shape.compression == BI_BITFIELDS) {
         const DWORD masks16[3] = {0xF800, 0x07E0, 0x001F};
         const DWORD masks32[3] = {0xFF0000, 0xFF00, 0xFF};
-        std::memcpy(dib->header()->bmiColors, spec.bitCount == 16 ? masks16 : masks32, 12);
+        std::memcpy(dib->header()->bmiColors, shape.bitCount == 16 ? masks16 : masks32, 12);
     }
-    const size_t stride = Stride(spec.width, spec.bitCount);
-    for (int32_t y = 0; y < spec.height; ++y) {
+    const size_t stride = Stride(shape.width, shape.bitCount);
+    for (int32_t y = 0; y < shape.height; ++y) {
         uint8_t* row = dib->bits.data() + static_cast<size_t>(y) * stride;
         std::memset(row, 0, stride);
-        for (int32_t x = 0; x < spec.width; ++x) {
+        for (int32_t x = 0; x < shape.width; ++x) {
             const uint32_t r = random.Next();
-            switch (spec.bitCount) {
+            switch (shape.bitCount) {
             case 1: row[x >> 3] |= static_cast<uint8_t>((r % colours) << (7 - (x & 7))); break;
             case 4: row[x >> 1] |= static_cast<uint8_t>((r % colours) << ((x & 1) ? 0 : 4)); break;
             case 8: row[x] = static_cast<uint8_t>(r % colours); break;
             case 16: {
                 const uint16_t word =
-                    static_cast<uint16_t>(spec.compression == BI_BITFIELDS ? r : r & 0x7FFF);
+                    static_cast<uint16_t>(shape.compression == BI_BITFIELDS ? r : r & 0x7FFF);
                 std::memcpy(row + x * 2, &word, 2);
                 break;
             }
             case 24: std::memcpy(row + x * 3, &r, 3); break;
             case 32: {
                 uint32_t word = r & 0xFFFFFF;
-                if (!spec.zeroAlpha) word |= (random.Next() & 0xFF) << 24;
+                if (!shape.zeroAlpha) word |= (random.Next() & 0xFF) << 24;
                 std::memcpy(row + x * 4, &word, 4);
                 break;
             }

@@ -38,7 +38,7 @@ struct SourceDib {
     BITMAPINFO* header() const { return reinterpret_cast<BITMAPINFO*>(info.data()); }
 };
 
-struct DibSpec {
+struct DibShape {
     int bitCount = 24;
     DWORD compression = BI_RGB;  // BI_BITFIELDS: 5-6-5 at 16 bits, B-G-R bytes at 32
     bool topDown = false;
@@ -49,7 +49,7 @@ struct DibSpec {
 };
 
 // Deterministic random pixels (indices below paletteCount) and colours.
-std::unique_ptr<SourceDib> MakeDib(const DibSpec& spec);
+std::unique_ptr<SourceDib> MakeDib(const DibShape& shape);
 // A photograph-like 24-bit picture: smooth gradients, a fine texture, noise.
 std::unique_ptr<SourceDib> MakeNaturalPicture(int32_t width, int32_t height);
 // A 24-bit picture of gentle slopes at any size: halving its chroma loses

@@ -39,7 +39,7 @@ int Save(const WriterCase& writer, const std::string& path, const BITMAPINFO* in
 class Writers : public testing::TestWithParam<WriterCase> {};
 
 TEST_P(Writers, MissingFolderIsAWriteError) {
-    const auto source = MakeDib(DibSpec{24});
+    const auto source = MakeDib(DibShape{24});
     testing_support::TempFolder folder;
     const std::string path = folder / (std::string("no such folder\\picture") + GetParam().extension);
     EXPECT_EQ(Save(GetParam(), path, source->header(), source->bits.data()), 9);
@@ -47,7 +47,7 @@ TEST_P(Writers, MissingFolderIsAWriteError) {
 }
 
 TEST_P(Writers, NameTakenByAFolderIsAWriteErrorAndLeavesNothing) {
-    const auto source = MakeDib(DibSpec{24});
+    const auto source = MakeDib(DibShape{24});
     testing_support::TempFolder folder;
     const std::string path = folder / (std::string("taken") + GetParam().extension);
     ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
@@ -56,13 +56,13 @@ TEST_P(Writers, NameTakenByAFolderIsAWriteErrorAndLeavesNothing) {
 }
 
 TEST_P(Writers, NoPathIsAWriteError) {
-    const auto source = MakeDib(DibSpec{24});
+    const auto source = MakeDib(DibShape{24});
     EXPECT_EQ((Library().codec->*GetParam().save)(nullptr, 0, source->header(), source->bits.data()), 9);
     EXPECT_EQ((Library().codec->*GetParam().save)("", 0, source->header(), source->bits.data()), 9);
 }
 
 TEST_P(Writers, ExistingFileIsReplacedWhole) {
-    const auto source = MakeDib(DibSpec{8, BI_RGB, false, 37, 23, 256});
+    const auto source = MakeDib(DibShape{8, BI_RGB, false, 37, 23, 256});
     testing_support::TempFolder folder;
     const std::string name = std::string("old") + GetParam().extension;
     WriteFileBytes(folder / name, std::vector<uint8_t>(1 << 20, 0xEE));
@@ -114,7 +114,7 @@ class BadHeaders : public testing::TestWithParam<std::tuple<WriterCase, BadHeade
 TEST_P(BadHeaders, AreRefused) {
     const auto& [writer, bad] = GetParam();
     // Room for the header and 256 colours, as the unspoilt header needs.
-    const auto source = MakeDib(DibSpec{8, BI_RGB, false, 4, 4, 256});
+    const auto source = MakeDib(DibShape{8, BI_RGB, false, 4, 4, 256});
     bad.spoil(source->header()->bmiHeader);
     testing_support::TempFolder folder;
     EXPECT_EQ(Save(writer, folder / (std::string("bad") + writer.extension), source->header(),
@@ -129,10 +129,10 @@ TEST_P(Writers, RefusesTablesAndMasksThatDoNotFit) {
     testing_support::TempFolder folder;
     const std::string path = folder / (std::string("bad") + GetParam().extension);
     {
-        const auto one = MakeDib(DibSpec{1, BI_RGB, false, 8, 2, 2});
+        const auto one = MakeDib(DibShape{1, BI_RGB, false, 8, 2, 2});
         one->header()->bmiHeader.biClrUsed = 3;
         EXPECT_EQ(Save(GetParam(), path, one->header(), one->bits.data()), 2);
-        const auto four = MakeDib(DibSpec{4, BI_RGB, false, 8, 2, 16});
+        const auto four = MakeDib(DibShape{4, BI_RGB, false, 8, 2, 16});
         four->header()->bmiHeader.biClrUsed = 17;
         EXPECT_EQ(Save(GetParam(), path, four->header(), four->bits.data()), 2);
     }
@@ -143,12 +143,12 @@ TEST_P(Writers, RefusesTablesAndMasksThatDoNotFit) {
         {0xF80000, 0x07E0, 0x1F},  // outside 16 bits
     };
     for (const auto& masks : badMasks) {
-        const auto dib = MakeDib(DibSpec{16, BI_BITFIELDS, false, 8, 2});
+        const auto dib = MakeDib(DibShape{16, BI_BITFIELDS, false, 8, 2});
         std::memcpy(dib->header()->bmiColors, masks, sizeof(masks));
         EXPECT_EQ(Save(GetParam(), path, dib->header(), dib->bits.data()), 2)
             << std::hex << masks[0] << " " << masks[1] << " " << masks[2];
     }
-    const auto dib = MakeDib(DibSpec{24});
+    const auto dib = MakeDib(DibShape{24});
     EXPECT_EQ(Save(GetParam(), path, nullptr, dib->bits.data()), 2);
     EXPECT_EQ(Save(GetParam(), path, dib->header(), nullptr), 2);
     EXPECT_TRUE(FolderNames(folder.Path()).empty());
@@ -157,7 +157,7 @@ TEST_P(Writers, RefusesTablesAndMasksThatDoNotFit) {
 // The later header versions carry the masks inside; 40-byte headers have
 // them after. Both describe the same picture.
 TEST_P(Writers, TakesMasksFromLaterHeaderVersions) {
-    const auto plain = MakeDib(DibSpec{16, BI_BITFIELDS, false, 9, 5});
+    const auto plain = MakeDib(DibShape{16, BI_BITFIELDS, false, 9, 5});
     SourceDib v5(sizeof(BITMAPV5HEADER), plain->bits.size());
     auto& h = *reinterpret_cast<BITMAPV5HEADER*>(v5.info.data());
     std::memset(&h, 0, sizeof(h));
