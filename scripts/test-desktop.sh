@@ -29,7 +29,7 @@ xvfb_pid=$!
 read -r display <"$fifo"; rm -f "$fifo"
 export DISPLAY=":$display"
 
-"$(dirname "$0")/init-prefix.sh" --virtual-desktop 1280x1024
+"$(dirname "$0")/init-prefix.sh" --virtual-desktop 1280x1024 --private-folders
 wineserver -p </dev/null >/dev/null 2>&1 &
 # The first Wine program of a session starts Wine's own services, which keep
 # the standard handles they inherit: start them here, on /dev/null, so that
