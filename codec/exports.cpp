@@ -5,6 +5,7 @@
 #include "config_dialog.h"
 #include "picture_input.h"
 #include "plugin_info.h"
+#include "supported_header.h"
 #include "susie_plugin.h"
 #include "wic_decoder.h"
 #include "format_signature.h"
@@ -19,10 +20,12 @@ PIXLODE_EXPORT int __stdcall GetPluginInfo(int infono, LPSTR buf, int buflen) {
     return GuardedCall([&] { return pixlode::CopyPluginInfo(infono, buf, buflen); });
 }
 
-// dw is the address of the file's first 2048 bytes; the name is not looked at.
+// dw is the address of the file's first 2048 bytes or the open file's
+// handle; the name is not looked at.
 PIXLODE_EXPORT int __stdcall IsSupported(LPCSTR, void* dw) {
     const int known = GuardedCall([&] {
-        return pixlode::IdentifyFormat(static_cast<const uint8_t*>(dw), susie::kHeaderSize) !=
+        const susie::SupportedHeader header(dw);
+        return pixlode::IdentifyFormat(header.data(), header.size()) !=
                        pixlode::ImageFormat::kUnknown
                    ? 1
                    : 0;

@@ -11,7 +11,7 @@ namespace pixlode {
 
 enum class ImageFormat { kUnknown, kBmp, kPng, kJpeg, kGif, kTiff };
 
-// Looks at the first bytes only (IsSupported has 2048 of them); size is how
+// Looks at the first bytes only (IsSupported has up to 2048 of them); size is how
 // many may be read.
 ImageFormat IdentifyFormat(const uint8_t* data, size_t size);
 

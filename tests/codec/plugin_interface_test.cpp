@@ -6,14 +6,17 @@
 #include "file_helpers.h"
 #include "test_support.h"
 #include "test_pictures.h"
+#include "unique_handle.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace codec_test {
 namespace {
@@ -112,6 +115,51 @@ TEST(IsSupported, DeclinesTextAndLookAlikes) {
     EXPECT_FALSE(Supported({0xFF, 0xD8, 0x00}));
     EXPECT_FALSE(Supported(Bytes("GIF90a")));
     EXPECT_EQ(Library().isSupported("x.png", nullptr), 0);
+}
+
+LONGLONG FilePosition(HANDLE file) {
+    LARGE_INTEGER position = {};
+    SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT);
+    return position.QuadPart;
+}
+
+// Older hosts hand over the open file's handle (its high word zero) instead
+// of the first bytes: the head is read through the handle from the start,
+// wherever the host left its position, and that position is kept.
+TEST(IsSupported, ReadsTheHeadThroughAFileHandle) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool supported;
+    } cases[] = {
+        {"picture.bmp", Written(&CodecLibrary::SaveBmp), true},
+        {"picture.png", Written(&CodecLibrary::SavePng), true},
+        {"photo.jpg", Written(&CodecLibrary::SaveJpeg), true},
+        {"readme.png", Bytes("Hello, world.\r\nA plain text file.\r\n"), false},
+        {"empty.gif", {}, false},
+    };
+    testing_support::TempFolder folder;
+    for (const auto& c : cases) {
+        const std::string path = folder / c.name;
+        WriteFileBytes(path, c.bytes);
+        base::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file) << c.name;
+        ASSERT_LT(reinterpret_cast<uintptr_t>(file.get()), 0x10000u) << "not the handle form";
+        LARGE_INTEGER middle = {};
+        middle.QuadPart = std::min<LONGLONG>(5, static_cast<LONGLONG>(c.bytes.size()));
+        SetFilePointerEx(file.get(), middle, nullptr, FILE_BEGIN);
+
+        EXPECT_EQ(Library().isSupported(c.name, file.get()) != 0, c.supported) << c.name;
+        EXPECT_EQ(FilePosition(file.get()), middle.QuadPart) << c.name;
+    }
+
+    // A handle that is no longer open is declined, not read as an address.
+    HANDLE closed = CreateFileA((folder / "picture.png").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(closed, INVALID_HANDLE_VALUE);
+    CloseHandle(closed);
+    EXPECT_EQ(Library().isSupported("picture.png", closed), 0);
 }
 
 // The smallest GIF: one pixel of the first of two colours (red, blue).
@@ -315,11 +363,70 @@ TEST(Progress, IsReportedAndCanStopTheDecoding) {
     }
 }
 
+// The title of the first visible dialog of a thread, cancelling it.
+BOOL CALLBACK CancelDialog(HWND window, LPARAM title) {
+    wchar_t cls[32] = {};
+    GetClassNameW(window, cls, 32);
+    if (std::wstring(cls) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+    wchar_t text[64] = {};
+    GetWindowTextW(window, text, 64);
+    *reinterpret_cast<std::wstring*>(title) = text;
+    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    return FALSE;
+}
+
+// A host built with another compiler sees the object as a pointer to a table
+// of four functions in this order, each taking the object first on the
+// stack: the slots are called here by position, not through the class.
 TEST(CodecObject, IsOneObjectWithFourOperations) {
-    CodecLibrary* first = Library().getModuleInstance(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(Library().getModuleInstance(0), first);
+    CodecLibrary* object = Library().getModuleInstance(0);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(Library().getModuleInstance(0), object);
     EXPECT_EQ(Library().configurationDlg(nullptr, 7), -1);
+
+    using Slot = void (*)();
+    using Save = int(__stdcall*)(void* self, const char* path, int reserved, const BITMAPINFO* info,
+                                 const void* bits);
+    using ShowDialog = int(__stdcall*)(void* self, HWND owner);
+    const Slot* slots = *reinterpret_cast<const Slot* const*>(object);
+
+    const auto source = MakeDib(DibShape{24});
+    testing_support::TempFolder folder;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> signature;
+    } writers[] = {
+        {"slot0", {'B', 'M'}},
+        {"slot1", {0x89, 'P', 'N', 'G'}},
+        {"slot2", {0xFF, 0xD8, 0xFF}},
+    };
+    for (size_t slot = 0; slot < std::size(writers); ++slot) {
+        const std::string path = folder / writers[slot].name;
+        ASSERT_EQ(reinterpret_cast<Save>(slots[slot])(object, path.c_str(), 0, source->header(),
+                                                      source->bits.data()),
+                  0)
+            << "slot " << slot;
+        const std::vector<uint8_t> written = ReadFileBytes(path);
+        const std::vector<uint8_t>& signature = writers[slot].signature;
+        EXPECT_TRUE(written.size() >= signature.size() &&
+                    std::equal(signature.begin(), signature.end(), written.begin()))
+            << "slot " << slot;
+    }
+
+    // The fourth shows the settings dialog, modal on this thread; another
+    // thread cancels whatever dialog this thread shows until the call returns.
+    std::atomic<bool> returned{false};
+    std::wstring title;
+    std::thread canceller([&, thread = GetCurrentThreadId()] {
+        while (!returned) {
+            EnumThreadWindows(thread, CancelDialog, reinterpret_cast<LPARAM>(&title));
+            Sleep(20);
+        }
+    });
+    reinterpret_cast<ShowDialog>(slots[3])(object, nullptr);
+    returned = true;
+    canceller.join();
+    EXPECT_EQ(title, L"Pixlode の設定");
 }
 
 }  // namespace
