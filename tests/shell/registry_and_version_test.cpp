@@ -33,11 +33,15 @@ TEST(VersionInfo, ReadsTheProgramsStringsForItsTranslation) {
     EXPECT_EQ(version.Value("ProductVersion"), "1, 0, 0, 0");
     EXPECT_EQ(version.Value("LegalCopyright"), "Copyright (C) 2026 Oskel");
     EXPECT_EQ(version.Value("NoSuchValue"), "");
+}
 
-    VersionInfo none("C:\\no\\such\\file.exe");
-    EXPECT_FALSE(version.Prefix().empty());
-    EXPECT_FALSE(none.IsValid());
-    EXPECT_EQ(none.Value("ProductVersion"), "");
+TEST(VersionInfo, AModuleWithoutAVersionResourceOrNoFileHasNoStrings) {
+    const std::string paths[] = {testing_support::FixturePath("fx_image.spi"), "C:\\no\\such\\file.exe"};
+    for (const std::string& path : paths) {
+        VersionInfo none(path.c_str());
+        EXPECT_FALSE(none.IsValid()) << path;
+        EXPECT_EQ(none.Value("ProductVersion"), "") << path;
+    }
 }
 
 }  // namespace
