@@ -1,6 +1,7 @@
 #include "plugin_test_support.h"
 
 #include <algorithm>
+#include <map>
 
 #include "test_support.h"
 #include "unique_handle.h"
@@ -17,18 +18,19 @@ Fn Bind(HMODULE module, const char* name) {
 }  // namespace
 
 const ArchivePlugin& ArchivePlugin::Load(const char* fileName) {
-    static const ArchivePlugin plugin = [fileName] {
-        ArchivePlugin p;
-        p.module = LoadLibraryA((testing_support::ProgramFolder() + fileName).c_str());
-        if (!p.module) return p;
-        p.getPluginInfo = Bind<susie::GetPluginInfoFn>(p.module, susie::kExportGetPluginInfo);
-        p.isSupported = Bind<susie::IsSupportedFn>(p.module, susie::kExportIsSupported);
-        p.getArchiveInfo = Bind<susie::GetArchiveInfoFn>(p.module, susie::kExportGetArchiveInfo);
-        p.getFileInfo = Bind<susie::GetFileInfoFn>(p.module, susie::kExportGetFileInfo);
-        p.getFile = Bind<susie::GetFileFn>(p.module, susie::kExportGetFile);
-        return p;
-    }();
-    return plugin;
+    // One per file name, for the whole run; map entries never move.
+    static std::map<std::string, ArchivePlugin> loaded;
+    auto [found, added] = loaded.try_emplace(fileName);
+    ArchivePlugin& p = found->second;
+    if (!added) return p;
+    p.module = LoadLibraryA((testing_support::ProgramFolder() + fileName).c_str());
+    if (!p.module) return p;
+    p.getPluginInfo = Bind<susie::GetPluginInfoFn>(p.module, susie::kExportGetPluginInfo);
+    p.isSupported = Bind<susie::IsSupportedFn>(p.module, susie::kExportIsSupported);
+    p.getArchiveInfo = Bind<susie::GetArchiveInfoFn>(p.module, susie::kExportGetArchiveInfo);
+    p.getFileInfo = Bind<susie::GetFileInfoFn>(p.module, susie::kExportGetFileInfo);
+    p.getFile = Bind<susie::GetFileFn>(p.module, susie::kExportGetFile);
+    return p;
 }
 
 std::vector<std::string> ListFolder(const std::string& folder) {

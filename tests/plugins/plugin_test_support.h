@@ -11,7 +11,7 @@
 
 namespace ziptest {
 
-// An archive plug-in's exports, bound once from the program's folder.
+// An archive plug-in's exports, bound from the program's folder.
 struct ArchivePlugin {
     HMODULE module = nullptr;
     susie::GetPluginInfoFn getPluginInfo = nullptr;
@@ -20,7 +20,9 @@ struct ArchivePlugin {
     susie::GetFileInfoFn getFileInfo = nullptr;
     susie::GetFileFn getFile = nullptr;
 
-    // The module stays null, and the entry points too, when it cannot be loaded.
+    // fileName is relative to the program's folder; each file is loaded
+    // once. The module stays null, and the entry points too, when it cannot
+    // be loaded.
     static const ArchivePlugin& Load(const char* fileName);
 };
 
