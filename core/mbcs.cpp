@@ -3,16 +3,7 @@
 namespace core {
 
 const char* GetFileNamePart(const char* path) {
-    const char* part = path;
-    for (const char* p = path; *p;) {
-        if (IsLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
-            p += 2;
-        } else {
-            if (*p == '\\') part = p + 1;
-            ++p;
-        }
-    }
-    return part;
+    return path + base::FileNamePartOffset(path);
 }
 
 std::string_view CutAtCharBoundary(std::string_view text, size_t maxBytes) {

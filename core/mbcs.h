@@ -1,17 +1,16 @@
-// Code page 932 byte strings: double-byte characters have a lead byte in
-// 0x81-0x9F or 0xE0-0xFC, and their trail byte may be 0x5C, the backslash.
-// Anything that looks for separators must step over such pairs whole.
+// Code page 932 byte strings (see code_page_932.h): the program's helpers
+// beyond what the plug-ins share.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "code_page_932.h"
+
 namespace core {
 
-constexpr bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+using base::IsLeadByte;
 
 // The text after the last backslash; the whole path when it holds none.
 // "/" is not a separator here.

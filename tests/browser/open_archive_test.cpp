@@ -135,6 +135,20 @@ TEST_F(OpenArchive, RowsShowTheRecordsWithTheShellsIconsAndTypes) {
     EXPECT_EQ(GetFileAttributesA(WorkFile("docs").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// 表, ソ and 予 end in 5C, a backslash's byte: such names are listed whole,
+// and the shell is asked about them as about any other.
+TEST_F(OpenArchive, NamesWhoseTrailByteIsABackslashAreListedWhole) {
+    Open("表.fxa", {{"表.txt", "x"}, {"ソ\\", ""}, {"ソ\\予定表.txt", "y"}});
+    EXPECT_EQ(Title(), "Tarnwick - 表.fxa");
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"表.txt", "", "予定表.txt"}));
+    EXPECT_EQ(Column(5), (std::vector<std::string>{"", "ソ\\", "ソ\\"}));
+
+    ShellAnswer text = AskShell(files.Write("real.txt", "x"));
+    EXPECT_EQ(List().GetItemText(0, 2), text.typeName);
+    EXPECT_EQ(Icon(0), text.icon);
+    EXPECT_EQ(List().GetItemText(1, 2), AskShell(files.MakeFolder("real folder")).typeName);
+}
+
 TEST_F(OpenArchive, TablesWithoutEndRecordOrZeroBytesAreReadWithinTheirBlock) {
     Open("open-ended.fxa", {{"one.txt", "1"}, {"two.txt", "22"}}, fixture::kOmitEndRecord);
     EXPECT_EQ(Column(0), (std::vector<std::string>{"one.txt", "two.txt"}));

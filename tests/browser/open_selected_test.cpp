@@ -107,6 +107,22 @@ TEST_F(OpenSelected, NestedArchiveIsListedFromMemoryAndBackspaceReturns) {
     EXPECT_EQ(Column(0), (std::vector<std::string>{"readme.txt", "inner.fxa"}));
 }
 
+// 表 and ソ end in 5C, a backslash's byte.
+TEST_F(OpenSelected, NestedArchiveWhoseNameHasABackslashTrailByteOpens) {
+    std::string inner = FixtureArchive({{"ソ.txt", "s"}});
+    std::string outer = files.Write("表.fxa", FixtureArchive({{"ソ\\表.fxa", inner}}));
+    ASSERT_EQ(Page().OpenArchive(outer.c_str(), 0, nullptr), 0);
+
+    OpenRow("表.fxa");
+    EXPECT_EQ(Title(), "Tarnwick - 表.fxa");
+    EXPECT_EQ(Column(0), std::vector<std::string>{"ソ.txt"});
+    EXPECT_NE(Context().CurrentPath(), outer);
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    PressBackspace();
+    EXPECT_STREQ(Context().CurrentPath(), outer.c_str());
+}
+
 TEST_F(OpenSelected, EntryNoPluginAcceptsIsCopiedToTheWorkFolderAndHandedOn) {
     std::string outer = files.Write(
         "outer.fxa", FixtureArchive({{"docs\\letter.twopen", "dear reader"}, {"orphan.twnone", "nobody"}}));

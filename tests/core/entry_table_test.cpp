@@ -38,14 +38,19 @@ HLOCAL TableOf(const std::string& archiveBytes) {
 }
 
 TEST(EntryTable, EndsAtTheEndRecord) {
-    HLOCAL table = TableOf(FixtureArchive(0, {"docs\\a.txt", "b.txt"}));
+    // 表 and ソ end in 5C, a backslash's byte.
+    HLOCAL table = TableOf(FixtureArchive(0, {"docs\\a.txt", "b.txt", "表.txt", "ソ\\表"}));
     {
         core::EntryTableView view(table);
-        ASSERT_EQ(view.Count(), 2u);
+        ASSERT_EQ(view.Count(), 4u);
         EXPECT_EQ(core::FieldText(view[0].path), "docs\\");
         EXPECT_EQ(core::FieldText(view[0].filename), "a.txt");
         EXPECT_EQ(core::FieldText(view[0].method), "FXSTORE");
-        EXPECT_EQ(view.At(2), nullptr);
+        EXPECT_EQ(core::FieldText(view[2].path), "");
+        EXPECT_EQ(core::FieldText(view[2].filename), "表.txt");
+        EXPECT_EQ(core::FieldText(view[3].path), "ソ\\");
+        EXPECT_EQ(core::FieldText(view[3].filename), "表");
+        EXPECT_EQ(view.At(4), nullptr);
     }
     LocalFree(table);
 }
