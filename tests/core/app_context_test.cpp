@@ -184,16 +184,24 @@ TEST_F(Context, CurrentPathKeepsItsPreviousValueAndIsCut) {
     EXPECT_STREQ(context.CurrentPath(), "");
 }
 
+// Movable blocks, so that the system can tell a freed handle from a live one.
 TEST_F(Context, EntryTableIsOwnedAndReplaced) {
-    core::AppContext context(codec.c_str());
-    context.registryCleared = true;
-    HLOCAL first = LocalAlloc(LMEM_FIXED, 428);
-    context.SetEntryTable(first);
-    HLOCAL second = LocalAlloc(LMEM_FIXED, 428);
-    context.SetEntryTable(second);
-    EXPECT_EQ(context.EntryTable(), second);
-    context.ReleaseEntryTable();
-    EXPECT_EQ(context.EntryTable(), nullptr);
+    HLOCAL kept = LocalAlloc(LMEM_MOVEABLE, 428);
+    {
+        core::AppContext context(codec.c_str());
+        context.registryCleared = true;
+        HLOCAL first = LocalAlloc(LMEM_MOVEABLE, 428);
+        context.SetEntryTable(first);
+        HLOCAL second = LocalAlloc(LMEM_MOVEABLE, 428);
+        context.SetEntryTable(second);
+        EXPECT_EQ(context.EntryTable(), second);
+        EXPECT_EQ(LocalFlags(first), LMEM_INVALID_HANDLE);
+        context.ReleaseEntryTable();
+        EXPECT_EQ(context.EntryTable(), nullptr);
+        EXPECT_EQ(LocalFlags(second), LMEM_INVALID_HANDLE);
+        context.SetEntryTable(kept);
+    }
+    EXPECT_EQ(LocalFlags(kept), LMEM_INVALID_HANDLE) << "freed with the context";
 }
 
 TEST_F(Context, OutputFolderFollowsTheOutPathType) {

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr UINT kProbe = WM_APP;
+constexpr UINT kAsk = WM_APP + 1;
 constexpr UINT kProbeCode = 12345;
 
 class ModalDialog : public tk::CDialogImpl<ModalDialog> {
@@ -23,6 +24,7 @@ public:
         static const Row rows[] = {
             Row::Message(WM_INITDIALOG, &ModalDialog::OnInitDialog),
             Row::Message(kProbe, &ModalDialog::OnProbe),
+            Row::Message(kAsk, &ModalDialog::OnAsk),
             Row::Notify(IDC_TEST_EDIT, kProbeCode, &ModalDialog::OnProbeNotify),
             Row::Command(IDOK, &ModalDialog::OnOk),
         };
@@ -45,9 +47,11 @@ public:
         // back through DWLP_MSGRESULT.
         NMHDR header = {GetDlgItem(IDC_TEST_EDIT), IDC_TEST_EDIT, kProbeCode};
         notifyAnswer = SendMessage(WM_NOTIFY, IDC_TEST_EDIT, reinterpret_cast<LPARAM>(&header));
+        messageAnswer = SendMessage(kAsk);
         PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
-        return 1234;
+        return 0;
     }
+    LRESULT OnAsk(UINT, WPARAM, LPARAM, bool&) { return 1234; }
     LRESULT OnProbeNotify(NMHDR*) { return 77; }
     void OnOk(WORD, WORD, HWND) { EndDialog(42); }
 };
@@ -58,6 +62,7 @@ TEST(ToolkitDialog, ModalDialogRunsFromItsTemplateUntilEndDialog) {
     EXPECT_EQ(dialog.initParam, 0x5150);
     EXPECT_EQ(dialog.caption, "テスト");
     EXPECT_EQ(dialog.notifyAnswer, 77);
+    EXPECT_EQ(dialog.messageAnswer, 1234);
     EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
