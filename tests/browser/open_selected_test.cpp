@@ -166,6 +166,27 @@ TEST_F(OpenSelected, NestedArchivesOfOneNameKeepTheirOwnCopies) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+TEST_F(OpenSelected, CopiesGoWithThePageAndTheWorkFolderWithTheContext) {
+    const std::string inner = FixtureArchive({{"x.txt", "x"}});
+    std::string outer =
+        files.Write("outer.fxa", FixtureArchive({{"inner.fxa", inner}, {"note.twopen", "for the system"}}));
+    ASSERT_EQ(Page().OpenArchive(outer.c_str(), 0, nullptr), 0);
+    OpenRow("note.twopen");
+    std::string handedOn = OnlyCopy("note.twopen");
+    ASSERT_TRUE(WaitForFile(handedOn + ".opened", "for the system"));  // the program's file beside the copy
+    OpenRow("inner.fxa");
+    ASSERT_FALSE(OnlyCopy("inner.fxa").empty());
+
+    const std::string work = Context().WorkFolder();
+    sheet->DestroyWindow();
+    Pump();
+    EXPECT_FALSE(FileExists(handedOn));
+    EXPECT_TRUE(WorkCopiesNamed("inner.fxa").empty());
+    sheet.reset();
+    context.reset();
+    EXPECT_FALSE(FileExists(work));
+}
+
 TEST_F(OpenSelected, APluginsOwnFailureIsReportedWhenTheSystemCannotOpenTheFileEither) {
     // The image plug-in accepts the picture and fails on it (broken data);
     // ".twnone" files have no program.
