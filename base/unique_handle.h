@@ -88,6 +88,11 @@ struct MenuTraits {
     static Handle Empty() { return nullptr; }
     static void Close(Handle h) { ::DestroyMenu(h); }
 };
+struct IconTraits {  // icons of one's own (LoadImage without LR_SHARED, CreateIcon...)
+    using Handle = HICON;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { ::DestroyIcon(h); }
+};
 struct ViewTraits {
     using Handle = const void*;
     static Handle Empty() { return nullptr; }
@@ -103,6 +108,7 @@ using UniqueGlobal = UniqueHandle<GlobalTraits>;
 using UniqueRegKey = UniqueHandle<RegKeyTraits>;
 using UniqueGdiObject = UniqueHandle<GdiObjectTraits>;
 using UniqueMenu = UniqueHandle<MenuTraits>;
+using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueView = UniqueHandle<ViewTraits>;
 
 // A locked local or global memory block, unlocked when the lock goes away.

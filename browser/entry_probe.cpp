@@ -36,16 +36,7 @@ bool AskShell(const char* path, ProbeResult& result) {
 // trailing backslash; anything else, a name holding a separator included,
 // is refused later by IsPlainFileName.
 std::string_view FolderNameOfPath(std::string_view path) {
-    bool endsInSeparator = false;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (core::IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
-            endsInSeparator = false;
-            ++i;
-        } else {
-            endsInSeparator = path[i] == '\\';
-        }
-    }
-    return endsInSeparator ? path.substr(0, path.size() - 1) : path;
+    return core::EndsWithSeparator(path) ? path.substr(0, path.size() - 1) : path;
 }
 
 std::string LowerCase(std::string_view text) {

@@ -2,7 +2,6 @@
 // plug-in that accepts it. An image plug-in's picture goes to a new image
 // view; an archive plug-in's entry table goes to the context and becomes
 // the rows of the list.
-#include <cstring>
 #include <string>
 
 #include "archive_row.h"
@@ -14,6 +13,7 @@
 #include "prop_list.h"
 #include "registry_keys.h"
 #include "skip_progress.h"
+#include "suspended_drawing.h"
 #include "susie_plugin.h"
 #include "unique_handle.h"
 #include "wait_cursor.h"
@@ -21,9 +21,8 @@
 
 namespace {
 
-// The copy of a nested archive is named after the entry; an entry name
-// that is no plain file name (or too long) gets this one instead, so that
-// the copy stays in the work folder.
+// The name of a nested archive's copy when the entry's name is no plain
+// file name, so that the copy stays in the work folder.
 constexpr char kNestedArchiveFallbackName[] = "nested-archive";
 
 enum Column { kName, kSize, kType, kDate, kPackedSize, kPath, kMethod, kPosition, kCrc };
@@ -36,9 +35,10 @@ int ShowPicture(const core::PluginModule& plugin, const char* name, uint32_t siz
                                            susie::kInputMemory, &infoHandle, &bitsHandle, core::SkipProgress, 0)
                        : plugin.GetPicture(name, static_cast<long>(sizeOrOffset), 0, &infoHandle, &bitsHandle,
                                            core::SkipProgress, 0);
+    // Whatever the plug-in allocated is freed, also when it then failed.
+    base::UniqueLocal info(infoHandle), bits(bitsHandle);
     if (result != susie::kSuccess) return result;
 
-    base::UniqueLocal info(infoHandle), bits(bitsHandle);
     base::LocalLock<const BITMAPINFO> header(info.get());
     base::LocalLock<const void> rows(bits.get());
     if (!header || !rows) return susie::kSuccess;
@@ -54,38 +54,16 @@ int ShowPicture(const core::PluginModule& plugin, const char* name, uint32_t siz
     return susie::kSuccess;
 }
 
-std::string NestedArchiveCopyPath(const char* workFolder, const char* name) {
+// A nested archive's bytes in a copy of their own, named after the entry,
+// or when that is no plain file name or too long, kNestedArchiveFallbackName.
+// The copy's path, or empty.
+std::string CopyNestedArchive(browser::WorkCopies& copies, const char* workFolder, const char* name,
+                              const void* image, uint32_t size) {
     std::string_view fileName = core::GetFileNamePart(name);
-    if (!browser::IsPlainFileName(fileName) || std::strlen(workFolder) + fileName.size() >= MAX_PATH) {
-        fileName = kNestedArchiveFallbackName;
-    }
-    return std::string(workFolder).append(fileName);
-}
-
-// Creates or replaces the file with the bytes; true when all were written.
-bool WriteWorkFile(const std::string& path, const void* bytes, uint32_t size) {
-    base::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_TEMPORARY, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    return WriteFile(file.get(), bytes, size, &written, nullptr) && written == size;
-}
-
-// The archive's entry table, or null. A memory image is copied to the work
-// folder first and read from there as a file; location is what the listing
-// will show as the open archive: the file, or that copy.
-HLOCAL ReadEntryTable(const core::PluginModule& plugin, const char* workFolder, const std::string& name,
-                      uint32_t sizeOrOffset, const void* image, std::string& location) {
-    HLOCAL table = nullptr;
-    // Only whether a table came back counts, not the result code.
-    if (!image) {
-        location = name;
-        plugin.GetArchiveInfo(name.c_str(), static_cast<long>(sizeOrOffset), 0, &table);
-        return table;
-    }
-    location = NestedArchiveCopyPath(workFolder, name.c_str());
-    if (WriteWorkFile(location, image, sizeOrOffset)) plugin.GetArchiveInfo(location.c_str(), 0, 0, &table);
-    return table;
+    std::string copy;
+    if (browser::IsPlainFileName(fileName)) copy = copies.Make(workFolder, fileName, image, size);
+    if (copy.empty()) copy = copies.Make(workFolder, kNestedArchiveFallbackName, image, size);
+    return copy;
 }
 
 void InsertArchiveRows(tk::CListViewCtrl& list, const core::EntryTableView& records, browser::EntryProbe& probe) {
@@ -128,24 +106,29 @@ int CPropList::OpenArchive(const char* name, uint32_t sizeOrOffset, const void* 
         if (int result = ShowPicture(*plugin, input.c_str(), sizeOrOffset, image)) return result;
         break;
     case susie::kTypeArchive: {
-        std::string location;
-        HLOCAL table = ReadEntryTable(*plugin, m_context->WorkFolder(), input, sizeOrOffset, image, location);
-        if (!table) return susie::kReadError;
+        HLOCAL table = nullptr;
+        // Only whether a table came back counts, not the result code.
+        std::string location = input;
+        if (!image) {
+            plugin->GetArchiveInfo(input.c_str(), static_cast<long>(sizeOrOffset), 0, &table);
+        } else {
+            // A memory image is read from a copy of its own, as a file.
+            location =
+                CopyNestedArchive(m_nestedArchiveCopies, m_context->WorkFolder(), input.c_str(), image, sizeOrOffset);
+            if (!location.empty()) plugin->GetArchiveInfo(location.c_str(), 0, 0, &table);
+        }
+        if (!table) {
+            if (image) m_nestedArchiveCopies.Remove(location);
+            return susie::kReadError;
+        }
         m_context->SetEntryTable(table);
         {
             core::EntryTableView records(table);
-            // Both the page and the list stop drawing: a list that still
-            // draws itself while only its parent does not is thirty times
-            // slower to fill.
-            SetRedraw(false);
-            m_list.SetRedraw(false);
+            browser::SuspendedDrawing suspended(*this, m_list);
             DeleteAllRows();
             m_list.SetItemCount(32);
             browser::EntryProbe probe(m_context->WorkFolder());
             InsertArchiveRows(m_list, records, probe);
-            m_list.SetRedraw(true);
-            SetRedraw(true);
-            m_list.Invalidate();
         }
         ActivateAfterListing();
         SetLocation(location.c_str(), nullptr);

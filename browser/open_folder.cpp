@@ -10,6 +10,7 @@
 #include "entry_text.h"
 #include "registry_keys.h"
 #include "shell_items.h"
+#include "suspended_drawing.h"
 #include "susie_plugin.h"
 #include "wait_cursor.h"
 
@@ -17,28 +18,6 @@ using base::ComPtr;
 using browser::UniqueItemIdList;
 
 namespace {
-
-// Redrawing is suspended on the list as well as on the page: a row inserted
-// while only the parent's drawing is off still repaints the list (about
-// 600 µs a row under Wine, against 20 µs with the list's own drawing off).
-class SuspendedDrawing {
-public:
-    SuspendedDrawing(tk::CWindow page, tk::CWindow list) : page_(page), list_(list) {
-        page_.SetRedraw(false);
-        list_.SetRedraw(false);
-    }
-    ~SuspendedDrawing() {
-        list_.SetRedraw(true);
-        page_.SetRedraw(true);
-        list_.Invalidate(false);
-    }
-    SuspendedDrawing(const SuspendedDrawing&) = delete;
-    SuspendedDrawing& operator=(const SuspendedDrawing&) = delete;
-
-private:
-    tk::CWindow page_;
-    tk::CWindow list_;
-};
 
 // The overlay of a folder row: shortcut before shared before ghosted.
 UINT RowState(SFGAOF attributes) {
@@ -72,7 +51,7 @@ int CPropList::OpenFolder(const char* pathArgument) {
 
     tk::CWaitCursor wait;
     {
-        SuspendedDrawing suspended(*this, m_list);
+        browser::SuspendedDrawing suspended(*this, m_list);
         DeleteAllRows();
         m_context->ReleaseEntryTable();
         // From here every row is a folder row whose item data is owned.

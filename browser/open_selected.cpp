@@ -7,7 +7,6 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "shell_items.h"
 #include "skip_progress.h"
 #include "susie_plugin.h"
+#include "unique_handle.h"
 #include "work_folder_names.h"
 
 using base::ComPtr;
@@ -31,21 +31,13 @@ constexpr size_t kPathSize = 520;
 // itself, and dropping it opens nothing.
 constexpr int kLongestShortcutChain = 16;
 
-// The system's default verb on path: 0 when it started something, 2
-// (unsupported format) when it could not.
-int HandToSystem(HWND owner, const char* path) {
+// The system's default verb on path, for a file the plug-ins could not
+// open with pluginResult: 0 when it started something, else pluginResult,
+// so that a plug-in that accepted the file but failed on it is reported
+// with its own code, and one that no plug-in accepted with 2.
+int HandToSystem(HWND owner, const char* path, int pluginResult) {
     auto started = reinterpret_cast<INT_PTR>(ShellExecuteA(owner, nullptr, path, nullptr, nullptr, SW_SHOWNORMAL));
-    return started > 32 ? susie::kSuccess : susie::kUnsupportedFormat;
-}
-
-// Writes the bytes to path (replacing a file of that name, others may read
-// it, temporary-file attribute); true when every byte was written.
-bool WriteCopy(const std::string& path, const void* bytes, DWORD size) {
-    base::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_TEMPORARY, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    return size == 0 || (WriteFile(file.get(), bytes, size, &written, nullptr) && written == size);
+    return started > 32 ? susie::kSuccess : pluginResult;
 }
 
 // The target of the shortcut file name, as a parsing name.
@@ -126,7 +118,7 @@ void CPropList::OpenSelectedItem(int row) {
         result = OpenFolder(path);
     } else {
         result = OpenArchive(path, 0, nullptr);
-        if (result != susie::kSuccess) result = HandToSystem(m_hWnd, path);
+        if (result != susie::kSuccess) result = HandToSystem(m_hWnd, path, result);
     }
     if (result != susie::kSuccess) core::ShowResult(result, kCannotOpen);
 }
@@ -149,36 +141,35 @@ void CPropList::OpenSelectedEntry(int row) {
         record = *found;
     }
     const std::string fileName(core::FieldText(record.filename));
-    const std::string name = std::string(core::FieldText(record.path)) + fileName;
+    const std::string name = core::EntryName(record);
 
     HLOCAL received = nullptr;
     int result = plugin->GetFile(archive.c_str(), static_cast<long>(record.position),
                                  reinterpret_cast<char*>(&received), susie::kOutputMemory, core::SkipProgress, 0);
-    if (result == susie::kSuccess && received) {
-        base::UniqueLocal handle(received);
+    // Whatever the plug-in allocated is freed, also when it then failed.
+    base::UniqueLocal handle(received);
+    if (result == susie::kSuccess && handle) {
         base::LocalLock<const char> bytes(handle.get());
-        // The plug-in's block may be larger than the entry, or, from a
-        // careless plug-in, smaller: nothing past its end is read.
-        const DWORD blockSize = static_cast<DWORD>(LocalSize(handle.get()));
-        const DWORD size = std::min<DWORD>(record.filesize, blockSize);
+        // The plug-in's block may be larger than the entry; one smaller
+        // than the record says holds a cut entry: broken data, of which
+        // nothing is opened or handed on.
+        const DWORD size = record.filesize;
         // An image is never null here: a null image would make OpenArchive
         // read name as a file. An empty block may not lock at all.
         const char* image = bytes ? bytes.get() : (size == 0 ? "" : nullptr);
-        result = image ? OpenArchive(name.c_str(), size, image) : susie::kMemoryError;
-
-        if (result != susie::kSuccess && image) {
-            // The copy goes into the work folder under the record's file
-            // name, which is outside input: a name with a drive, a root, a
-            // separator or ".." would place it elsewhere, so it is refused.
-            const std::string copy = std::string(m_context->WorkFolder()) + fileName;
-            if (!browser::IsPlainFileName(fileName)) {
-                result = susie::kUnsupportedFormat;
-            } else if (copy.size() < kPathSize && blockSize >= record.filesize &&
-                       WriteCopy(copy, image, record.filesize)) {
-                result = HandToSystem(m_hWnd, copy.c_str());
+        if (LocalSize(handle.get()) < size) {
+            result = susie::kBrokenData;
+        } else if (!image) {
+            result = susie::kMemoryError;
+        } else {
+            result = OpenArchive(name.c_str(), size, image);
+            // The copy is named after the record's file name, which is
+            // outside input: a name with a drive, a root, a separator or
+            // ".." would place it elsewhere, so it is not copied at all.
+            if (result != susie::kSuccess && browser::IsPlainFileName(fileName)) {
+                std::string copy = m_handedOnCopies.Make(m_context->WorkFolder(), fileName, image, size);
+                if (!copy.empty()) result = HandToSystem(m_hWnd, copy.c_str(), result);
             }
-            // A block shorter than the record says gives no copy: the
-            // program handed it would get a cut file.
         }
     }
     if (result != susie::kSuccess) core::ShowResult(result, kCannotOpen);

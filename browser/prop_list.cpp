@@ -31,6 +31,7 @@ tk::MessageMap<CPropList> CPropList::GetMessageMap() {
     using Row = tk::MessageRow<CPropList>;
     static const Row rows[] = {
         Row::Message(WM_INITDIALOG, &CPropList::OnInitDialog),
+        Row::Message(WM_DESTROY, &CPropList::OnDestroy),
         Row::Message(WM_DROPFILES, &CPropList::OnDropFiles),
         Row::Message(WM_CONTEXTMENU, &CPropList::OnContextMenu),
         Row::Notify(IDC_LIST, NM_DBLCLK, &CPropList::OnListDoubleClick),
@@ -91,8 +92,12 @@ void CPropList::InitFrame() {
     auto load = [&](int size) {
         return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, size, size, 0));
     };
-    main.SetIcon(load(GetSystemMetrics(SM_CXICON)), true);
-    main.SetIcon(load(GetSystemMetrics(SM_CXSMICON)), false);
+    // Icons loaded at a size of one's own are not shared: the page keeps
+    // them and destroys them when it goes, after the window.
+    m_bigIcon.reset(load(GetSystemMetrics(SM_CXICON)));
+    m_smallIcon.reset(load(GetSystemMetrics(SM_CXSMICON)));
+    main.SetIcon(m_bigIcon.get(), true);
+    main.SetIcon(m_smallIcon.get(), false);
 
     HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MAINMENU));
     main.SetMenu(menu);
@@ -108,6 +113,15 @@ void CPropList::InitFrame() {
     InsertMenuA(system, SC_CLOSE, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
 }
 
+LRESULT CPropList::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
+    // Before the context empties the work folder, which leaves folders
+    // alone.
+    m_nestedArchiveCopies.RemoveAll();
+    m_handedOnCopies.RemoveAll();
+    handled = false;
+    return 0;
+}
+
 void CPropList::InsertColumns() {
     int index = 0;
     for (const Column& column : kColumns) m_list.InsertColumn(index++, column.heading, column.format, column.width);
@@ -120,6 +134,9 @@ void CPropList::SetLocation(const char* path, const char* shownName) {
         title += shownName ? shownName : core::GetFileNamePart(path);
     }
     m_context->SetCurrentPath(path ? path : "");
+    // A nested archive's copy that is neither shown nor where Backspace
+    // goes is no longer needed.
+    m_nestedArchiveCopies.RemoveAllBut({m_context->CurrentPath(), m_context->PreviousPath()});
     Main().SendMessage(PSM_SETTITLEA, 0, reinterpret_cast<LPARAM>(title.c_str()));
 }
 

@@ -12,6 +12,8 @@
 #include "controls.h"
 #include "property_page.h"
 #include "resource.h"
+#include "unique_handle.h"
+#include "work_copies.h"
 
 class CPropList : public tk::CPropertyPageImpl<CPropList> {
 public:
@@ -62,6 +64,7 @@ public:
 private:
 
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, bool&);
     LRESULT OnDropFiles(UINT, WPARAM, LPARAM, bool&);
     LRESULT OnContextMenu(UINT, WPARAM, LPARAM, bool&);
     LRESULT OnListDoubleClick(NMHDR*);
@@ -82,4 +85,11 @@ private:
     // the page rather than read from the mode, since a listing changes the
     // mode before it deletes the old rows.
     bool m_rowsAreFolderItems = false;
+    // The main window's icons, loaded at their sizes by the page.
+    base::UniqueIcon m_bigIcon, m_smallIcon;
+    // Copies of nested archives, kept while the location or the previous
+    // location is one of them; copies handed to the system, kept until the
+    // page goes.
+    browser::WorkCopies m_nestedArchiveCopies;
+    browser::WorkCopies m_handedOnCopies;
 };

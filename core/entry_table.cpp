@@ -1,5 +1,7 @@
 #include "entry_table.h"
 
+#include "mbcs.h"
+
 namespace core {
 
 EntryTableView::EntryTableView(HLOCAL table) : table_(table) {
@@ -12,6 +14,13 @@ EntryTableView::EntryTableView(HLOCAL table) : table_(table) {
 
 EntryTableView::~EntryTableView() {
     if (records_) LocalUnlock(table_);
+}
+
+std::string EntryName(const susie::FileEntryRecord& record) {
+    std::string name(FieldText(record.path));
+    if (!name.empty() && !EndsWithSeparator(name)) name += '\\';
+    name += FieldText(record.filename);
+    return name;
 }
 
 }  // namespace core

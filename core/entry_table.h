@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 
 #include "susie_plugin.h"
 
@@ -32,5 +33,10 @@ private:
     const susie::FileEntryRecord* records_ = nullptr;
     size_t count_ = 0;
 };
+
+// The entry's name inside its archive: its path, then its file name. A
+// plug-in that cuts its path field leaves out the path's closing backslash;
+// it is put back, so that the two never run together.
+std::string EntryName(const susie::FileEntryRecord& record);
 
 }  // namespace core

@@ -16,6 +16,10 @@ using base::IsLeadByte;
 // "/" is not a separator here.
 const char* GetFileNamePart(const char* path);
 
+// Whether text ends with a backslash that is a separator, not the trail
+// byte of a double-byte character ("表" is 95 5C).
+bool EndsWithSeparator(std::string_view text);
+
 // The longest prefix of text of at most maxBytes that does not end in the
 // middle of a double-byte character.
 std::string_view CutAtCharBoundary(std::string_view text, size_t maxBytes);

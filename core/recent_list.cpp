@@ -17,6 +17,18 @@ std::string ValueName(int n) {
     return name;
 }
 
+// A path as a menu shows it: "&" marks the next letter as the item's
+// mnemonic, so a path's own "&" is doubled. (0x26 is never the trail byte
+// of a double-byte character.)
+std::string MenuText(const std::string& path) {
+    std::string text;
+    for (char c : path) {
+        text += c;
+        if (c == '&') text += '&';
+    }
+    return text;
+}
+
 }  // namespace
 
 const RecentList::Kind RecentList::kFiles = {57616, 2, 16, "Recent Document List", 15};
@@ -133,9 +145,9 @@ void RecentList::RebuildMenu() {
         inserted = 1;
     } else {
         for (auto it = entries_.rbegin(); it != entries_.rend(); ++it, ++inserted) {
-            char text[300];
-            std::snprintf(text, sizeof text, "&%i %s", inserted + 1, it->c_str());
-            InsertMenuA(menu_, position + inserted, MF_BYPOSITION | MF_STRING, kind_.firstCommand + inserted, text);
+            std::string text = "&" + std::to_string(inserted + 1) + " " + MenuText(*it);
+            InsertMenuA(menu_, position + inserted, MF_BYPOSITION | MF_STRING, kind_.firstCommand + inserted,
+                        text.c_str());
         }
     }
     // The old first item now follows the new ones.

@@ -25,8 +25,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
             main.ShowWindow(show);
             exitCode = loop.Run();
         }
-        tk::AppModule().RemoveMessageLoop();
     }
+    // Only now: the main window leaves the loop as it goes.
+    tk::AppModule().RemoveMessageLoop();
     tk::AppModule().Term();
     OleUninitialize();
     return exitCode;

@@ -16,12 +16,16 @@ CMainDlg::CMainDlg()
     AddPage(m_configPage);
 }
 
-CMainDlg::~CMainDlg() {
+CMainDlg::~CMainDlg() { LeaveMessageLoop(); }
+
+void CMainDlg::LeaveMessageLoop() {
     if (tk::CMessageLoop* loop = tk::AppModule().GetMessageLoop()) {
         loop->RemoveMessageFilter(this);
         loop->RemoveIdleHandler(this);
     }
 }
+
+void CMainDlg::OnFinalMessage(HWND) { LeaveMessageLoop(); }
 
 tk::MessageMap<CMainDlg> CMainDlg::GetMessageMap() {
     using Row = tk::MessageRow<CMainDlg>;
@@ -51,7 +55,9 @@ HWND CMainDlg::Create(HWND parent) {
         loop->AddMessageFilter(this);
         loop->AddIdleHandler(this);
     }
-    return CPropertySheetImpl<CMainDlg>::Create(parent);
+    HWND window = CPropertySheetImpl<CMainDlg>::Create(parent);
+    if (!window) LeaveMessageLoop();
+    return window;
 }
 
 bool CMainDlg::PreTranslateMessage(MSG* msg) {

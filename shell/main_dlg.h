@@ -28,6 +28,10 @@ public:
     static tk::MessageMap<CMainDlg> GetMessageMap();
 
 private:
+    // The window is gone: no more filtering or idle time for it.
+    void OnFinalMessage(HWND) override;
+    void LeaveMessageLoop();
+
     LRESULT OnSysCommand(UINT, WPARAM, LPARAM, bool&);
     void OnOpenFile(WORD, WORD, HWND);
     void OnOpenFolder(WORD, WORD, HWND);

@@ -82,6 +82,21 @@ void ListPageTest::PressBackspace() {
     Pump();
 }
 
+std::vector<std::string> ListPageTest::WorkCopiesNamed(const std::string& fileName) {
+    std::vector<std::string> copies;
+    const std::string work = Context().WorkFolder();
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((work + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return copies;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.cFileName[0] == '.') continue;
+        std::string copy = work + found.cFileName + "\\" + fileName;
+        if (testing_support::FileExists(copy)) copies.push_back(copy);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return copies;
+}
+
 void ListPageTest::Pump() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -104,6 +119,16 @@ std::string ListPageTest::FixtureArchive(const std::vector<Entry>& entries, uint
         bytes.append(reinterpret_cast<const char*>(&entryHeader), sizeof entryHeader);
         bytes += entry.bytes;
     }
+    return bytes;
+}
+
+std::string ListPageTest::FixturePicture(uint16_t width, uint16_t height, bool withPixels) {
+    fixture::PictureHeader header = {};
+    std::memcpy(header.magic, fixture::kPictureMagic, sizeof header.magic);
+    header.width = width;
+    header.height = height;
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    if (withPixels) bytes.append(size_t{width} * height * 3, '\x80');
     return bytes;
 }
 

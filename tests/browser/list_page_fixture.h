@@ -58,6 +58,9 @@ protected:
     void Drop(const std::vector<std::string>& names);
     // Backspace in the list, as the user presses it.
     void PressBackspace();
+    // The files named fileName in the folders of the work folder, where
+    // the page keeps its copies of entries, each in a folder of its own.
+    std::vector<std::string> WorkCopiesNamed(const std::string& fileName);
     // Handles the messages waiting for this thread's windows.
     static void Pump();
 
@@ -69,6 +72,11 @@ protected:
         uint32_t timestamp = 0;
     };
     static std::string FixtureArchive(const std::vector<Entry>& entries, uint32_t options = 0);
+
+    // A picture of the fixture format, width x height, all grey; without
+    // its pixels the image plug-in accepts it and fails on it (broken
+    // data).
+    static std::string FixturePicture(uint16_t width, uint16_t height, bool withPixels = true);
 
     // Writes a shortcut file (IShellLinkA, saved through IPersistFile) to
     // target; false when the shell cannot make one.

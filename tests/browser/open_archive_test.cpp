@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,17 +22,6 @@ using testing_support::GetRegistryString;
 using testing_support::ReadFile;
 
 namespace {
-
-// A picture of the fixture format, width x height, all grey.
-std::string FixturePicture(uint16_t width, uint16_t height, bool withPixels = true) {
-    fixture::PictureHeader header = {};
-    std::memcpy(header.magic, fixture::kPictureMagic, sizeof header.magic);
-    header.width = width;
-    header.height = height;
-    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
-    if (withPixels) bytes.append(size_t{width} * height * 3, '\x80');
-    return bytes;
-}
 
 // The shell's answer for a real file or folder.
 struct ShellAnswer {
@@ -166,8 +156,8 @@ TEST_F(OpenArchive, NestedArchiveFromMemoryIsListedFromItsCopyAndBackspaceReturn
     ASSERT_EQ(Page().OpenArchive("sub\\inner.fxa", static_cast<uint32_t>(inner.size()), inner.data()), 0);
     EXPECT_EQ(Column(0), std::vector<std::string>{"inside.txt"});
     EXPECT_EQ(Title(), "Tarnwick - inner.fxa");
-    EXPECT_EQ(Context().CurrentPath(), WorkFile("inner.fxa"));
-    EXPECT_EQ(ReadFile(WorkFile("inner.fxa")), inner);
+    EXPECT_EQ(WorkCopiesNamed("inner.fxa"), std::vector<std::string>{Context().CurrentPath()});
+    EXPECT_EQ(ReadFile(Context().CurrentPath()), inner);
     EXPECT_EQ(Context().PreviousPath(), outer);
     EXPECT_EQ(Context().recentFiles.Entries().size(), recent);
 
@@ -188,8 +178,9 @@ TEST_F(OpenArchive, NestedArchiveCopyStaysInTheWorkFolder) {
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Page().OpenArchive(c.name, static_cast<uint32_t>(inner.size()), inner.data()), 0) << c.name;
-        EXPECT_EQ(Context().CurrentPath(), WorkFile(c.copy)) << c.name;
-        EXPECT_EQ(ReadFile(WorkFile(c.copy)), inner) << c.name;
+        std::vector<std::string> copies = WorkCopiesNamed(c.copy);
+        EXPECT_NE(std::find(copies.begin(), copies.end(), Context().CurrentPath()), copies.end()) << c.name;
+        EXPECT_EQ(ReadFile(Context().CurrentPath()), inner) << c.name;
     }
     EXPECT_FALSE(FileExists(files / "up.fxa"));
 }

@@ -95,6 +95,13 @@ TEST(Mbcs, FileNamePartStepsOverDoubleByteCharacters) {
     for (auto [path, part] : cases) EXPECT_STREQ(core::GetFileNamePart(path), part) << path;
 }
 
+TEST(Mbcs, OnlyABackslashOfItsOwnEndsAPath) {
+    const std::pair<const char*, bool> cases[] = {
+        {"dir\\", true}, {"dir", false}, {"", false}, {"表", false} /* 95 5C */, {"表\\", true}, {"a\\表", false},
+    };
+    for (auto [path, ends] : cases) EXPECT_EQ(core::EndsWithSeparator(path), ends) << path;
+}
+
 TEST(Mbcs, CutNeverSplitsADoubleByteCharacter) {
     EXPECT_EQ(core::CutAtCharBoundary("abc", 5), "abc");
     EXPECT_EQ(core::CutAtCharBoundary("ab表", 3), "ab");

@@ -24,7 +24,7 @@ struct TestMenu {
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
         for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-            char text[300] = {};
+            char text[1024] = {};
             GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
             texts.push_back(text);
         }
@@ -60,6 +60,22 @@ TEST(RecentList, KeepsTheNewestFirstUpToItsMaximum) {
 
     list.RemoveFromList(57616);
     EXPECT_EQ(menu.Texts()[1], "&1 C:\\f9.zip");
+}
+
+TEST(RecentList, AnAmpersandOfAPathIsShownAsItIs) {
+    TestMenu menu(57616);
+    core::RecentList list(core::RecentList::kFiles);
+    list.Bind(menu.menu, 8);
+    // The menu would take a single "&" for the mark of the next letter.
+    const std::string path = "C:\\R&D\\a&b.zip";
+    const std::string longest = "C:\\" + std::string(255, '&');  // 259 bytes, all doubled
+    list.AddToList(longest);
+    list.AddToList(path);
+    EXPECT_EQ(menu.Texts()[1], "&1 C:\\R&&D\\a&&b.zip");
+    EXPECT_EQ(menu.Texts()[2], "&2 C:\\" + std::string(510, '&'));
+    std::string stored;
+    ASSERT_TRUE(list.GetFromList(57616, stored));
+    EXPECT_EQ(stored, path);
 }
 
 TEST(RecentList, EmptyListShowsTheResourceText) {
