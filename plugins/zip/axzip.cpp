@@ -110,9 +110,13 @@ Status ExtractToFolder(ByteSource& source, const LocalEntry& entry, const char* 
     SafeName name;
     DescribeName(converter, entry.name, entry.flags, name);
     if (name.filename[0] == '\0') {
-        // A folder entry: the folder is the caller's to make. A name that
-        // lost every element but still carries data is refused.
-        return entry.size == 0 && entry.compressedSize == 0 ? Status::kOk : Status::kBroken;
+        // A folder entry: the folder is the caller's to make. Its data (an
+        // empty deflate stream, as some writers give a folder) is still read
+        // and checked, so that the result is the one memory output gives. A
+        // name that lost every element but still carries data is refused.
+        if (entry.size != 0) return Status::kBroken;
+        DiscardingSink nothing;
+        return ExtractEntry(source, entry, nothing, progress);
     }
     std::string target = folder;
     if (!target.empty() && !EndsWithSeparator(target)) target += '\\';

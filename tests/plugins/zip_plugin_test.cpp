@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -393,6 +394,34 @@ TEST_P(ZipExtractionTest, PositionThatIsNoEntryGivesACode) {
     EXPECT_EQ(Get(static_cast<uint32_t>(bytes_.size()), bytes), susie::kBrokenData);
 }
 
+// A folder entry writes nothing anywhere, but its data is read and checked
+// all the same, so a folder and memory agree on the result.
+TEST_P(ZipExtractionTest, FolderEntriesGiveNoBytes) {
+    struct Case {
+        const char* what;
+        ZipEntrySpec entry;
+        int result;
+    };
+    const Case cases[] = {
+        {"stored", {.name = "dir/", .data = ""}, susie::kSuccess},
+        // Two bytes of empty stream, as Python's zipfile writes a folder.
+        {"deflated", {.name = "dir/", .data = "", .method = kDeflated}, susie::kSuccess},
+        {"deflate garbage",
+         {.name = "dir/", .data = "", .method = kDeflated, .packed = std::string(8, '\xFF')},
+         susie::kBrokenData},
+        {"CRC of no bytes not 0", {.name = "dir/", .data = "", .method = kDeflated, .crc = 5}, susie::kBrokenData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(BuildZip({c.entry}));
+        std::string bytes;
+        std::vector<std::string> written;
+        EXPECT_EQ(Get(0, bytes, &written), c.result);
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_TRUE(written.empty());
+    }
+}
+
 int __stdcall StopAtOnce(int, int, long) {
     return 1;
 }
@@ -432,6 +461,65 @@ TEST_F(ZipPluginTest, WrittenFileCarriesTheEntrysTime) {
                            data.ftLastWriteTime.dwLowDateTime;
     EXPECT_EQ((ticks - 116444736000000000ULL) / 10000000ULL, kStamp);
 }
+
+// --- Archives of other writers -------------------------------------------
+
+// Made at build time by Python's zipfile and Info-ZIP's zip, beside the
+// files they hold (make_outside_archives.py), as a Windows path.
+std::string OutsideArchives() {
+    std::string folder = std::string("Z:") + OUTSIDE_ARCHIVES_FOLDER;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    return folder;
+}
+
+class OutsideArchiveTest : public ZipPluginTest, public testing::WithParamInterface<const char*> {};
+
+// Entries of sizes around multiples of the inflate buffer, a folder entry
+// and data descriptors: each comes out as the writer took it in, by either
+// input and either output.
+TEST_P(OutsideArchiveTest, EveryEntryComesOutByteForByte) {
+    const std::string folder = OutsideArchives();
+    Use(ReadFile(folder + "\\" + GetParam()));
+    ASSERT_FALSE(bytes_.empty()) << "missing: " << folder << "\\" << GetParam();
+    for (Input input : {Input::kFile, Input::kMemory}) {
+        SCOPED_TRACE(input == Input::kFile ? "file input" : "memory input");
+        const auto records = ListOk(input);
+        ASSERT_GT(records.size(), 20u);
+        for (const susie::FileEntryRecord& record : records) {
+            const std::string filename = Field(record.filename);
+            const std::string name = Field(record.path) + filename;
+            SCOPED_TRACE(name);
+            const std::string expected = filename.empty() ? "" : ReadFile(folder + "\\data\\" + name);
+            ASSERT_EQ(record.filesize, expected.size());
+
+            std::string bytes;
+            EXPECT_EQ(GetToMemory(input, record.position, bytes), susie::kSuccess);
+            EXPECT_EQ(bytes.size(), expected.size());
+            EXPECT_TRUE(bytes == expected);
+
+            TempFolder out;
+            EXPECT_EQ(GetToFolder(input, record.position, out.Path()), susie::kSuccess);
+            const auto written = ListFolder(out.Path());
+            if (filename.empty()) {
+                EXPECT_TRUE(written.empty());
+            } else {
+                ASSERT_EQ(written, std::vector<std::string>{filename});
+                EXPECT_TRUE(ReadFile(out / filename) == expected);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, OutsideArchiveTest,
+                         testing::Values("python-0.zip", "python-1.zip", "python-6.zip", "python-9.zip",
+                                         "python-streamed.zip", "infozip-1.zip", "infozip-6.zip",
+                                         "infozip-9.zip", "infozip-streamed.zip"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name.resize(name.size() - 4);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // --- Names ------------------------------------------------------------------
 
