@@ -129,6 +129,27 @@ Status ExtractToFolder(ByteSource& source, const LocalEntry& entry, const char* 
     return sink.Keep(EntryTimestamp(entry));
 }
 
+constexpr DWORD kSignatureSize = 4;
+
+// A local header first, or the end record of an archive without entries.
+bool HasZipSignature(const unsigned char* head) {
+    return std::memcmp(head, "PK\x03\x04", kSignatureSize) == 0 ||
+           std::memcmp(head, "PK\x05\x06", kSignatureSize) == 0;
+}
+
+// The signature at the start of the file behind a host's handle. The read
+// names its offset, and the file pointer is put back afterwards, so the
+// host finds its handle as it gave it.
+bool ReadHead(HANDLE file, unsigned char (&head)[kSignatureSize]) {
+    LARGE_INTEGER position{};
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT)) return false;
+    OVERLAPPED fromStart{};
+    DWORD got = 0;
+    const bool read = ReadFile(file, head, kSignatureSize, &got, &fromStart) && got == kSignatureSize;
+    SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+    return read;
+}
+
 size_t CharBoundaryPrefix(const char* text, size_t limit) {
     size_t end = 0;
     for (size_t i = 0; text[i] != '\0';) {
@@ -154,13 +175,16 @@ __declspec(dllexport) int __stdcall GetPluginInfo(int infono, LPSTR buf, int buf
 }
 
 __declspec(dllexport) int __stdcall IsSupported(LPCSTR, void* dw) {
-    // dw is the address of the file's first bytes. A small value is a file
-    // handle in older hosts' way of calling, which we do not read.
-    if (reinterpret_cast<uintptr_t>(dw) < 0x10000) return 0;
-    const auto* header = static_cast<const unsigned char*>(dw);
-    const bool localHeader = std::memcmp(header, "PK\x03\x04", 4) == 0;
-    const bool emptyArchive = std::memcmp(header, "PK\x05\x06", 4) == 0;
-    return localHeader || emptyArchive ? 1 : 0;
+    // dw is the address of the file's first bytes, or, in older hosts' way of
+    // calling, a handle of the open file: a value whose high word is 0, which
+    // no address of a 32-bit process has.
+    const auto value = reinterpret_cast<uintptr_t>(dw);
+    if (value == 0) return 0;
+    if (value < 0x10000) {
+        unsigned char head[kSignatureSize];
+        return ReadHead(static_cast<HANDLE>(dw), head) && HasZipSignature(head) ? 1 : 0;
+    }
+    return HasZipSignature(static_cast<const unsigned char*>(dw)) ? 1 : 0;
 }
 
 __declspec(dllexport) int __stdcall GetArchiveInfo(LPCSTR buf, long len, unsigned flag, HLOCAL* lphInf) {

@@ -171,6 +171,36 @@ TEST_F(ZipPluginTest, IsSupportedLooksAtTheSignatureNotTheName) {
     }
 }
 
+// Older hosts hand over the open file instead of its first bytes: a handle,
+// whose value has a high word of 0.
+TEST_F(ZipPluginTest, IsSupportedReadsTheHeadThroughAFileHandle) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int accepted;
+    };
+    const Case cases[] = {
+        {"archive", BuildZip({{.name = "a.txt", .data = "x"}}), 1},
+        {"empty archive", BuildZip({}), 1},
+        {"text", kText, 0},
+        {"shorter than a signature", "PK\x03", 0},
+        {"empty file", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = temp_.Write("head.bin", c.bytes);
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        ASSERT_LT(reinterpret_cast<uintptr_t>(file), 0x10000u);
+        // The host's file pointer, wherever it stands, is left there.
+        SetFilePointer(file, 2, nullptr, FILE_BEGIN);
+        EXPECT_EQ(plugin_.isSupported(path.c_str(), file) != 0, c.accepted != 0);
+        EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_CURRENT), 2u);
+        CloseHandle(file);
+    }
+}
+
 // --- Listing --------------------------------------------------------------
 
 constexpr uint32_t kStamp = 1700000000;  // 2023-11-14 22:13:20 UTC
