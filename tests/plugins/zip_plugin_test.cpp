@@ -604,23 +604,55 @@ TEST_F(ZipPluginTest, HostileNamesStayInsideTheFolder) {
     }
 }
 
-TEST_F(ZipPluginTest, LongNamesAreCutAtCharacterBoundaries) {
-    std::string longFile;
-    for (int i = 0; i < 120; ++i) longFile += "あ";  // 240 bytes
+std::string Repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// A record's name holds 199 bytes: a longer file name is cut at a character
+// boundary and keeps its extension, so that its type stays what it was.
+TEST_F(ZipPluginTest, LongNamesAreCutKeepingTheirExtension) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string filename;
+    };
+    const Case cases[] = {
+        {"ASCII", std::string(250, 'x') + ".jpeg", std::string(194, 'x') + ".jpeg"},
+        // 97 characters of two bytes: the 98th would leave no room for ".txt".
+        {"double-byte", Repeated("あ", 120) + ".txt", Repeated("あ", 97) + ".txt"},
+        {"double-byte extension", std::string(250, 'x') + ".テキスト", std::string(190, 'x') + ".テキスト"},
+        // 99 characters: the 100th would leave no room for the zero.
+        {"no extension", Repeated("あ", 120), Repeated("あ", 99)},
+        {"dot early in a long title", "a." + std::string(250, 'x'), "a." + std::string(197, 'x')},
+        {"device name", "con." + std::string(250, 'x') + ".txt", "_con." + std::string(190, 'x') + ".txt"},
+    };
+    std::vector<ZipEntrySpec> entries;
+    for (const Case& c : cases) entries.push_back({.name = c.name, .data = "x"});
+    Use(BuildZip(entries));
+    const auto records = ListOk(Input::kFile);
+    ASSERT_EQ(records.size(), std::size(cases));
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(Field(records[i].path), "");
+        EXPECT_EQ(Field(records[i].filename), cases[i].filename);
+    }
+}
+
+TEST_F(ZipPluginTest, LongPathsKeepTheirLeadingFolders) {
     std::string longPath;
     for (int i = 0; i < 30; ++i) longPath += "folder" + std::to_string(i) + "/";
-    Use(BuildZip({{.name = longFile + ".txt", .data = "x"}, {.name = longPath + "f.txt", .data = "y"}}));
+    Use(BuildZip({{.name = longPath + "f.txt", .data = "y"}}));
     const auto records = ListOk(Input::kFile);
-    ASSERT_EQ(records.size(), 2u);
-    // 99 characters of two bytes: the 100th would leave no room for the zero.
-    EXPECT_EQ(Field(records[0].filename), longFile.substr(0, 198));
+    ASSERT_EQ(records.size(), 1u);
     // Whole folders only, as many as fit in 199 bytes.
-    const std::string path = Field(records[1].path);
+    const std::string path = Field(records[0].path);
     EXPECT_LE(path.size(), 199u);
     EXPECT_GT(path.size(), 180u);
     EXPECT_EQ(path.back(), '\\');
     EXPECT_EQ(path.substr(0, 16), "folder0\\folder1\\");
-    EXPECT_EQ(Field(records[1].filename), "f.txt");
+    EXPECT_EQ(Field(records[0].filename), "f.txt");
 }
 
 TEST_F(ZipPluginTest, FileInfoFindsEntriesByPathAndName) {
