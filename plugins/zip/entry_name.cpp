@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "device_names.h"
+
 namespace axzip {
 namespace {
 
@@ -53,24 +55,6 @@ char FoldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
-}
-
-// Windows opens a device for these, whatever the extension ("nul.txt").
-bool IsDeviceName(std::string_view element) {
-    std::string_view base = element.substr(0, element.find('.'));
-    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-    if (base.size() < 3 || base.size() > 7) return false;
-    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-        if (EqualsIgnoringCase(base, device)) return true;
-    }
-    return base.size() == 4 &&
-           (EqualsIgnoringCase(base.substr(0, 3), "COM") || EqualsIgnoringCase(base.substr(0, 3), "LPT")) &&
-           base[3] >= '0' && base[3] <= '9';
-}
-
 // Copies text, never half a character, with the bytes a file name must not
 // hold replaced by "_"; returns the bytes written, at most room.
 size_t WriteCleaned(std::string_view text, char* out, size_t room) {
@@ -104,7 +88,7 @@ struct Element {
             i += n;
         }
         raw = text.substr(0, keep);
-        prefix = !raw.empty() && IsDeviceName(raw);
+        prefix = !raw.empty() && base::IsDeviceName(raw);
     }
     bool empty() const { return raw.empty(); }
     size_t size() const { return raw.size() + (prefix ? 1 : 0); }

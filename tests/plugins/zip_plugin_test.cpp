@@ -571,6 +571,8 @@ TEST_F(ZipPluginTest, HostileNamesStayInsideTheFolder) {
         {"stream.txt:hidden", "", "stream.txt_hidden"},
         {"nul.txt", "", "_nul.txt"},
         {"COM1", "", "_COM1"},
+        {"conin$.txt", "", "_conin$.txt"},
+        {"lpt0 .log", "", "_lpt0 .log"},
         {"dots. . .", "", "dots"},
         {"a<b>|?*\".txt", "", "a_b_____.txt"},
         {std::string("ctl\x01\x1f.txt", 9), "", "ctl__.txt"},

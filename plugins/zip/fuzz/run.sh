@@ -8,13 +8,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 zip=$(dirname "$here")
+base=$(dirname "$(dirname "$zip")")/base
 seconds=${1:-600}
 work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/axzip-fuzz.XXXXXX")}
 mkdir -p "$work/seeds" "$work/corpus" "$work/crashes"
 
 python3 "$here/make_seeds.py" "$work/seeds"
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$zip" "$here/zip_fuzzer.cpp" "$here/local_conventions_portable.cpp" \
+  -I"$zip" -I"$base" "$here/zip_fuzzer.cpp" "$here/local_conventions_portable.cpp" \
   "$zip/zip_directory.cpp" "$zip/zip_entry_data.cpp" "$zip/entry_name.cpp" "$zip/entry_description.cpp" \
   -lz -o "$work/zip_fuzzer"
 
