@@ -152,43 +152,31 @@ TEST_F(ZipPluginTest, PluginInfoHonoursTheBufferLength) {
     }
 }
 
-TEST_F(ZipPluginTest, IsSupportedLooksAtTheSignatureNotTheName) {
+// The host hands over the file's first 2048 bytes, or, as older hosts do,
+// the open file: a handle, whose value has a high word of 0. Either way the
+// signature decides, not the name.
+TEST_F(ZipPluginTest, IsSupportedLooksAtTheSignatureInMemoryOrThroughAHandle) {
     struct Case {
         const char* name;
-        std::string header;
+        std::string bytes;
         int accepted;
     };
     const Case cases[] = {
         {"a.txt", BuildZip({{.name = "a.txt", .data = "x"}}), 1},
         {"empty.zip", BuildZip({}), 1},
-        {"a.zip", "MZ" + BuildZip({{.name = "a.txt", .data = "x"}}), 0},
-        {"a.zip", std::string(16, '\0'), 0},
+        {"sfx.zip", "MZ" + BuildZip({{.name = "a.txt", .data = "x"}}), 0},
+        {"zeros.zip", std::string(16, '\0'), 0},
+        {"text.zip", kText, 0},
+        {"short.zip", "PK\x03", 0},
+        {"empty-file.zip", "", 0},
     };
     for (const Case& c : cases) {
-        std::string header = c.header;
-        header.resize(susie::kHeaderSize);  // the host always offers 2048 bytes
-        EXPECT_EQ(plugin_.isSupported(c.name, header.data()) != 0, c.accepted != 0) << c.name;
-    }
-}
+        SCOPED_TRACE(c.name);
+        std::string header = c.bytes;
+        header.resize(susie::kHeaderSize);
+        EXPECT_EQ(plugin_.isSupported(c.name, header.data()) != 0, c.accepted != 0);
 
-// Older hosts hand over the open file instead of its first bytes: a handle,
-// whose value has a high word of 0.
-TEST_F(ZipPluginTest, IsSupportedReadsTheHeadThroughAFileHandle) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        int accepted;
-    };
-    const Case cases[] = {
-        {"archive", BuildZip({{.name = "a.txt", .data = "x"}}), 1},
-        {"empty archive", BuildZip({}), 1},
-        {"text", kText, 0},
-        {"shorter than a signature", "PK\x03", 0},
-        {"empty file", "", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string path = temp_.Write("head.bin", c.bytes);
+        const std::string path = temp_.Write(c.name, c.bytes);
         HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -374,7 +362,10 @@ TEST_P(ZipExtractionTest, GivesEachEntrysBytes) {
     }
 }
 
-TEST_P(ZipExtractionTest, BadEntriesGiveACodeAndNoOutput) {
+// A bad entry gives its code; a folder entry gives success. Neither writes
+// a thing, and a folder's data (some writers give it an empty deflate
+// stream) is checked all the same, so a folder and memory agree.
+TEST_P(ZipExtractionTest, BadEntriesAndFolderEntriesWriteNothing) {
     const std::string bomb = Deflate(std::string(1000, 'z'));
     struct Case {
         const char* what;
@@ -405,41 +396,15 @@ TEST_P(ZipExtractionTest, BadEntriesGiveACodeAndNoOutput) {
         {"stored size differs from its data",
          {.name = "s.txt", .data = "abc", .size = 2},
          susie::kBrokenData},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Use(BuildZip({c.entry}));
-        std::string bytes;
-        std::vector<std::string> written;
-        EXPECT_EQ(Get(0, bytes, &written), c.result);
-        EXPECT_TRUE(written.empty());
-    }
-}
-
-TEST_P(ZipExtractionTest, PositionThatIsNoEntryGivesACode) {
-    Use(BuildZip(EveryKindOfEntry()));
-    std::string bytes;
-    EXPECT_EQ(Get(1, bytes), susie::kBrokenData);
-    EXPECT_EQ(Get(static_cast<uint32_t>(bytes_.size()) - 10, bytes), susie::kBrokenData);
-    EXPECT_EQ(Get(static_cast<uint32_t>(bytes_.size()), bytes), susie::kBrokenData);
-}
-
-// A folder entry writes nothing anywhere, but its data is read and checked
-// all the same, so a folder and memory agree on the result.
-TEST_P(ZipExtractionTest, FolderEntriesGiveNoBytes) {
-    struct Case {
-        const char* what;
-        ZipEntrySpec entry;
-        int result;
-    };
-    const Case cases[] = {
-        {"stored", {.name = "dir/", .data = ""}, susie::kSuccess},
+        {"stored folder", {.name = "dir/", .data = ""}, susie::kSuccess},
         // Two bytes of empty stream, as Python's zipfile writes a folder.
-        {"deflated", {.name = "dir/", .data = "", .method = kDeflated}, susie::kSuccess},
-        {"deflate garbage",
+        {"deflated folder", {.name = "dir/", .data = "", .method = kDeflated}, susie::kSuccess},
+        {"folder of deflate garbage",
          {.name = "dir/", .data = "", .method = kDeflated, .packed = std::string(8, '\xFF')},
          susie::kBrokenData},
-        {"CRC of no bytes not 0", {.name = "dir/", .data = "", .method = kDeflated, .crc = 5}, susie::kBrokenData},
+        {"folder whose CRC is not that of no bytes",
+         {.name = "dir/", .data = "", .method = kDeflated, .crc = 5},
+         susie::kBrokenData},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -450,6 +415,14 @@ TEST_P(ZipExtractionTest, FolderEntriesGiveNoBytes) {
         EXPECT_TRUE(bytes.empty());
         EXPECT_TRUE(written.empty());
     }
+}
+
+TEST_P(ZipExtractionTest, PositionThatIsNoEntryGivesACode) {
+    Use(BuildZip(EveryKindOfEntry()));
+    std::string bytes;
+    EXPECT_EQ(Get(1, bytes), susie::kBrokenData);
+    EXPECT_EQ(Get(static_cast<uint32_t>(bytes_.size()) - 10, bytes), susie::kBrokenData);
+    EXPECT_EQ(Get(static_cast<uint32_t>(bytes_.size()), bytes), susie::kBrokenData);
 }
 
 int __stdcall StopAtOnce(int, int, long) {
