@@ -1,8 +1,6 @@
 #include "work_folder_names.h"
 
-#include <cctype>
-#include <string>
-
+#include "device_names.h"
 #include "mbcs.h"
 
 namespace browser {
@@ -16,17 +14,6 @@ bool IsForbiddenSingleByte(unsigned char c) {
     default:
         return false;
     }
-}
-
-// CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an extension ("nul.txt"),
-// and also with blanks before the dot, which the system trims.
-bool IsDeviceName(std::string_view name) {
-    std::string stem(name.substr(0, name.find('.')));
-    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-           stem[3] >= '1' && stem[3] <= '9';
 }
 
 }  // namespace
@@ -48,7 +35,7 @@ bool IsPlainFileName(std::string_view name) {
     // (A trail byte is 0x40 or more, never a dot or a blank.)
     char last = name.back();
     if (last == '.' || last == ' ') return false;
-    return !IsDeviceName(name);
+    return !base::IsDeviceName(name);
 }
 
 }  // namespace browser

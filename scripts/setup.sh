@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-dev googletest
           wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick xdotool
-          fonts-ipafont-gothic locales clang zlib1g-dev python3)
+          fonts-ipafont-gothic locales clang zlib1g-dev python3 zip unzip libminizip-dev pkg-config)
 
 missing=()
 for p in "${packages[@]}"; do

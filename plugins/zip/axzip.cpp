@@ -110,9 +110,13 @@ Status ExtractToFolder(ByteSource& source, const LocalEntry& entry, const char* 
     SafeName name;
     DescribeName(converter, entry.name, entry.flags, name);
     if (name.filename[0] == '\0') {
-        // A folder entry: the folder is the caller's to make. A name that
-        // lost every element but still carries data is refused.
-        return entry.size == 0 && entry.compressedSize == 0 ? Status::kOk : Status::kBroken;
+        // A folder entry: the folder is the caller's to make. Its data (an
+        // empty deflate stream, as some writers give a folder) is still read
+        // and checked, so that the result is the one memory output gives. A
+        // name that lost every element but still carries data is refused.
+        if (entry.size != 0) return Status::kBroken;
+        DiscardingSink nothing;
+        return ExtractEntry(source, entry, nothing, progress);
     }
     std::string target = folder;
     if (!target.empty() && !EndsWithSeparator(target)) target += '\\';
@@ -123,6 +127,27 @@ Status ExtractToFolder(ByteSource& source, const LocalEntry& entry, const char* 
     if (!sink.IsOpen()) return Status::kWriteError;
     AXZIP_RETURN_IF_FAILED(ExtractEntry(source, entry, sink, progress));
     return sink.Keep(EntryTimestamp(entry));
+}
+
+constexpr DWORD kSignatureSize = 4;
+
+// A local header first, or the end record of an archive without entries.
+bool HasZipSignature(const unsigned char* head) {
+    return std::memcmp(head, "PK\x03\x04", kSignatureSize) == 0 ||
+           std::memcmp(head, "PK\x05\x06", kSignatureSize) == 0;
+}
+
+// The signature at the start of the file behind a host's handle. The read
+// names its offset, and the file pointer is put back afterwards, so the
+// host finds its handle as it gave it.
+bool ReadHead(HANDLE file, unsigned char (&head)[kSignatureSize]) {
+    LARGE_INTEGER position{};
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT)) return false;
+    OVERLAPPED fromStart{};
+    DWORD got = 0;
+    const bool read = ReadFile(file, head, kSignatureSize, &got, &fromStart) && got == kSignatureSize;
+    SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+    return read;
 }
 
 size_t CharBoundaryPrefix(const char* text, size_t limit) {
@@ -150,13 +175,16 @@ __declspec(dllexport) int __stdcall GetPluginInfo(int infono, LPSTR buf, int buf
 }
 
 __declspec(dllexport) int __stdcall IsSupported(LPCSTR, void* dw) {
-    // dw is the address of the file's first bytes. A small value is a file
-    // handle in older hosts' way of calling, which we do not read.
-    if (reinterpret_cast<uintptr_t>(dw) < 0x10000) return 0;
-    const auto* header = static_cast<const unsigned char*>(dw);
-    const bool localHeader = std::memcmp(header, "PK\x03\x04", 4) == 0;
-    const bool emptyArchive = std::memcmp(header, "PK\x05\x06", 4) == 0;
-    return localHeader || emptyArchive ? 1 : 0;
+    // dw is the address of the file's first bytes, or, in older hosts' way of
+    // calling, a handle of the open file: a value whose high word is 0, which
+    // no address of a 32-bit process has.
+    const auto value = reinterpret_cast<uintptr_t>(dw);
+    if (value == 0) return 0;
+    if (value < 0x10000) {
+        unsigned char head[kSignatureSize];
+        return ReadHead(static_cast<HANDLE>(dw), head) && HasZipSignature(head) ? 1 : 0;
+    }
+    return HasZipSignature(static_cast<const unsigned char*>(dw)) ? 1 : 0;
 }
 
 __declspec(dllexport) int __stdcall GetArchiveInfo(LPCSTR buf, long len, unsigned flag, HLOCAL* lphInf) {

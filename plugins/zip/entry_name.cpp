@@ -5,10 +5,15 @@
 #include <charconv>
 #include <cstring>
 
+#include "device_names.h"
+
 namespace axzip {
 namespace {
 
 constexpr size_t kMaxText = kNameFieldSize - 1;
+// A cut name keeps an extension up to this long (with its dot): enough for
+// any file type, while a dot early in a long title is not taken for one.
+constexpr size_t kLongestKeptExtension = 16;
 
 constexpr bool IsTrailByte(uint8_t c) {
     return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
@@ -50,22 +55,22 @@ char FoldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
-}
-
-// Windows opens a device for these, whatever the extension ("nul.txt").
-bool IsDeviceName(std::string_view element) {
-    std::string_view base = element.substr(0, element.find('.'));
-    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-    if (base.size() < 3 || base.size() > 7) return false;
-    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-        if (EqualsIgnoringCase(base, device)) return true;
+// Copies text, never half a character, with the bytes a file name must not
+// hold replaced by "_"; returns the bytes written, at most room.
+size_t WriteCleaned(std::string_view text, char* out, size_t room) {
+    size_t written = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = CharLength(text, i);
+        if (room - written < n) break;
+        if (n == 2) {
+            out[written++] = text[i];
+            out[written++] = text[i + 1];
+        } else {
+            out[written++] = IsForbiddenSingle(ByteAt(text, i)) ? '_' : text[i];
+        }
+        i += n;
     }
-    return base.size() == 4 &&
-           (EqualsIgnoringCase(base.substr(0, 3), "COM") || EqualsIgnoringCase(base.substr(0, 3), "LPT")) &&
-           base[3] >= '0' && base[3] <= '9';
+    return written;
 }
 
 // One element of a name, cleaned: where it ends once trailing dots and
@@ -83,7 +88,7 @@ struct Element {
             i += n;
         }
         raw = text.substr(0, keep);
-        prefix = !raw.empty() && IsDeviceName(raw);
+        prefix = !raw.empty() && base::IsDeviceName(raw);
     }
     bool empty() const { return raw.empty(); }
     size_t size() const { return raw.size() + (prefix ? 1 : 0); }
@@ -92,18 +97,22 @@ struct Element {
     size_t WriteTo(char* out, size_t room) const {
         size_t written = 0;
         if (prefix && room > 0) out[written++] = '_';
-        for (size_t i = 0; i < raw.size();) {
-            const size_t n = CharLength(raw, i);
-            if (room - written < n) break;
-            if (n == 2) {
-                out[written++] = raw[i];
-                out[written++] = raw[i + 1];
-            } else {
-                out[written++] = IsForbiddenSingle(ByteAt(raw, i)) ? '_' : raw[i];
-            }
-            i += n;
+        return written + WriteCleaned(raw, out + written, room - written);
+    }
+
+    // Writes a name longer than room cut short. Its extension is kept whole
+    // and the cut made before it, so that the name keeps its file type.
+    size_t WriteCutTo(char* out, size_t room) const {
+        // A trail byte is never a dot, so the last dot byte is a character.
+        const size_t dot = raw.rfind('.');
+        if (dot == std::string_view::npos || dot == 0 || raw.size() - dot > kLongestKeptExtension) {
+            return WriteTo(out, room);
         }
-        return written;
+        const std::string_view extension = raw.substr(dot);
+        size_t written = 0;
+        if (prefix) out[written++] = '_';
+        written += WriteCleaned(raw.substr(0, dot), out + written, room - extension.size() - written);
+        return written + WriteCleaned(extension, out + written, room - written);
     }
 };
 
@@ -136,7 +145,8 @@ void MakeSafeName(std::string_view name, SafeName& out) {
 
     const Element last(name.substr(elementStart));
     if (last.empty()) return;  // a folder entry
-    size_t size = last.WriteTo(out.filename, kMaxText);
+    size_t size = last.size() <= kMaxText ? last.WriteTo(out.filename, kMaxText)
+                                           : last.WriteCutTo(out.filename, kMaxText);
     if (size < last.size()) {
         // Cut short: the cut may have left trailing dots or spaces again.
         while (size > 0 && (out.filename[size - 1] == '.' || out.filename[size - 1] == ' ')) --size;

@@ -37,7 +37,8 @@ struct SafeName {
 // - device names (CON, NUL.txt, COM1, ...) get a leading "_";
 // - a name ending in a separator or in a dropped element is a folder;
 // - a path longer than 199 bytes keeps only its leading elements that fit;
-//   a longer file name is cut at a character boundary.
+//   a longer file name is cut at a character boundary, before its
+//   extension when it has one of up to 16 bytes, which it keeps.
 void MakeSafeName(std::string_view name, SafeName& out);
 
 // Whether two names (path and file name) are the same, "/" matching "\";

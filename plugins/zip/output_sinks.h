@@ -34,6 +34,12 @@ private:
     uint64_t firstCapacity_;
 };
 
+// For an entry whose data is checked but goes nowhere: a folder entry.
+class DiscardingSink final : public OutputSink {
+public:
+    Status Write(std::span<const uint8_t>) override { return Status::kOk; }
+};
+
 // Writes into a new temporary file beside the target and puts it in the
 // target's place only when the whole entry has arrived, so a failed entry
 // leaves an existing file of that name as it was. The temporary file is

@@ -68,8 +68,7 @@ public:
         z_stream& z = inflater.stream();
         std::vector<uint8_t> out(kChunkSize);
         for (;;) {
-            if (z.avail_in == 0) {
-                if (read_ == entry_.compressedSize) return Status::kBroken;  // the stream never ended
+            if (z.avail_in == 0 && read_ < entry_.compressedSize) {
                 std::span<const uint8_t> in;
                 AXZIP_RETURN_IF_FAILED(NextChunk(in));
                 z.next_in = in.data();
@@ -79,11 +78,19 @@ public:
             z.avail_out = static_cast<uInt>(out.size());
             const int rc = inflate(&z, Z_NO_FLUSH);
             if (rc == Z_MEM_ERROR) return Status::kNoMemory;
-            if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_in == 0)) {
+            // Z_BUF_ERROR only says that this call could do nothing; whether
+            // that is the end of the data is decided below.
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return Status::kBroken;
+            const size_t produced = out.size() - z.avail_out;
+            AXZIP_RETURN_IF_FAILED(Emit(std::span(out.data(), produced)));
+            if (rc == Z_STREAM_END) return Finish();
+            // A full buffer may have stopped inflate with every compressed
+            // byte already taken in and more output still to come (the rest
+            // of a match), so only a call that had room and no new input
+            // shows that the stream ends without its end marker.
+            if (produced < out.size() && z.avail_in == 0 && read_ == entry_.compressedSize) {
                 return Status::kBroken;
             }
-            AXZIP_RETURN_IF_FAILED(Emit(std::span(out.data(), out.size() - z.avail_out)));
-            if (rc == Z_STREAM_END) return Finish();
         }
     }
 

@@ -42,6 +42,10 @@ TEST(WorkFolderNames, OnlyPlainSingleNamesPass) {
         {"nul.txt", false},
         {"Lpt1.log", false},
         {"aux .txt", false},
+        {"CONIN$", false},
+        {"conout$.txt", false},
+        {"COM0", false},
+        {"lpt0.log", false},
     };
     for (const Case& c : cases) EXPECT_EQ(browser::IsPlainFileName(c.name), c.plain) << c.name;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -151,22 +152,40 @@ TEST_F(ZipPluginTest, PluginInfoHonoursTheBufferLength) {
     }
 }
 
-TEST_F(ZipPluginTest, IsSupportedLooksAtTheSignatureNotTheName) {
+// The host hands over the file's first 2048 bytes, or, as older hosts do,
+// the open file: a handle, whose value has a high word of 0. Either way the
+// signature decides, not the name.
+TEST_F(ZipPluginTest, IsSupportedLooksAtTheSignatureInMemoryOrThroughAHandle) {
     struct Case {
         const char* name;
-        std::string header;
+        std::string bytes;
         int accepted;
     };
     const Case cases[] = {
         {"a.txt", BuildZip({{.name = "a.txt", .data = "x"}}), 1},
         {"empty.zip", BuildZip({}), 1},
-        {"a.zip", "MZ" + BuildZip({{.name = "a.txt", .data = "x"}}), 0},
-        {"a.zip", std::string(16, '\0'), 0},
+        {"sfx.zip", "MZ" + BuildZip({{.name = "a.txt", .data = "x"}}), 0},
+        {"zeros.zip", std::string(16, '\0'), 0},
+        {"text.zip", kText, 0},
+        {"short.zip", "PK\x03", 0},
+        {"empty-file.zip", "", 0},
     };
     for (const Case& c : cases) {
-        std::string header = c.header;
-        header.resize(susie::kHeaderSize);  // the host always offers 2048 bytes
-        EXPECT_EQ(plugin_.isSupported(c.name, header.data()) != 0, c.accepted != 0) << c.name;
+        SCOPED_TRACE(c.name);
+        std::string header = c.bytes;
+        header.resize(susie::kHeaderSize);
+        EXPECT_EQ(plugin_.isSupported(c.name, header.data()) != 0, c.accepted != 0);
+
+        const std::string path = temp_.Write(c.name, c.bytes);
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        ASSERT_LT(reinterpret_cast<uintptr_t>(file), 0x10000u);
+        // The host's file pointer, wherever it stands, is left there.
+        SetFilePointer(file, 2, nullptr, FILE_BEGIN);
+        EXPECT_EQ(plugin_.isSupported(path.c_str(), file) != 0, c.accepted != 0);
+        EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_CURRENT), 2u);
+        CloseHandle(file);
     }
 }
 
@@ -343,7 +362,10 @@ TEST_P(ZipExtractionTest, GivesEachEntrysBytes) {
     }
 }
 
-TEST_P(ZipExtractionTest, BadEntriesGiveACodeAndNoOutput) {
+// A bad entry gives its code; a folder entry gives success. Neither writes
+// a thing, and a folder's data (some writers give it an empty deflate
+// stream) is checked all the same, so a folder and memory agree.
+TEST_P(ZipExtractionTest, BadEntriesAndFolderEntriesWriteNothing) {
     const std::string bomb = Deflate(std::string(1000, 'z'));
     struct Case {
         const char* what;
@@ -374,6 +396,15 @@ TEST_P(ZipExtractionTest, BadEntriesGiveACodeAndNoOutput) {
         {"stored size differs from its data",
          {.name = "s.txt", .data = "abc", .size = 2},
          susie::kBrokenData},
+        {"stored folder", {.name = "dir/", .data = ""}, susie::kSuccess},
+        // Two bytes of empty stream, as Python's zipfile writes a folder.
+        {"deflated folder", {.name = "dir/", .data = "", .method = kDeflated}, susie::kSuccess},
+        {"folder of deflate garbage",
+         {.name = "dir/", .data = "", .method = kDeflated, .packed = std::string(8, '\xFF')},
+         susie::kBrokenData},
+        {"folder whose CRC is not that of no bytes",
+         {.name = "dir/", .data = "", .method = kDeflated, .crc = 5},
+         susie::kBrokenData},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -381,6 +412,7 @@ TEST_P(ZipExtractionTest, BadEntriesGiveACodeAndNoOutput) {
         std::string bytes;
         std::vector<std::string> written;
         EXPECT_EQ(Get(0, bytes, &written), c.result);
+        EXPECT_TRUE(bytes.empty());
         EXPECT_TRUE(written.empty());
     }
 }
@@ -433,6 +465,65 @@ TEST_F(ZipPluginTest, WrittenFileCarriesTheEntrysTime) {
     EXPECT_EQ((ticks - 116444736000000000ULL) / 10000000ULL, kStamp);
 }
 
+// --- Archives of other writers -------------------------------------------
+
+// Made at build time by Python's zipfile and Info-ZIP's zip, beside the
+// files they hold (make_outside_archives.py), as a Windows path.
+std::string OutsideArchives() {
+    std::string folder = std::string("Z:") + OUTSIDE_ARCHIVES_FOLDER;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    return folder;
+}
+
+class OutsideArchiveTest : public ZipPluginTest, public testing::WithParamInterface<const char*> {};
+
+// Entries of sizes around multiples of the inflate buffer, a folder entry
+// and data descriptors: each comes out as the writer took it in, by either
+// input and either output.
+TEST_P(OutsideArchiveTest, EveryEntryComesOutByteForByte) {
+    const std::string folder = OutsideArchives();
+    Use(ReadFile(folder + "\\" + GetParam()));
+    ASSERT_FALSE(bytes_.empty()) << "missing: " << folder << "\\" << GetParam();
+    for (Input input : {Input::kFile, Input::kMemory}) {
+        SCOPED_TRACE(input == Input::kFile ? "file input" : "memory input");
+        const auto records = ListOk(input);
+        ASSERT_GT(records.size(), 20u);
+        for (const susie::FileEntryRecord& record : records) {
+            const std::string filename = Field(record.filename);
+            const std::string name = Field(record.path) + filename;
+            SCOPED_TRACE(name);
+            const std::string expected = filename.empty() ? "" : ReadFile(folder + "\\data\\" + name);
+            ASSERT_EQ(record.filesize, expected.size());
+
+            std::string bytes;
+            EXPECT_EQ(GetToMemory(input, record.position, bytes), susie::kSuccess);
+            EXPECT_EQ(bytes.size(), expected.size());
+            EXPECT_TRUE(bytes == expected);
+
+            TempFolder out;
+            EXPECT_EQ(GetToFolder(input, record.position, out.Path()), susie::kSuccess);
+            const auto written = ListFolder(out.Path());
+            if (filename.empty()) {
+                EXPECT_TRUE(written.empty());
+            } else {
+                ASSERT_EQ(written, std::vector<std::string>{filename});
+                EXPECT_TRUE(ReadFile(out / filename) == expected);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, OutsideArchiveTest,
+                         testing::Values("python-0.zip", "python-1.zip", "python-6.zip", "python-9.zip",
+                                         "python-streamed.zip", "infozip-1.zip", "infozip-6.zip",
+                                         "infozip-9.zip", "infozip-streamed.zip"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             name.resize(name.size() - 4);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
 // --- Names ------------------------------------------------------------------
 
 // Whatever an entry is called, the listing shows a safe name and a file
@@ -453,6 +544,8 @@ TEST_F(ZipPluginTest, HostileNamesStayInsideTheFolder) {
         {"stream.txt:hidden", "", "stream.txt_hidden"},
         {"nul.txt", "", "_nul.txt"},
         {"COM1", "", "_COM1"},
+        {"conin$.txt", "", "_conin$.txt"},
+        {"lpt0 .log", "", "_lpt0 .log"},
         {"dots. . .", "", "dots"},
         {"a<b>|?*\".txt", "", "a_b_____.txt"},
         {std::string("ctl\x01\x1f.txt", 9), "", "ctl__.txt"},
@@ -486,23 +579,55 @@ TEST_F(ZipPluginTest, HostileNamesStayInsideTheFolder) {
     }
 }
 
-TEST_F(ZipPluginTest, LongNamesAreCutAtCharacterBoundaries) {
-    std::string longFile;
-    for (int i = 0; i < 120; ++i) longFile += "あ";  // 240 bytes
+std::string Repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// A record's name holds 199 bytes: a longer file name is cut at a character
+// boundary and keeps its extension, so that its type stays what it was.
+TEST_F(ZipPluginTest, LongNamesAreCutKeepingTheirExtension) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string filename;
+    };
+    const Case cases[] = {
+        {"ASCII", std::string(250, 'x') + ".jpeg", std::string(194, 'x') + ".jpeg"},
+        // 97 characters of two bytes: the 98th would leave no room for ".txt".
+        {"double-byte", Repeated("あ", 120) + ".txt", Repeated("あ", 97) + ".txt"},
+        {"double-byte extension", std::string(250, 'x') + ".テキスト", std::string(190, 'x') + ".テキスト"},
+        // 99 characters: the 100th would leave no room for the zero.
+        {"no extension", Repeated("あ", 120), Repeated("あ", 99)},
+        {"dot early in a long title", "a." + std::string(250, 'x'), "a." + std::string(197, 'x')},
+        {"device name", "con." + std::string(250, 'x') + ".txt", "_con." + std::string(190, 'x') + ".txt"},
+    };
+    std::vector<ZipEntrySpec> entries;
+    for (const Case& c : cases) entries.push_back({.name = c.name, .data = "x"});
+    Use(BuildZip(entries));
+    const auto records = ListOk(Input::kFile);
+    ASSERT_EQ(records.size(), std::size(cases));
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(Field(records[i].path), "");
+        EXPECT_EQ(Field(records[i].filename), cases[i].filename);
+    }
+}
+
+TEST_F(ZipPluginTest, LongPathsKeepTheirLeadingFolders) {
     std::string longPath;
     for (int i = 0; i < 30; ++i) longPath += "folder" + std::to_string(i) + "/";
-    Use(BuildZip({{.name = longFile + ".txt", .data = "x"}, {.name = longPath + "f.txt", .data = "y"}}));
+    Use(BuildZip({{.name = longPath + "f.txt", .data = "y"}}));
     const auto records = ListOk(Input::kFile);
-    ASSERT_EQ(records.size(), 2u);
-    // 99 characters of two bytes: the 100th would leave no room for the zero.
-    EXPECT_EQ(Field(records[0].filename), longFile.substr(0, 198));
+    ASSERT_EQ(records.size(), 1u);
     // Whole folders only, as many as fit in 199 bytes.
-    const std::string path = Field(records[1].path);
+    const std::string path = Field(records[0].path);
     EXPECT_LE(path.size(), 199u);
     EXPECT_GT(path.size(), 180u);
     EXPECT_EQ(path.back(), '\\');
     EXPECT_EQ(path.substr(0, 16), "folder0\\folder1\\");
-    EXPECT_EQ(Field(records[1].filename), "f.txt");
+    EXPECT_EQ(Field(records[0].filename), "f.txt");
 }
 
 TEST_F(ZipPluginTest, FileInfoFindsEntriesByPathAndName) {

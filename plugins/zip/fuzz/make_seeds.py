@@ -3,7 +3,8 @@
 given as the first argument: stored and deflated entries, folders, UTF-8 and
 code page 932 names, hostile names, ZIP64 end records, data descriptors, an
 extended timestamp, an encrypted entry, a comment holding the end signature,
-an empty archive and an archive behind other data."""
+an empty archive, an archive behind other data, and entries whose sizes lie
+around multiples of the unpacker's 64 KiB buffer."""
 import io
 import os
 import struct
@@ -85,6 +86,18 @@ def commented():
     return buffer.getvalue()
 
 
+def boundary_sizes(level):
+    """Deflated entries that end just past multiples of 64 KiB, and a folder
+    entry holding an empty deflate stream, as zipfile writes them."""
+    sentence = b"The quick brown fox jumps over the lazy dog.\n"
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED, compresslevel=level) as z:
+        z.writestr("dir/", b"")
+        for size in (65535, 65543, 131073, 131080):
+            z.writestr("r%d.txt" % size, (sentence * 3000)[:size])
+    return buffer.getvalue()
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -108,6 +121,8 @@ def main():
         "encrypted.zip": raw_archive([(b"secret.txt", bytes(18), 1)]),
         "commented.zip": commented(),
     }
+    for level in (6, 9):
+        seeds["boundary-%d.zip" % level] = boundary_sizes(level)
     for name, data in seeds.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)

@@ -8,15 +8,19 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 zip=$(dirname "$here")
+base=$(dirname "$(dirname "$zip")")/base
 seconds=${1:-600}
 work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/axzip-fuzz.XXXXXX")}
 mkdir -p "$work/seeds" "$work/corpus" "$work/crashes"
 
 python3 "$here/make_seeds.py" "$work/seeds"
+# The second reader, minizip (libminizip-dev), is the system's build, so only
+# our code is instrumented.
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$zip" "$here/zip_fuzzer.cpp" "$here/local_conventions_portable.cpp" \
+  -I"$zip" -I"$base" $(pkg-config --cflags minizip) "$here/zip_fuzzer.cpp" "$here/second_reader.cpp" \
+  "$here/local_conventions_portable.cpp" \
   "$zip/zip_directory.cpp" "$zip/zip_entry_data.cpp" "$zip/entry_name.cpp" "$zip/entry_description.cpp" \
-  -lz -o "$work/zip_fuzzer"
+  $(pkg-config --libs minizip) -lz -o "$work/zip_fuzzer"
 
 echo "fuzzing for $seconds s in $work"
 "$work/zip_fuzzer" -max_total_time="$seconds" -max_len=32768 -timeout=10 -rss_limit_mb=2048 \

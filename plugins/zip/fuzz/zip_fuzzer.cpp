@@ -1,9 +1,11 @@
 // libFuzzer target of the archive code: lists the input as an archive,
 // describes every entry as a record would, unpacks the entries by their
 // local headers (from the whole image and from an image that starts at the
-// header, as the two kinds of input give them) and checks what the plug-in
-// promises about names.
+// header, as the two kinds of input give them), checks what the plug-in
+// promises about names, and compares the unpacked bytes with those of a
+// second reader (minizip).
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -14,6 +16,7 @@
 #include "byte_source.h"
 #include "entry_description.h"
 #include "entry_name.h"
+#include "second_reader.h"
 #include "zip_directory.h"
 #include "zip_entry_data.h"
 
@@ -22,6 +25,9 @@ using namespace axzip;
 namespace {
 
 constexpr size_t kMaxEntriesUnpacked = 32;
+// A small input can state and deliver megabytes; past this an entry is
+// left uncompared, to keep the runs fast.
+constexpr size_t kMaxComparedBytes = 8 << 20;
 
 class CountingSink final : public OutputSink {
 public:
@@ -32,8 +38,25 @@ public:
     uint64_t total = 0;
 };
 
-void Require(bool condition) {
-    if (!condition) std::abort();
+class CollectingSink final : public OutputSink {
+public:
+    Status Write(std::span<const uint8_t> more) override {
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return Status::kOk;
+    }
+    std::vector<uint8_t> bytes;
+};
+
+bool Proceed(uint64_t, uint64_t) {
+    return true;
+}
+
+// Stops the run on a broken promise, saying which one.
+#define Require(condition) RequireAt((condition), #condition, __LINE__)
+void RequireAt(bool condition, const char* text, int line) {
+    if (condition) return;
+    std::fprintf(stderr, "zip_fuzzer.cpp:%d: %s\n", line, text);
+    std::abort();
 }
 
 // Splits a code page 932 text at its separators, stepping over
@@ -88,13 +111,53 @@ void Unpack(ByteSource& source, uint64_t header) {
     LocalEntry entry;
     if (ReadLocalEntry(source, header, entry) != Status::kOk) return;
     CountingSink sink;
-    const Status status = ExtractEntry(source, entry, sink, [](uint64_t, uint64_t) { return true; });
+    const Status status = ExtractEntry(source, entry, sink, Proceed);
     Require(sink.total <= entry.size);
     Require(status != Status::kOk || sink.total == entry.size);
     NameConverter converter;
     SafeName name;
     DescribeName(converter, entry.name, entry.flags, name);
     CheckSafe(name);
+}
+
+bool Readable(const EntryFields& fields) {
+    return (fields.method == kMethodStored || fields.method == kMethodDeflated) &&
+           !(fields.flags & (kFlagEncrypted | kFlagStrongEncryption));
+}
+
+// An entry that the second reader unpacks whole, with the stated size and
+// CRC, was stored that way by its writer: the archive code must give the
+// same bytes from the entry's local header. The two are matched by where the
+// entry's data begins and by its stated sizes and CRC, since an ambiguous
+// image (two end records, an entry named twice) can lead them to different
+// directories. Left out are the entries the archive code declines on
+// purpose: methods other than stored and deflated, encryption in either
+// header (minizip looks only at the directory's flags), and a local header
+// that states other sizes or another CRC than the directory (minizip goes by
+// the directory, the archive code by the local header, since memory input
+// to GetFile begins there).
+void CompareWithSecondReader(std::span<const uint8_t> bytes, const CentralDirectory& directory) {
+    MemorySource image(bytes);
+    const auto readings = fuzz::ReadWithMinizip(bytes, kMaxEntriesUnpacked, kMaxComparedBytes);
+    for (size_t i = 0; i < directory.entries.size() && i < kMaxEntriesUnpacked; ++i) {
+        const CentralEntry& entry = directory.entries[i];
+        LocalEntry local;
+        if (entry.localHeader < 0 || !Readable(entry) ||
+            ReadLocalEntry(image, static_cast<uint64_t>(entry.localHeader), local) != Status::kOk ||
+            !Readable(local) || local.size != entry.size || local.compressedSize != entry.compressedSize ||
+            local.crc != entry.crc) {
+            continue;
+        }
+        for (const fuzz::SecondReading& other : readings) {
+            if (!other.extracted || other.dataStart != local.dataStart || other.size != local.size ||
+                other.compressedSize != local.compressedSize || other.crc != local.crc) {
+                continue;
+            }
+            CollectingSink sink;
+            Require(ExtractEntry(image, local, sink, Proceed) == Status::kOk);
+            Require(sink.bytes == other.bytes);
+        }
+    }
 }
 
 }  // namespace
@@ -122,6 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             MemorySource fromHeader(bytes.subspan(static_cast<size_t>(header)));
             Unpack(fromHeader, 0);
         }
+        CompareWithSecondReader(bytes, directory);
     }
     Unpack(image, 0);
 
