@@ -59,7 +59,8 @@ void WriteDword(HKEY key, const char* name, uint32_t value) {
 
 void ShowCodecMissing() { ShowMessageBox(nullptr, "pixlode.dll is not found.", "Warning!", MB_OK | MB_ICONSTOP); }
 
-AppContext::AppContext(const char* codecLibrary) : codecLibrary_(codecLibrary) {
+AppContext::AppContext(const char* codecLibrary, StartFolders start)
+    : codecLibrary_(codecLibrary), startFolders_(std::move(start)) {
     CreateWorkFolder();
     LoadSettings();
     if (!Reload()) ShowCodecMissing();
@@ -99,7 +100,7 @@ void AppContext::EmptyWorkFolder() {
 bool AppContext::Reload() {
     uint32_t flags = kSearchReleaseAfterProbe | kSearchImagePlugins | kSearchArchivePlugins;
     if (searchSusieFolder) flags |= kSearchSusieFolder;
-    catalogue.Search(flags, searchUserFolder ? SearchPath.c_str() : nullptr);
+    catalogue.Search(flags, startFolders_, searchUserFolder ? SearchPath.c_str() : nullptr);
 
     codec = nullptr;
     PluginModule entry;

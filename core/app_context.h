@@ -11,6 +11,7 @@
 #include "codec_library.h"
 #include "plugin_catalogue.h"
 #include "recent_list.h"
+#include "start_folders.h"
 
 namespace core {
 
@@ -28,8 +29,11 @@ class AppContext {
 public:
     // Creates the work folder, loads the settings and the plug-ins, and
     // binds the codec library (warning when it cannot). codecLibrary is the
-    // name the codec library is loaded by.
-    explicit AppContext(const char* codecLibrary = kCodecLibraryName);
+    // name the codec library is loaded by; start, the folders searched for
+    // plug-ins first, by default the current directory as it is now (the
+    // context is made as the program starts) and the program's folder.
+    explicit AppContext(const char* codecLibrary = kCodecLibraryName,
+                        StartFolders start = StartFolders::OfThisProcess());
     // Empties and removes the work folder, saves the settings unless the
     // registry was cleared, and releases every plug-in.
     ~AppContext();
@@ -95,6 +99,7 @@ private:
     void EmptyWorkFolder();
 
     std::string codecLibrary_;
+    StartFolders startFolders_;
 };
 
 // The warning shown when the codec library cannot be bound.

@@ -22,7 +22,6 @@ using E2EDrop = ProgramTest;
 constexpr DWORD kQuietPeriod = 1000;
 
 TEST_F(E2EDrop, ADroppedTextFileIsUnsupportedAndOfSeveralFilesTheFirstOpens) {
-    AddZipPlugin();
     const std::string text = startFolder.Write("note.txt", "no plug-in reads this");
     const std::string archive = startFolder.Write("first.zip", e2e_files::SmallZip());
     const std::string other = startFolder.Write("second.zip", e2e_files::SmallZip("other.txt"));
