@@ -12,6 +12,7 @@
 #include "plugin_catalogue.h"
 #include "recent_list.h"
 #include "start_folders.h"
+#include "work_folder.h"
 
 namespace core {
 
@@ -34,8 +35,8 @@ public:
     // context is made as the program starts) and the program's folder.
     explicit AppContext(const char* codecLibrary = kCodecLibraryName,
                         StartFolders start = StartFolders::OfThisProcess());
-    // Empties and removes the work folder, saves the settings unless the
-    // registry was cleared, and releases every plug-in.
+    // Removes the work folder with all it holds, saves the settings unless
+    // the registry was cleared, and releases every plug-in.
     ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -95,11 +96,9 @@ public:
     uint32_t performanceCount = 100;
 
 private:
-    void CreateWorkFolder();
-    void EmptyWorkFolder();
-
     std::string codecLibrary_;
     StartFolders startFolders_;
+    PrivateWorkFolder work_;
 };
 
 // The warning shown when the codec library cannot be bound.

@@ -127,7 +127,7 @@ TEST_F(Context, WorkFolderIsTheFirstFreeSpiName) {
     EXPECT_FALSE(testing_support::FileExists(temp + "~SPI0001"));  // removed at the end
 }
 
-TEST_F(Context, DestructionEmptiesTheWorkFolderButNotItsSubFolders) {
+TEST_F(Context, DestructionRemovesTheWorkFolderWithAllItHolds) {
     std::string folder;
     {
         core::AppContext context(codec.c_str());
@@ -136,10 +136,32 @@ TEST_F(Context, DestructionEmptiesTheWorkFolderButNotItsSubFolders) {
                                FILE_ATTRIBUTE_TEMPORARY, nullptr);
         CloseHandle(f);
         CreateDirectoryA((folder + "sub").c_str(), nullptr);
+        context.registryCleared = true;
     }
-    EXPECT_FALSE(testing_support::FileExists(folder + "probe.txt"));
-    EXPECT_TRUE(testing_support::FileExists(folder + "sub"));
-    testing_support::RemoveTree(folder.substr(0, folder.size() - 1));
+    EXPECT_FALSE(testing_support::FileExists(folder));
+}
+
+// A copy that crashed left its work folder behind: the next start removes
+// it, and leaves alone the folder of a copy still running.
+TEST_F(Context, StartRemovesTheWorkFoldersOfCopiesNoLongerRunning) {
+    core::AppContext running(codec.c_str());
+    running.registryCleared = true;
+    const std::string kept = std::string(running.WorkFolder()) + "copy.png";
+    const std::string crashed = TempPath() + "~SPIfffe";
+    testing_support::RemoveTree(crashed);
+    ASSERT_TRUE(CreateDirectoryA(crashed.c_str(), nullptr));
+    for (const std::string& file : {kept, crashed + "\\copy.png"}) {
+        HANDLE f = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY,
+                               nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE) << file;
+        CloseHandle(f);
+    }
+
+    core::AppContext next(codec.c_str());
+    next.registryCleared = true;
+    EXPECT_FALSE(testing_support::FileExists(crashed));
+    EXPECT_NE(std::string(running.WorkFolder()), next.WorkFolder()) << "each copy has a folder of its own";
+    EXPECT_TRUE(testing_support::FileExists(kept));
 }
 
 TEST_F(Context, ReloadBindsTheCodecLibraryAsTheLastEntry) {
