@@ -37,7 +37,7 @@ TEST_F(E2EDrop, ADroppedTextFileIsUnsupportedAndOfSeveralFilesTheFirstOpens) {
         HWND box = e2e::WaitForDialog(process.Id(), main.Handle(), "未対応のフォーマット");
         ASSERT_TRUE(box);
         EXPECT_EQ(e2e::MessageBoxText(box), "ファイルが開けません");
-        EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+        EXPECT_EQ(GetWindow(box, GW_OWNER), main.Handle());
         ASSERT_TRUE(e2e::PressButton(box, IDOK));
         EXPECT_TRUE(e2e::WaitUntilGone(box));
     }
