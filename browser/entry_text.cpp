@@ -1,7 +1,6 @@
 #include "entry_text.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace browser {
 
@@ -21,19 +20,15 @@ void FormatDateTime(char* text, size_t size, const SYSTEMTIME& time) {
 }
 
 bool TimestampToLocalTime(uint32_t timestamp, SYSTEMTIME& local) {
-    // The C runtime's local time applies the daylight rule of that date.
-    __time64_t seconds = timestamp;
-    std::tm fields;
-    if (_localtime64_s(&fields, &seconds) != 0) return false;
-    local = SYSTEMTIME{};
-    local.wYear = static_cast<WORD>(fields.tm_year + 1900);
-    local.wMonth = static_cast<WORD>(fields.tm_mon + 1);
-    local.wDay = static_cast<WORD>(fields.tm_mday);
-    local.wDayOfWeek = static_cast<WORD>(fields.tm_wday);
-    local.wHour = static_cast<WORD>(fields.tm_hour);
-    local.wMinute = static_cast<WORD>(fields.tm_min);
-    local.wSecond = static_cast<WORD>(fields.tm_sec);
-    return true;
+    // The system's time zone with the daylight rule of that date, as the
+    // plug-ins convert their local times (the C runtime would read the
+    // zone from the TZ variable instead, which need not agree).
+    constexpr uint64_t kTicksPerSecond = 10'000'000;
+    constexpr uint64_t kUnixEpochAsFileTime = 116'444'736'000'000'000;
+    const uint64_t ticks = kUnixEpochAsFileTime + timestamp * kTicksPerSecond;
+    const FILETIME utc = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME utcFields;
+    return FileTimeToSystemTime(&utc, &utcFields) && SystemTimeToTzSpecificLocalTime(nullptr, &utcFields, &local);
 }
 
 bool FileTimeToLocalTime(const FILETIME& time, SYSTEMTIME& local) {

@@ -18,7 +18,7 @@ void FormatSize(char* text, uint32_t low, uint32_t high);
 void FormatDateTime(char* text, size_t size, const SYSTEMTIME& time);
 
 // An archive time stamp (seconds since 1970 UTC, read unsigned, so that
-// 2^31 is in 2038) as local calendar fields.
+// 2^31 is in 2038) as calendar fields of the system's time zone.
 bool TimestampToLocalTime(uint32_t timestamp, SYSTEMTIME& local);
 
 // A file's time as local calendar fields, by the system's local file time.

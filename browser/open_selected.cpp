@@ -120,14 +120,14 @@ void CPropList::OpenSelectedItem(int row) {
         result = OpenArchive(path, 0, nullptr);
         if (result != susie::kSuccess) result = HandToSystem(m_hWnd, path, result);
     }
-    if (result != susie::kSuccess) core::ShowResult(result, kCannotOpen);
+    if (result != susie::kSuccess) core::ShowResult(m_context->OwnerWindow(), result, kCannotOpen);
 }
 
 void CPropList::OpenSelectedEntry(int row) {
     const std::string archive = m_context->CurrentPath();
     core::PluginModule* plugin = core::SelectForFile(m_context->catalogue, archive.c_str(), 0);
     if (!plugin) {
-        core::ShowResult(susie::kUnsupportedFormat, kCannotOpen);
+        core::ShowResult(m_context->OwnerWindow(), susie::kUnsupportedFormat, kCannotOpen);
         return;
     }
 
@@ -172,7 +172,7 @@ void CPropList::OpenSelectedEntry(int row) {
             }
         }
     }
-    if (result != susie::kSuccess) core::ShowResult(result, kCannotOpen);
+    if (result != susie::kSuccess) core::ShowResult(m_context->OwnerWindow(), result, kCannotOpen);
 }
 
 LRESULT CPropList::OnDropFiles(UINT, WPARAM wParam, LPARAM, bool&) {
@@ -193,7 +193,7 @@ LRESULT CPropList::OnDropFiles(UINT, WPARAM wParam, LPARAM, bool&) {
         if (!browser::ParseWithDesktop(desktop.get(), m_hWnd, name, id, &attributes)) return 0;
         if (!(attributes & SFGAO_LINK)) {
             int result = browser::IsListableFolder(attributes) ? OpenFolder(name) : OpenArchive(name, 0, nullptr);
-            if (result != susie::kSuccess) core::ShowResult(result, kCannotOpen);
+            if (result != susie::kSuccess) core::ShowResult(m_context->OwnerWindow(), result, kCannotOpen);
             return 0;
         }
         char target[kPathSize];

@@ -14,7 +14,8 @@ function(tarnwick_plugin target)
 endfunction()
 
 # A GoogleTest program run under Wine; each test is listed when ctest runs.
-#   tarnwick_test(target [SHARED_USER_STATE] [RUN_ALONE] [TEST_PREFIX prefix] sources...)
+#   tarnwick_test(target [SHARED_USER_STATE] [RUN_ALONE] [TEST_PREFIX prefix] sources...
+#                 [ENVIRONMENT VAR=value...])
 # SHARED_USER_STATE: the tests use what every program of the test prefix
 # shares (the program's registry keys, the work folder ~SPI0000), so they
 # run one at a time with the other such tests.
@@ -22,9 +23,11 @@ endfunction()
 # foreground window or photograph the screen).
 # TEST_PREFIX: put before every test's name, so that ctest -R can pick out
 # a folder's tests.
+# ENVIRONMENT, after the sources: variables the tests run with (Wine hands
+# them on to the program).
 include(GoogleTest)
 function(tarnwick_test target)
-  cmake_parse_arguments(arg "SHARED_USER_STATE;RUN_ALONE" "TEST_PREFIX" "" ${ARGN})
+  cmake_parse_arguments(arg "SHARED_USER_STATE;RUN_ALONE" "TEST_PREFIX" "ENVIRONMENT" ${ARGN})
   add_executable(${target} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
   set(properties TIMEOUT 120)
@@ -33,6 +36,9 @@ function(tarnwick_test target)
   endif()
   if(arg_RUN_ALONE)
     list(APPEND properties RUN_SERIAL TRUE)
+  endif()
+  if(arg_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${arg_ENVIRONMENT}")
   endif()
   set(prefix)
   if(arg_TEST_PREFIX)

@@ -2,7 +2,6 @@
 
 #include <shlobj.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "mbcs.h"
@@ -55,51 +54,33 @@ void WriteDword(HKEY key, const char* name, uint32_t value) {
     RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
 }
 
+std::string TempFolder() {
+    char temp[520] = {};
+    GetTempPathA(sizeof temp, temp);
+    return temp;
+}
+
 }  // namespace
 
 void ShowCodecMissing() { ShowMessageBox(nullptr, "pixlode.dll is not found.", "Warning!", MB_OK | MB_ICONSTOP); }
 
-AppContext::AppContext(const char* codecLibrary) : codecLibrary_(codecLibrary) {
-    CreateWorkFolder();
+AppContext::AppContext(const char* codecLibrary, StartFolders start)
+    : codecLibrary_(codecLibrary), startFolders_(std::move(start)), work_(TempFolder()) {
+    CopyText(workFolder, sizeof workFolder, work_.Path());
     LoadSettings();
     if (!Reload()) ShowCodecMissing();
 }
 
 AppContext::~AppContext() {
-    EmptyWorkFolder();
-    RemoveDirectoryA(workFolder);  // fails, silently, when something stayed
+    work_.Remove();
     ReleaseEntryTable();
     if (!registryCleared) SaveSettings();
-}
-
-void AppContext::CreateWorkFolder() {
-    char temp[520] = {};
-    GetTempPathA(sizeof temp, temp);
-    for (unsigned n = 0; n <= 0xFFFF; ++n) {
-        std::snprintf(workFolder, sizeof workFolder, "%s~SPI%04x\\", temp, n);
-        if (CreateDirectoryA(workFolder, nullptr)) return;
-        // An existing folder of that name is used again (another copy of
-        // the program may share it); a file of that name is stepped over.
-        DWORD attributes = GetFileAttributesA(workFolder);
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-    }
-}
-
-void AppContext::EmptyWorkFolder() {
-    std::string pattern = std::string(workFolder) + "*.*";
-    WIN32_FIND_DATAA found;
-    base::UniqueFind find(FindFirstFileA(pattern.c_str(), &found));
-    if (!find) return;
-    do {
-        if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) continue;
-        DeleteFileA((std::string(workFolder) + found.cFileName).c_str());
-    } while (FindNextFileA(find.get(), &found));
 }
 
 bool AppContext::Reload() {
     uint32_t flags = kSearchReleaseAfterProbe | kSearchImagePlugins | kSearchArchivePlugins;
     if (searchSusieFolder) flags |= kSearchSusieFolder;
-    catalogue.Search(flags, searchUserFolder ? SearchPath.c_str() : nullptr);
+    catalogue.Search(flags, startFolders_, searchUserFolder ? SearchPath.c_str() : nullptr);
 
     codec = nullptr;
     PluginModule entry;

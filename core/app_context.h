@@ -11,6 +11,8 @@
 #include "codec_library.h"
 #include "plugin_catalogue.h"
 #include "recent_list.h"
+#include "start_folders.h"
+#include "work_folder.h"
 
 namespace core {
 
@@ -28,10 +30,13 @@ class AppContext {
 public:
     // Creates the work folder, loads the settings and the plug-ins, and
     // binds the codec library (warning when it cannot). codecLibrary is the
-    // name the codec library is loaded by.
-    explicit AppContext(const char* codecLibrary = kCodecLibraryName);
-    // Empties and removes the work folder, saves the settings unless the
-    // registry was cleared, and releases every plug-in.
+    // name the codec library is loaded by; start, the folders searched for
+    // plug-ins first, by default the current directory as it is now (the
+    // context is made as the program starts) and the program's folder.
+    explicit AppContext(const char* codecLibrary = kCodecLibraryName,
+                        StartFolders start = StartFolders::OfThisProcess());
+    // Removes the work folder with all it holds, saves the settings unless
+    // the registry was cleared, and releases every plug-in.
     ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -91,10 +96,9 @@ public:
     uint32_t performanceCount = 100;
 
 private:
-    void CreateWorkFolder();
-    void EmptyWorkFolder();
-
     std::string codecLibrary_;
+    StartFolders startFolders_;
+    PrivateWorkFolder work_;
 };
 
 // The warning shown when the codec library cannot be bound.

@@ -26,13 +26,14 @@ std::string SusiePluginFolder() {
 
 }  // namespace
 
-void PluginCatalogue::Search(uint32_t flags, const char* userFolder) {
+void PluginCatalogue::Search(uint32_t flags, const StartFolders& start, const char* userFolder) {
     searchFlags_ = flags;
     entries_.clear();
 
-    char current[261] = {};
-    GetCurrentDirectoryA(260, current);
-    SearchFolder(current);
+    // Not the current directory as it is now: a file dialog may have moved
+    // it to wherever the user last opened a file.
+    if (!start.current.empty()) SearchFolder(start.current);
+    if (!start.program.empty() && !IsSameFolder(start.program, start.current)) SearchFolder(start.program);
 
     if (userFolder) SearchFolder(userFolder);
 

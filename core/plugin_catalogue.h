@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin_module.h"
+#include "start_folders.h"
 
 namespace core {
 
@@ -17,10 +18,11 @@ constexpr uint32_t kSearchSusieFolder = 0x8;
 
 class PluginCatalogue {
 public:
-    // Rebuilds the list from the current directory, userFolder (may be
-    // null), the system directory and, with kSearchSusieFolder, the Susie
+    // Rebuilds the list from the folder the program was started in, the
+    // program's own folder (unless that is the same folder), userFolder (may
+    // be null), the system directory and, with kSearchSusieFolder, the Susie
     // viewer's plug-in folder. Every earlier entry is released and dropped.
-    void Search(uint32_t flags, const char* userFolder);
+    void Search(uint32_t flags, const StartFolders& start, const char* userFolder);
     // Loads every released entry; failures are not reported.
     void LoadAll();
     // Moves an entry, loaded module and all, to the end.

@@ -24,8 +24,8 @@ const char* ResultText(int code) {
     return kTexts[code];
 }
 
-void ShowResult(int code, const char* text) {
-    ShowMessageBox(nullptr, text, ResultText(code), MB_OK | MB_ICONINFORMATION);
+void ShowResult(HWND owner, int code, const char* text) {
+    ShowMessageBox(owner, text, ResultText(code), MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace core

@@ -1,27 +1,38 @@
 #include "file_filter.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kPatternBuffer = 64;
+// A plug-in names its file types until it gives no text; one that answers
+// every number would never stop, so only this many are asked of each. Real
+// plug-ins name a few dozen at most.
+constexpr int kMostFileTypes = 256;
 
-}  // namespace
-
-HLOCAL BuildFilter(core::PluginCatalogue& catalogue, uint32_t mask) {
+HLOCAL Build(core::PluginCatalogue& catalogue, uint32_t mask) {
     std::string allPatterns;
     std::vector<std::pair<std::string, std::string>> pairs;  // description, pattern
 
     for (core::PluginModule& entry : catalogue) {
-        bool wasLoaded = entry.IsLoaded();
-        uint32_t type = wasLoaded ? entry.Type() : entry.Load();
+        // An entry loaded for this step is released again, also when the
+        // step runs out of memory.
+        struct ReleaseUnlessLoadedBefore {
+            core::PluginModule& entry;
+            bool wasLoaded;
+            ~ReleaseUnlessLoadedBefore() {
+                if (!wasLoaded) entry.Release();
+            }
+        } release{entry, entry.IsLoaded()};
+        uint32_t type = release.wasLoaded ? entry.Type() : entry.Load();
         if (type == 0) continue;
         bool included = (type == susie::kTypeImage && (mask & kFilterImagePlugins)) ||
                         (type == susie::kTypeArchive && (mask & kFilterArchivePlugins));
         if (included) {
-            for (int k = 2;; k += 2) {
+            for (int k = 2; k < 2 + 2 * kMostFileTypes; k += 2) {
                 std::string pattern = entry.InfoText(k, kPatternBuffer);
                 if (pattern.empty()) break;
                 if (mask & kFilterPatternPairs) {
@@ -32,7 +43,6 @@ HLOCAL BuildFilter(core::PluginCatalogue& catalogue, uint32_t mask) {
                 allPatterns += pattern + ";";
             }
         }
-        if (!wasLoaded) entry.Release();
     }
 
     // Strings one after another, each with its NUL; the joined list's last
@@ -55,4 +65,14 @@ HLOCAL BuildFilter(core::PluginCatalogue& catalogue, uint32_t mask) {
     HLOCAL filter = LocalAlloc(LMEM_FIXED, block.size());
     if (filter) std::memcpy(filter, block.data(), block.size());
     return filter;
+}
+
+}  // namespace
+
+HLOCAL BuildFilter(core::PluginCatalogue& catalogue, uint32_t mask) {
+    try {
+        return Build(catalogue, mask);
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // the caller falls back to a fixed filter
+    }
 }

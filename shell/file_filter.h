@@ -14,6 +14,7 @@ constexpr uint32_t kFilterPatternPairs = 0x10;
 // A block of fixed local memory (free it with LocalFree) of NUL-terminated
 // description and pattern pairs, ended by one more NUL: "All files",
 // "All Images" with every pattern of the included plug-ins, then with
-// kFilterPatternPairs one pair per pattern. Null when it cannot be
-// allocated. Plug-ins that were released are released again.
+// kFilterPatternPairs one pair per pattern, at most 256 patterns of each
+// plug-in. Null when it cannot be allocated. Plug-ins that were released
+// are released again.
 HLOCAL BuildFilter(core::PluginCatalogue& catalogue, uint32_t mask);

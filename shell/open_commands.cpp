@@ -36,14 +36,14 @@ void CMainDlg::OnOpenFile(WORD, WORD, HWND) {
     tk::CFileDialog dialog(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filterText, filter ? 2 : 1);
     if (dialog.DoModal(m_hWnd) != IDOK) return;
     int result = m_listPage.OpenArchive(dialog.m_szFileName, 0, nullptr);
-    if (result != 0) core::ShowResult(result, "ファイルが開けません");
+    if (result != 0) core::ShowResult(m_hWnd, result, "ファイルが開けません");
 }
 
 void CMainDlg::OnOpenFolder(WORD, WORD, HWND) {
     std::string path = tk::BrowseForFolder(GetActiveWindow(), "フォルダを選択してください", BIF_RETURNONLYFSDIRS);
     if (path.empty()) return;
     int result = m_listPage.OpenFolder(path.c_str());
-    if (result != 0) core::ShowResult(result, "フォルダが開けません");
+    if (result != 0) core::ShowResult(m_hWnd, result, "フォルダが開けません");
 }
 
 void CMainDlg::OnRecentFile(WORD, WORD id, HWND) { OpenRecent(m_context.recentFiles, id, false); }
@@ -64,7 +64,7 @@ void CMainDlg::OpenRecent(core::RecentList& list, UINT command, bool folder) {
         result = folder ? m_listPage.OpenFolder(path.c_str()) : m_listPage.OpenArchive(path.c_str(), 0, nullptr);
     }
     if (result != 0) {
-        core::ShowResult(result, path.c_str());
+        core::ShowResult(m_hWnd, result, path.c_str());
         list.RemoveFromList(command);
         list.WriteToRegistry(TW_REG_APP_KEY);
     }

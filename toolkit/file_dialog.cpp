@@ -12,7 +12,9 @@ CFileDialog::CFileDialog(DWORD flags, const char* filter, DWORD filterIndex)
     m_ofn.nFilterIndex = filterIndex;
     m_ofn.lpstrFile = m_szFileName;
     m_ofn.nMaxFile = sizeof m_szFileName;
-    m_ofn.Flags = flags | OFN_EXPLORER;
+    // The current directory belongs to the whole process; the dialog
+    // would otherwise leave it in the last folder it showed.
+    m_ofn.Flags = flags | OFN_EXPLORER | OFN_NOCHANGEDIR;
 }
 
 INT_PTR CFileDialog::DoModal(HWND owner) {

@@ -14,13 +14,13 @@ namespace tk {
 class CFileDialog {
 public:
     // flags: OFN_ flags such as OFN_FILEMUSTEXIST | OFN_HIDEREADONLY; the
-    // explorer style is always added.
+    // explorer style and OFN_NOCHANGEDIR are always added.
     CFileDialog(DWORD flags, const char* filter, DWORD filterIndex = 1);
     CFileDialog(const CFileDialog&) = delete;
     CFileDialog& operator=(const CFileDialog&) = delete;
 
     // IDOK with the chosen path in m_szFileName, or IDCANCEL (also when the
-    // dialog failed). The dialog may change the current directory.
+    // dialog failed). The current directory stays as it was.
     INT_PTR DoModal(HWND owner = ::GetActiveWindow());
 
     OPENFILENAMEA m_ofn;

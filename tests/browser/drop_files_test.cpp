@@ -35,7 +35,9 @@ TEST_F(DropFiles, FileNoPluginAcceptsIsReportedNotHandedOn) {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "未対応のフォーマット");
     EXPECT_EQ(boxes.Boxes()[0].text, "ファイルが開けません");
-    EXPECT_EQ(boxes.Boxes()[0].owner, nullptr);
+    // Owned by the main window: nothing behind the box can be used.
+    EXPECT_NE(boxes.Boxes()[0].owner, nullptr);
+    EXPECT_EQ(boxes.Boxes()[0].owner, Context().OwnerWindow());
     EXPECT_STREQ(Context().CurrentPath(), "");
     Sleep(500);
     EXPECT_FALSE(testing_support::FileExists(text + ".opened"));

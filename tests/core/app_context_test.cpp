@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app_context.h"
 #include "dll_search.h"
@@ -28,7 +29,9 @@ std::string TempPath() {
 }
 
 // Each test starts without the program's keys and with an empty current
-// directory, so that no plug-in is found but the fixture codec library.
+// directory. Where a test counts the plug-ins found, it makes that folder
+// the program's folder too, so that no plug-in is found but the fixture
+// codec library.
 class Context : public ::testing::Test {
 protected:
     ScopedRegistryKey maker{TW_REG_MAKER_KEY};
@@ -36,6 +39,7 @@ protected:
     ScopedCurrentDirectory cd{empty.Path()};
     CapturedMessageBoxes boxes;
     std::string codec = FixturePath("fx_codec.dll");
+    core::StartFolders onlyEmpty{empty.Path(), empty.Path()};
 };
 
 TEST_F(Context, FirstRunUsesConstructionDefaultsAndStoresThemAtTheEnd) {
@@ -123,7 +127,7 @@ TEST_F(Context, WorkFolderIsTheFirstFreeSpiName) {
     EXPECT_FALSE(testing_support::FileExists(temp + "~SPI0001"));  // removed at the end
 }
 
-TEST_F(Context, DestructionEmptiesTheWorkFolderButNotItsSubFolders) {
+TEST_F(Context, DestructionRemovesTheWorkFolderWithAllItHolds) {
     std::string folder;
     {
         core::AppContext context(codec.c_str());
@@ -132,15 +136,37 @@ TEST_F(Context, DestructionEmptiesTheWorkFolderButNotItsSubFolders) {
                                FILE_ATTRIBUTE_TEMPORARY, nullptr);
         CloseHandle(f);
         CreateDirectoryA((folder + "sub").c_str(), nullptr);
+        context.registryCleared = true;
     }
-    EXPECT_FALSE(testing_support::FileExists(folder + "probe.txt"));
-    EXPECT_TRUE(testing_support::FileExists(folder + "sub"));
-    testing_support::RemoveTree(folder.substr(0, folder.size() - 1));
+    EXPECT_FALSE(testing_support::FileExists(folder));
+}
+
+// A copy that crashed left its work folder behind: the next start removes
+// it, and leaves alone the folder of a copy still running.
+TEST_F(Context, StartRemovesTheWorkFoldersOfCopiesNoLongerRunning) {
+    core::AppContext running(codec.c_str());
+    running.registryCleared = true;
+    const std::string kept = std::string(running.WorkFolder()) + "copy.png";
+    const std::string crashed = TempPath() + "~SPIfffe";
+    testing_support::RemoveTree(crashed);
+    ASSERT_TRUE(CreateDirectoryA(crashed.c_str(), nullptr));
+    for (const std::string& file : {kept, crashed + "\\copy.png"}) {
+        HANDLE f = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY,
+                               nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE) << file;
+        CloseHandle(f);
+    }
+
+    core::AppContext next(codec.c_str());
+    next.registryCleared = true;
+    EXPECT_FALSE(testing_support::FileExists(crashed));
+    EXPECT_NE(std::string(running.WorkFolder()), next.WorkFolder()) << "each copy has a folder of its own";
+    EXPECT_TRUE(testing_support::FileExists(kept));
 }
 
 TEST_F(Context, ReloadBindsTheCodecLibraryAsTheLastEntry) {
     empty.AddFixture("fx_image.spi");
-    core::AppContext context(codec.c_str());
+    core::AppContext context(codec.c_str(), onlyEmpty);
     EXPECT_TRUE(boxes.Boxes().empty());
     ASSERT_NE(context.codec, nullptr);
     ASSERT_EQ(context.catalogue.Count(), 2u);
@@ -156,7 +182,7 @@ TEST_F(Context, ReloadBindsTheCodecLibraryAsTheLastEntry) {
 }
 
 TEST_F(Context, MissingCodecLibraryWarnsAndLeavesItUnbound) {
-    core::AppContext context((empty / "pixlode.dll").c_str());
+    core::AppContext context((empty / "pixlode.dll").c_str(), onlyEmpty);
     EXPECT_EQ(context.codec, nullptr);
     EXPECT_EQ(context.catalogue.Count(), 0u);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -169,6 +195,33 @@ TEST_F(Context, MissingCodecLibraryWarnsAndLeavesItUnbound) {
     boxes.Clear();
     EXPECT_FALSE(context.Reload());
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// Plug-ins come from the folder the program was started in, and from the
+// program's own folder, wherever the current directory has moved since.
+TEST_F(Context, PluginsComeFromTheStartFolderAndTheProgramsFolder) {
+    empty.AddFixture("fx_image.spi");
+    TempFolder programFolder, elsewhere;
+    programFolder.AddFixture("fx_archive.spi");
+    elsewhere.AddFixture("fx_accept_all.spi");
+    core::AppContext context(codec.c_str(), {empty.Path(), programFolder.Path()});
+    context.registryCleared = true;
+    ScopedCurrentDirectory moved(elsewhere.Path());
+    ASSERT_TRUE(context.Reload());
+    std::vector<std::string> found;
+    for (auto& entry : context.catalogue) found.push_back(entry.Path());
+    EXPECT_EQ(found, (std::vector<std::string>{empty / "fx_image.spi", programFolder / "fx_archive.spi", codec}));
+}
+
+TEST(StartFolders, AreTheCurrentDirectoryAndTheProgramsFolder) {
+    TempFolder folder;
+    ScopedCurrentDirectory cd(folder.Path());
+    const core::StartFolders start = core::StartFolders::OfThisProcess();
+    EXPECT_TRUE(core::IsSameFolder(start.current, folder.Path())) << start.current;
+    const std::string program = testing_support::ProgramFolder();
+    EXPECT_EQ(start.program + "\\", program);
+    EXPECT_FALSE(core::IsSameFolder(start.program, start.current));
+    EXPECT_FALSE(core::IsSameFolder(folder / "missing", folder / "missing"));
 }
 
 TEST_F(Context, CurrentPathKeepsItsPreviousValueAndIsCut) {

@@ -15,8 +15,9 @@ namespace {
 
 constexpr char kSusieKey[] = "Software\\Hollin\\Susie\\Plug-in";
 
-// Three folders: the current directory, a folder of the user's choice and
-// the Susie viewer's folder, each holding known fixture plug-ins.
+// Four folders: the folder the program was started in, the program's own
+// folder, a folder of the user's choice and the Susie viewer's folder, each
+// holding known fixture plug-ins.
 class CatalogueSearch : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,6 +28,7 @@ protected:
         }
         current.Write("notes.txt", "not a plug-in");
         current.Write("broken.spi", "not a DLL at all");
+        program.AddFixture("fx_result_image.spi");
         user.AddFixture("fx_accept_all.spi");
         susie.AddFixture("fx_image_config.spi");
         testing_support::SetRegistryString(kSusieKey, "Path", susie.Path());
@@ -37,7 +39,10 @@ protected:
     std::vector<std::string> Listing() {
         std::vector<std::string> listing;
         std::vector<std::pair<std::string, std::string>> labels = {
-            {current.Path() + "\\", "current:"}, {user.Path() + "\\", "user:"}, {susie.Path() + "\\", "susie:"}};
+            {current.Path() + "\\", "current:"},
+            {program.Path() + "\\", "program:"},
+            {user.Path() + "\\", "user:"},
+            {susie.Path() + "\\", "susie:"}};
         for (auto& entry : catalogue) {
             std::string label = "?:" + entry.Path();
             for (auto& [folder, name] : labels) {
@@ -55,7 +60,8 @@ protected:
         return listing;
     }
 
-    TempFolder current, user, susie;
+    TempFolder current, program, user, susie;
+    core::StartFolders start{current.Path(), program.Path()};
     ScopedRegistryKey susieKey{kSusieKey};
     core::PluginCatalogue catalogue;
 };
@@ -69,61 +75,60 @@ TEST_F(CatalogueSearch, FoldersAndFlagsChooseWhatIsListed) {
     const Case cases[] = {
         {0x6, true,
          {"current:fx_archive.spi", "current:fx_image.spi", "current:fx_image_nopreview.spi",
-          "user:fx_accept_all.spi"}},
-        {0x2, false, {"current:fx_image.spi", "current:fx_image_nopreview.spi"}},
+          "program:fx_result_image.spi", "user:fx_accept_all.spi"}},
+        {0x2, false, {"current:fx_image.spi", "current:fx_image_nopreview.spi", "program:fx_result_image.spi"}},
         {0x4, true, {"current:fx_archive.spi"}},
         {0xE, false,
          {"current:fx_archive.spi", "current:fx_image.spi", "current:fx_image_nopreview.spi",
-          "susie:fx_image_config.spi"}},
+          "program:fx_result_image.spi", "susie:fx_image_config.spi"}},
         {0x0, true, {}},
     };
-    ScopedCurrentDirectory cd(current.Path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
-        catalogue.Search(c.flags, c.withUserFolder ? user.Path().c_str() : nullptr);
+        catalogue.Search(c.flags, start, c.withUserFolder ? user.Path().c_str() : nullptr);
         EXPECT_EQ(catalogue.SearchFlags(), c.flags);
         EXPECT_EQ(Listing(), c.expected);
     }
 }
 
 TEST_F(CatalogueSearch, ReleaseFlagDecidesWhetherEntriesStayLoaded) {
-    ScopedCurrentDirectory cd(current.Path());
-    catalogue.Search(0x7, nullptr);
-    ASSERT_EQ(catalogue.Count(), 3u);
+    catalogue.Search(0x7, start, nullptr);
+    ASSERT_EQ(catalogue.Count(), 4u);
     for (auto& entry : catalogue) EXPECT_FALSE(entry.IsLoaded()) << entry.Path();
 
-    catalogue.Search(0x6, nullptr);
-    ASSERT_EQ(catalogue.Count(), 3u);
+    catalogue.Search(0x6, start, nullptr);
+    ASSERT_EQ(catalogue.Count(), 4u);
     for (auto& entry : catalogue) EXPECT_TRUE(entry.IsLoaded()) << entry.Path();
 }
 
-TEST_F(CatalogueSearch, SameFolderTwiceListsItsPluginsTwice) {
-    ScopedCurrentDirectory cd(user.Path());
-    catalogue.Search(0x7, user.Path().c_str());
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"user:fx_accept_all.spi", "user:fx_accept_all.spi"}));
+// The user's folder is searched again when it is the start folder; the
+// program's folder is not, however its path is spelt.
+TEST_F(CatalogueSearch, OnlyTheProgramsFolderIsLeftOutWhenItIsTheStartFolder) {
+    std::string shouted = user.Path();
+    CharUpperA(shouted.data());
+    for (const std::string& programFolder : {user.Path(), user.Path() + "\\", shouted}) {
+        SCOPED_TRACE(programFolder);
+        catalogue.Search(0x7, {user.Path(), programFolder}, user.Path().c_str());
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"user:fx_accept_all.spi", "user:fx_accept_all.spi"}));
+    }
 }
 
-TEST_F(CatalogueSearch, CurrentDirectoryIsReadAtEachSearch) {
-    {
-        ScopedCurrentDirectory cd(user.Path());
-        catalogue.Search(0x7, nullptr);
-        EXPECT_EQ(Listing(), std::vector<std::string>{"user:fx_accept_all.spi"});
-    }
-    ScopedCurrentDirectory cd(susie.Path());
-    catalogue.Search(0x7, nullptr);
+// The current directory as it is at the search (a file dialog may have
+// moved it anywhere) is not where plug-ins come from.
+TEST_F(CatalogueSearch, TheCurrentDirectoryOfTheMomentIsNotSearched) {
+    ScopedCurrentDirectory cd(user.Path());
+    catalogue.Search(0x7, {susie.Path(), susie.Path()}, nullptr);
     EXPECT_EQ(Listing(), std::vector<std::string>{"susie:fx_image_config.spi"});
 }
 
 TEST_F(CatalogueSearch, MissingSusieValueSkipsThatFolder) {
     testing_support::ScopedRegistryKey cleared(kSusieKey);
-    ScopedCurrentDirectory cd(user.Path());
-    catalogue.Search(0xF, nullptr);
+    catalogue.Search(0xF, {user.Path(), user.Path()}, nullptr);
     EXPECT_EQ(Listing(), std::vector<std::string>{"user:fx_accept_all.spi"});
 }
 
 TEST_F(CatalogueSearch, AppendMovesALoadedEntryToTheEnd) {
-    ScopedCurrentDirectory cd(user.Path());
-    catalogue.Search(0x7, nullptr);
+    catalogue.Search(0x7, {user.Path(), user.Path()}, nullptr);
     core::PluginModule extra(testing_support::FixturePath("fx_image.spi"));
     ASSERT_NE(extra.Load(), 0u);
     catalogue.Append(std::move(extra));

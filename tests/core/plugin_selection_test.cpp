@@ -112,11 +112,12 @@ TEST(ResultMessage, TextsByCode) {
     for (auto [code, text] : cases) EXPECT_STREQ(core::ResultText(code), text) << code;
 }
 
-TEST(ResultMessage, ShowResultIsAnOwnerlessInformationBox) {
+TEST(ResultMessage, ShowResultIsAnInformationBoxOfTheGivenOwner) {
     testing_support::CapturedMessageBoxes boxes;
-    core::ShowResult(6, "C:\\missing.zip");
+    const HWND owner = GetDesktopWindow();  // any window: the box is only captured
+    core::ShowResult(owner, 6, "C:\\missing.zip");
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].owner, nullptr);
+    EXPECT_EQ(boxes.Boxes()[0].owner, owner);
     EXPECT_EQ(boxes.Boxes()[0].text, "C:\\missing.zip");
     EXPECT_EQ(boxes.Boxes()[0].caption, "ファイル読み込みエラー");
     EXPECT_EQ(boxes.Boxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));

@@ -120,7 +120,6 @@ std::vector<std::string> Names(const Rows& rows) {
 }
 
 TEST_F(E2EBrowseArchive, ARecentArchiveListsEveryColumnAndANestedArchiveOpensAndGoesBack) {
-    AddZipPlugin();
     const OuterArchive outer = MakeOuterArchive(startFolder);
     const std::string archive = startFolder.Write("outer.zip", outer.bytes);
     e2e::WriteRecentList(e2e::kRecentFilesKey, 8, {archive});
@@ -158,7 +157,6 @@ TEST_F(E2EBrowseArchive, ARecentArchiveListsEveryColumnAndANestedArchiveOpensAnd
 }
 
 TEST_F(E2EBrowseArchive, PicturesFromTheArchiveAndFromDiskOpenInViewsThatExitCloses) {
-    AddZipPlugin();
     const OuterArchive outer = MakeOuterArchive(startFolder);
     const std::string archive = startFolder.Write("outer.zip", outer.bytes);
     const std::string photo =

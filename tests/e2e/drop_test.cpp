@@ -22,7 +22,6 @@ using E2EDrop = ProgramTest;
 constexpr DWORD kQuietPeriod = 1000;
 
 TEST_F(E2EDrop, ADroppedTextFileIsUnsupportedAndOfSeveralFilesTheFirstOpens) {
-    AddZipPlugin();
     const std::string text = startFolder.Write("note.txt", "no plug-in reads this");
     const std::string archive = startFolder.Write("first.zip", e2e_files::SmallZip());
     const std::string other = startFolder.Write("second.zip", e2e_files::SmallZip("other.txt"));
@@ -38,7 +37,7 @@ TEST_F(E2EDrop, ADroppedTextFileIsUnsupportedAndOfSeveralFilesTheFirstOpens) {
         HWND box = e2e::WaitForDialog(process.Id(), main.Handle(), "未対応のフォーマット");
         ASSERT_TRUE(box);
         EXPECT_EQ(e2e::MessageBoxText(box), "ファイルが開けません");
-        EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+        EXPECT_EQ(GetWindow(box, GW_OWNER), main.Handle());
         ASSERT_TRUE(e2e::PressButton(box, IDOK));
         EXPECT_TRUE(e2e::WaitUntilGone(box));
     }

@@ -40,7 +40,6 @@ Texts FileTypeDescriptions(const std::string& pluginPath) {
 }
 
 TEST_F(E2EOpenDialog, TheDialogOffersThePluginsFileTypesFromAllImagesAndOpensTheTypedPath) {
-    AddZipPlugin();
     const std::string archive = startFolder.Write("chosen.zip", e2e_files::SmallZip());
     ASSERT_TRUE(Start());
 
@@ -51,7 +50,8 @@ TEST_F(E2EOpenDialog, TheDialogOffersThePluginsFileTypesFromAllImagesAndOpensThe
     EXPECT_FALSE(IsWindowEnabled(main.Handle())) << "the dialog is modal";
 
     // Both fixed entries, then the types of the plug-ins in the order they
-    // were found: the start folder's first, the codec library last.
+    // were found: our ZIP plug-in from the program's folder, the codec
+    // library last.
     Texts expected = {"All files", "All Images"};
     for (const char* plugin : {"axzip.spi", "pixlode.dll"}) {
         const Texts types = FileTypeDescriptions(testing_support::ProgramFolder() + plugin);

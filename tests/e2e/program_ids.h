@@ -43,6 +43,7 @@ inline constexpr int kSearchSusieFolder = 1019;       // flags 0x10
 inline constexpr int kSearchUserFolder = 1020;        // flags 0x20
 inline constexpr int kSearchPath = 1021;
 inline constexpr int kPerformanceCount = 1043;
+inline constexpr int kReloadButton = 1036;          // "リロード"
 inline constexpr int kPluginSettingsButton = 1037;  // "設定"
 
 // The six check boxes with the bit of "flags" each one stands for.

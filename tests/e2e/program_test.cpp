@@ -24,11 +24,6 @@ void ProgramTest::TearDown() {
 
 std::string ProgramTest::ProgramPath() { return testing_support::ProgramFolder() + "tarnwick.exe"; }
 
-void ProgramTest::AddZipPlugin() {
-    const std::string plugin = testing_support::ProgramFolder() + "axzip.spi";
-    ASSERT_TRUE(CopyFileA(plugin.c_str(), (startFolder / "axzip.spi").c_str(), FALSE)) << plugin;
-}
-
 ::testing::AssertionResult ProgramTest::Start(const std::string& program) {
     if (!process.Start(program, startFolder.Path()))
         return ::testing::AssertionFailure() << "cannot start " << program << " (error " << GetLastError() << ")";

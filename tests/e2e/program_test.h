@@ -19,11 +19,9 @@ protected:
     void SetUp() override;     // clears the program's registry keys
     void TearDown() override;  // ends a program the case left running, clears the keys again
 
-    // bin\tarnwick.exe, beside this test program.
+    // bin\tarnwick.exe, beside this test program and our ZIP plug-in
+    // axzip.spi, which the program finds in its own folder.
     static std::string ProgramPath();
-    // Copies our ZIP plug-in, bin\axzip.spi, into the start folder, where
-    // the program finds it.
-    void AddZipPlugin();
 
     // Starts the program (or the copy named) in startFolder and waits until
     // its main window is shown and ready for input.
@@ -41,7 +39,8 @@ protected:
     // look at.
     void SaveScreenshot(const std::string& name, HWND window = nullptr);
 
-    // The program's current directory, where it looks for plug-ins first.
+    // The program's current directory at start, where it looks for
+    // plug-ins first.
     testing_support::TempFolder startFolder;
     e2e::ProgramProcess process;
     e2e::MainWindow main;

@@ -24,7 +24,6 @@ std::string InUpperCase(std::string path) {
 }
 
 TEST_F(E2ERecentFiles, TheListKeepsEightMovesAReopenedPathToTheTopAndDropsADeletedFile) {
-    AddZipPlugin();
     Paths zip(11);  // zip[1] to zip[10]
     for (int i = 1; i <= 10; ++i) zip[i] = startFolder.Write("z" + std::to_string(i) + ".zip", e2e_files::SmallZip());
     e2e::WriteRecentList(e2e::kRecentFilesKey, 8, {zip[8], zip[7], zip[6], zip[5], zip[4], zip[3], zip[2], zip[1]});

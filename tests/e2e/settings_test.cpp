@@ -86,10 +86,11 @@ TEST_F(E2ESettings, ThePluginDialogListsThePluginsByFileNameWithTheCodecLast) {
     SaveScreenshot("plugin-settings", dialog);
 
     // The plug-ins of the start folder in the order the folder lists them,
-    // then the codec library.
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items.back(), "pixlode.dll");
-    std::sort(items.begin(), items.end() - 1);
+    // our ZIP plug-in from the program's folder, then the codec library.
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[2], "axzip.spi");
+    EXPECT_EQ(items[3], "pixlode.dll");
+    std::sort(items.begin(), items.begin() + 2);
     EXPECT_EQ(items[0], "fx_archive.spi");
     EXPECT_EQ(items[1], "fx_image.spi");
 

@@ -69,4 +69,24 @@ TEST(FileFilter, LoadedEntriesStayLoaded) {
     EXPECT_FALSE(catalogue[1].IsLoaded());
 }
 
+// A plug-in that names a file type for every number asked: only its first
+// 256 are taken, and the plug-ins after it still have their say.
+TEST(FileFilter, APluginWithEndlessFileTypesGivesItsFirst256) {
+    core::PluginCatalogue catalogue;
+    catalogue.Append(core::PluginModule(FixturePath("fx_info_endless.spi")));
+    catalogue.Append(core::PluginModule(FixturePath("fx_archive.spi")));
+    HLOCAL filter = BuildFilter(catalogue, 0x13);
+    ASSERT_NE(filter, nullptr);
+    std::string joined, pairs;
+    for (int k = 2; k <= 512; k += 2) {
+        const std::string pattern = "*.e" + std::to_string(k);
+        joined += pattern + ";";
+        pairs += "Endless " + std::to_string(k) + "|" + pattern + "|";
+    }
+    EXPECT_EQ(FilterText(filter),
+              "All files|*.*|All Images|" + joined + "*.fx|" + pairs + "Fixture files|*.fx|");
+    LocalFree(filter);
+    for (auto& entry : catalogue) EXPECT_FALSE(entry.IsLoaded()) << entry.Path();
+}
+
 }  // namespace

@@ -181,6 +181,10 @@ bool MovePointer(POINT screenPoint) {
 
 bool DoubleClick(HWND window, POINT point) {
     if (!ClientToScreen(window, &point) || !BringToFront(GetAncestor(window, GA_ROOT))) return false;
+    return DoubleClickAt(point);
+}
+
+bool DoubleClickAt(POINT point) {
     // The pointer is moved first, and the buttons are pressed only once it
     // has stayed there a while. Under Wine the position the system reports
     // can jump back to where the pointer was before a move some 100 ms

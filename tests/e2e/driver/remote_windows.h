@@ -90,5 +90,8 @@ bool MovePointer(POINT screenPoint);
 // the program's windows onto the bare desktop was seen to stick there; the
 // cases only ever move it within the program's windows.)
 bool DoubleClick(HWND window, POINT point);
+// The same at a point of the screen, bringing no window to the front: what
+// a double click does on whatever window is there, enabled or not.
+bool DoubleClickAt(POINT screenPoint);
 
 }  // namespace e2e
