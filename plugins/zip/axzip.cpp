@@ -12,6 +12,7 @@
 #include "entry_record.h"
 #include "file_source.h"
 #include "output_sinks.h"
+#include "supported_header.h"
 #include "susie_plugin.h"
 #include "zip_directory.h"
 #include "zip_entry_data.h"
@@ -137,19 +138,6 @@ bool HasZipSignature(const unsigned char* head) {
            std::memcmp(head, "PK\x05\x06", kSignatureSize) == 0;
 }
 
-// The signature at the start of the file behind a host's handle. The read
-// names its offset, and the file pointer is put back afterwards, so the
-// host finds its handle as it gave it.
-bool ReadHead(HANDLE file, unsigned char (&head)[kSignatureSize]) {
-    LARGE_INTEGER position{};
-    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT)) return false;
-    OVERLAPPED fromStart{};
-    DWORD got = 0;
-    const bool read = ReadFile(file, head, kSignatureSize, &got, &fromStart) && got == kSignatureSize;
-    SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
-    return read;
-}
-
 size_t CharBoundaryPrefix(const char* text, size_t limit) {
     size_t end = 0;
     for (size_t i = 0; text[i] != '\0';) {
@@ -175,16 +163,8 @@ __declspec(dllexport) int __stdcall GetPluginInfo(int infono, LPSTR buf, int buf
 }
 
 __declspec(dllexport) int __stdcall IsSupported(LPCSTR, void* dw) {
-    // dw is the address of the file's first bytes, or, in older hosts' way of
-    // calling, a handle of the open file: a value whose high word is 0, which
-    // no address of a 32-bit process has.
-    const auto value = reinterpret_cast<uintptr_t>(dw);
-    if (value == 0) return 0;
-    if (value < 0x10000) {
-        unsigned char head[kSignatureSize];
-        return ReadHead(static_cast<HANDLE>(dw), head) && HasZipSignature(head) ? 1 : 0;
-    }
-    return HasZipSignature(static_cast<const unsigned char*>(dw)) ? 1 : 0;
+    const susie::SupportedHeader head(dw);
+    return head.size() >= kSignatureSize && HasZipSignature(head.data()) ? 1 : 0;
 }
 
 __declspec(dllexport) int __stdcall GetArchiveInfo(LPCSTR buf, long len, unsigned flag, HLOCAL* lphInf) {

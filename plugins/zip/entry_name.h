@@ -10,17 +10,15 @@
 #include <span>
 #include <string_view>
 
+#include "code_page_932.h"
+
 namespace axzip {
 
 // The size of the path and file name fields of a record, the terminating
 // zero included.
 constexpr size_t kNameFieldSize = 200;
 
-// Double-byte characters of code page 932 start with one of these; their
-// second byte may be 0x5C, the backslash.
-constexpr bool IsLeadByte(uint8_t c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+using base::IsLeadByte;
 
 struct SafeName {
     char path[kNameFieldSize];      // folders, each followed by "\"; "" for none
