@@ -69,6 +69,13 @@ TEST(ReplacingFile, ReplacesAnExistingFileOnlyWhenTheNewOneIsComplete) {
 TEST(ReplacingFile, ReportsTheSystemsErrorAndLeavesNothing) {
     TempFolder temp;
     EXPECT_EQ(operations::WriteReplacing(temp / "missing\\a.txt", "x", 1, 0), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    // A new file that is not completed is not left behind either.
+    {
+        operations::ReplacingFile out;
+        ASSERT_TRUE(out.Create(temp / "new.txt"));
+        ASSERT_TRUE(out.Write("half", 4));
+    }
+    EXPECT_FALSE(testing_support::FileExists(temp / "new.txt"));
     // A folder of the final name is not replaced.
     temp.MakeFolder("taken");
     EXPECT_NE(operations::WriteReplacing(temp / "taken", "x", 1, 0), 0u);
