@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app_context.h"
+#include "bench_page.h"
 #include "entry_table.h"
 #include "entry_writer.h"
 #include "extract_file_progress.h"
@@ -29,37 +30,13 @@
 #include "path_helpers.h"
 #include "plugin_selection.h"
 #include "prop_list.h"
-#include "property_sheet.h"
 #include "safe_file.h"
 
 namespace {
 
-class BenchSheet : public tk::CPropertySheetImpl<BenchSheet> {
-public:
-    explicit BenchSheet(core::AppContext* context) : page(context) { AddPage(page); }
-    static tk::MessageMap<BenchSheet> GetMessageMap() { return {}; }
-
-    CPropList page;
-};
-
-double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using bench::BenchSheet;
+using bench::Pump;
+using bench::Seconds;
 
 double PeakWorkingSetMiB() {
     PROCESS_MEMORY_COUNTERS counters = {};
