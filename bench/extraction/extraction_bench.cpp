@@ -1,10 +1,12 @@
 // Extracts archives through the real "展開(&E)": each archive is listed in
 // the real list page, every row is selected, and the page's extraction
 // operation runs with its progress dialog and worker thread. Prints the
-// time of each archive, the plug-in's share of it (GetFile to memory of
-// every entry, bytes dropped), the share of writing the same bytes as the
-// operation writes them (a temporary name, the time stamps, the rename),
-// and the process's peak working set.
+// time of each archive, and, measured apart after it, what the plug-in
+// alone takes (GetFile to memory of every entry, bytes dropped; and the
+// same with the archive as a memory image, which shows what opening the
+// archive for every entry costs), what writing the same bytes as the
+// operation writes them takes (new files with the entries' times), and the
+// process's peak working set during the extraction.
 //
 //   extraction_bench.exe OUTPUT_FOLDER ARCHIVE...
 //
@@ -47,7 +49,7 @@ double PeakWorkingSetMiB() {
 
 struct Parts {
     double plugin = 0;   // GetFile to memory of every entry
-    double pluginFromMemory = 0;  // the same with the archive mapped
+    double pluginFromMemory = -1;  // the same with the archive mapped; -1: it cannot be mapped
     double writing = 0;  // the same bytes written as the operation writes them
     uint64_t bytes = 0;
 };
@@ -145,11 +147,12 @@ int main(int argc, char** argv) {
         double peak = PeakWorkingSetMiB();
 
         Parts parts = MeasureParts(context, output + "\\" + name + "-parts");
-        std::printf("%-10s %6d entries %7.1f MB  extract %7.2f s  (%6.1f MB/s)  plug-in %6.2f s (%.2f s from memory)"
+        char fromMemory[48] = "archive too large to map";
+        if (parts.pluginFromMemory >= 0) std::snprintf(fromMemory, sizeof fromMemory, "%.2f s from memory", parts.pluginFromMemory);
+        std::printf("%-10s %6d entries %7.1f MB  extract %7.2f s  (%6.1f MB/s)  plug-in %6.2f s (%s)"
                     "  writing %6.2f s  peak working set %6.1f MB\n",
                     name.c_str(), sheet.page.List().GetItemCount(), static_cast<double>(parts.bytes) / 1e6, total,
-                    static_cast<double>(parts.bytes) / 1e6 / total, parts.plugin, parts.pluginFromMemory,
-                    parts.writing, peak);
+                    static_cast<double>(parts.bytes) / 1e6 / total, parts.plugin, fromMemory, parts.writing, peak);
         std::fflush(stdout);
     }
     sheet.DestroyWindow();
