@@ -20,7 +20,7 @@ bool CreateArchiveFolder(const std::string& base, const char* archivePath, std::
     return true;
 }
 
-ArchiveExtractionResult ExtractArchive(const core::AppContext& context, const std::string& destination,
+ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
                                        const std::string& archivePath, const core::PluginModule& plugin,
                                        Progress& progress, FailureList& failures) {
     ArchiveExtractionResult outcome;
