@@ -1,3 +1,5 @@
+// One archive entry out through its plug-in and onto disk, with every
+// name, size and write checked (see the header).
 #include "entry_writer.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The progress dialog (dialog 206), driven by the worker thread.
 #include "progress_dlg.h"
 
 #include <commctrl.h>

@@ -1,3 +1,4 @@
+// Output files that replace an existing file only when complete.
 #include "safe_file.h"
 
 #include <atomic>
