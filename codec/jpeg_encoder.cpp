@@ -29,16 +29,16 @@ constexpr uint8_t kChromaQuant[64] = {
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 // Huffman tables of Annex K.3: code counts per length 1..16, then symbols.
-struct HuffmanSpec {
+struct HuffmanTable {
     uint8_t counts[16];
     std::vector<uint8_t> symbols;
 };
 
-const HuffmanSpec kDcLuma = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+const HuffmanTable kDcLuma = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
                              {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-const HuffmanSpec kDcChroma = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+const HuffmanTable kDcChroma = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
                                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-const HuffmanSpec kAcLuma = {
+const HuffmanTable kAcLuma = {
     {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
     {0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61,
      0x07, 0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52,
@@ -51,7 +51,7 @@ const HuffmanSpec kAcLuma = {
      0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3,
      0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8,
      0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa}};
-const HuffmanSpec kAcChroma = {
+const HuffmanTable kAcChroma = {
     {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
     {0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61,
      0x71, 0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33,
@@ -71,7 +71,7 @@ struct HuffmanCodes {
     uint8_t length[256] = {};
 };
 
-HuffmanCodes BuildCodes(const HuffmanSpec& table) {
+HuffmanCodes BuildCodes(const HuffmanTable& table) {
     HuffmanCodes codes;
     uint32_t code = 0;
     size_t k = 0;
@@ -239,7 +239,7 @@ void PutMarker(std::vector<uint8_t>& out, uint8_t marker, size_t length) {
                            static_cast<uint8_t>(length)});
 }
 
-void PutHuffmanTable(std::vector<uint8_t>& out, uint8_t classAndId, const HuffmanSpec& table) {
+void PutHuffmanTable(std::vector<uint8_t>& out, uint8_t classAndId, const HuffmanTable& table) {
     PutMarker(out, 0xC4, 2 + 1 + 16 + table.symbols.size());
     out.push_back(classAndId);
     out.insert(out.end(), table.counts, table.counts + 16);
