@@ -122,8 +122,10 @@ public:
                                   halfWidth, &half_[c][r * halfWidth]);
         alignas(16) int16_t q[64];
         for (size_t left = 0; left < planeWidth_; left += mcu_) {
-            // A block needs at most 64 tokens and 3 runs of 16 zeros.
-            tokens_.reserve(tokens_.size() + 6 * 68);
+            // A block needs at most 64 tokens and 3 runs of 16 zeros; the
+            // room grows by doubling, as the whole picture may be kept.
+            if (tokens_.capacity() - tokens_.size() < 6 * 68)
+                tokens_.reserve(std::max(2 * tokens_.capacity(), tokens_.size() + 6 * 68));
             for (int by = 0; by < mcu_; by += 8)
                 for (int bx = 0; bx < mcu_; bx += 8) {
                     QuantizedDct(&plane_[0][by * planeWidth_ + left + bx], planeWidth_, luma_, q);
