@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -106,9 +107,13 @@ public:
     void Restart() {
         tokens_.clear();
         std::fill(std::begin(lastDc_), std::end(lastDc_), 0);
+        std::memset(frequencies_, 0, sizeof(frequencies_));
     }
     size_t McuRowCount() const { return (static_cast<size_t>(p_.height) + mcu_ - 1) / mcu_; }
+    // The tokens of the MCU rows since the caller last took or cleared them.
     std::vector<Token>& tokens() { return tokens_; }
+    // How often each table's symbols were used since the start.
+    const uint32_t (&frequencies() const)[kTables][256] { return frequencies_; }
 
     // Appends the tokens of the row of MCUs at index mcuRow.
     void TokenizeMcuRow(size_t mcuRow) {
@@ -122,10 +127,6 @@ public:
                                   halfWidth, &half_[c][r * halfWidth]);
         alignas(16) int16_t q[64];
         for (size_t left = 0; left < planeWidth_; left += mcu_) {
-            // A block needs at most 64 tokens and 3 runs of 16 zeros; the
-            // room grows by doubling, as the whole picture may be kept.
-            if (tokens_.capacity() - tokens_.size() < 6 * 68)
-                tokens_.reserve(std::max(2 * tokens_.capacity(), tokens_.size() + 6 * 68));
             for (int by = 0; by < mcu_; by += 8)
                 for (int bx = 0; bx < mcu_; bx += 8) {
                     QuantizedDct(&plane_[0][by * planeWidth_ + left + bx], planeWidth_, luma_, q);
@@ -167,7 +168,7 @@ private:
         const int diff = zz[0] - lastDc_[component];
         lastDc_[component] = zz[0];
         const int dcSize = BitLength(diff);
-        tokens_.push_back(MakeToken(dcTable, dcSize, ValueBits(diff, dcSize)));
+        Emit(dcTable, dcSize, ValueBits(diff, dcSize));
 
         int previous = 0;
         for (int half = 0; half < 2; ++half) {
@@ -177,13 +178,18 @@ private:
                 const int k = 32 * half + std::countr_zero(nonzero);
                 nonzero &= nonzero - 1;
                 int run = k - previous - 1;
-                for (; run > 15; run -= 16) tokens_.push_back(MakeToken(acTable, 0xF0, 0));
+                for (; run > 15; run -= 16) Emit(acTable, 0xF0, 0);
                 const int size = BitLength(zz[k]);
-                tokens_.push_back(MakeToken(acTable, (run << 4) | size, ValueBits(zz[k], size)));
+                Emit(acTable, (run << 4) | size, ValueBits(zz[k], size));
                 previous = k;
             }
         }
-        if (previous < 63) tokens_.push_back(MakeToken(acTable, 0x00, 0));  // end of block
+        if (previous < 63) Emit(acTable, 0x00, 0);  // end of block
+    }
+
+    void Emit(int table, int symbol, uint32_t bits) {
+        tokens_.push_back(MakeToken(table, symbol, bits));
+        ++frequencies_[table][symbol];
     }
 
     const JpegParams& p_;
@@ -196,6 +202,7 @@ private:
     std::vector<int16_t> plane_[3];  // mcu_ rows of planeWidth_ samples
     std::vector<int16_t> half_[3];   // halved chroma: 8 rows of planeWidth_ / 2
     std::vector<Token> tokens_;
+    uint32_t frequencies_[kTables][256] = {};
     int lastDc_[3] = {};
 };
 
@@ -268,16 +275,24 @@ std::vector<uint8_t> Headers(const JpegParams& p, const std::array<uint8_t, 64>&
     return out;
 }
 
-// The picture's tokens, all of them, for tables made to measure; false
-// when they would take too much memory.
-bool TokenizeAll(Encoding& encoding) {
+// The picture's tokens, all of them, for tables made to measure: one run
+// of them per row of MCUs, so that nothing is copied as they pile up and
+// no single block of memory has to hold them all. False when they would
+// take too much memory.
+bool TokenizeAll(Encoding& encoding, std::vector<std::vector<Token>>& rows) {
     try {
+        size_t total = 0;
         for (size_t row = 0; row < encoding.McuRowCount(); ++row) {
             encoding.TokenizeMcuRow(row);
-            if (encoding.tokens().size() > kMaxKeptTokens) return false;
+            total += encoding.tokens().size();
+            if (total > kMaxKeptTokens) return false;
+            rows.push_back(std::move(encoding.tokens()));
+            encoding.tokens().clear();
+            encoding.tokens().reserve(rows.back().size() + rows.back().size() / 4);
         }
         return true;
     } catch (const std::bad_alloc&) {
+        rows.clear();
         return false;
     }
 }
@@ -295,21 +310,21 @@ bool EncodeJpeg(const JpegParams& p, const JpegRowReader& readRow, const JpegByt
     Encoding encoding(p, readRow, subsampled);
     JpegBitWriter out(write);
 
-    if (p.optimizeHuffman && TokenizeAll(encoding)) {
-        uint32_t frequencies[kTables][256] = {};
-        for (const Token t : encoding.tokens()) ++frequencies[t >> 24][(t >> 16) & 0xFF];
+    std::vector<std::vector<Token>> kept;
+    if (p.optimizeHuffman && TokenizeAll(encoding, kept)) {
         HuffmanTable made[kTables];
         const HuffmanTable* tables[kTables];
         HuffmanCodes codes[kTables];
         for (int i = 0; i < kTables; ++i) {
-            made[i] = OptimalTable(frequencies[i]);
+            made[i] = OptimalTable(encoding.frequencies()[i]);
             tables[i] = &made[i];
             codes[i] = BuildCodes(made[i]);
         }
         const std::vector<uint8_t> headers = Headers(p, lumaQuant, chromaQuant, subsampled, tables);
         out.PutBytes(headers.data(), headers.size());
-        CodeTokens(encoding.tokens(), codes, out);
+        for (const std::vector<Token>& row : kept) CodeTokens(row, codes, out);
     } else {
+        kept.clear();
         encoding.Restart();
         static const HuffmanTable* const kStandard[kTables] = {
             &kStandardDcLuma, &kStandardAcLuma, &kStandardDcChroma, &kStandardAcChroma};

@@ -97,11 +97,17 @@ HuffmanTable OptimalTable(const uint32_t (&frequencies)[256]) {
     while (lengths[longest] == 0) --longest;
     --lengths[longest];  // the reserved symbol's code
 
+    // The symbols by depth in the tree, and of one depth the more frequent
+    // first, so that when the lengths were capped no symbol ends up with a
+    // longer code than a rarer one.
     HuffmanTable table = {};
     for (int i = 0; i < 16; ++i) table.counts[i] = static_cast<uint8_t>(lengths[i + 1]);
-    for (int size = 1; size <= kSymbols; ++size)
-        for (int symbol = 0; symbol < 256; ++symbol)
-            if (codeSize[symbol] == size) table.symbols.push_back(static_cast<uint8_t>(symbol));
+    for (int symbol = 0; symbol < 256; ++symbol)
+        if (codeSize[symbol]) table.symbols.push_back(static_cast<uint8_t>(symbol));
+    std::stable_sort(table.symbols.begin(), table.symbols.end(), [&](uint8_t a, uint8_t b) {
+        if (codeSize[a] != codeSize[b]) return codeSize[a] < codeSize[b];
+        return frequencies[a] > frequencies[b];
+    });
     return table;
 }
 
