@@ -121,9 +121,8 @@ private:
                 stream_.avail_out = static_cast<uInt>(out_.size());
             }
             if (z == Z_STREAM_END) return susie::kSuccess;
+            // What deflate keeps back comes out with the next rows or at the end.
             if (flush == Z_NO_FLUSH && stream_.avail_in == 0) return susie::kSuccess;
-            if (z == Z_BUF_ERROR && stream_.avail_in == 0 && flush == Z_NO_FLUSH)
-                return susie::kSuccess;
         }
     }
 
