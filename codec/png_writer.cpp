@@ -187,14 +187,12 @@ int WriteImageData(ImageData& data, const PngShape& shape, const DibLayout& layo
     const size_t width = static_cast<size_t>(layout.width);
     std::vector<uint8_t> full(RowBytes(shape, width) + 16);
     PngRowBuffer current(RowBytes(shape, width)), prior(RowBytes(shape, width));
-    PngFilter filter(RowBytes(shape, width));
     for (const Pass& pass : interlace ? std::vector<Pass>(std::begin(kAdam7), std::end(kAdam7))
                                       : std::vector<Pass>{kWhole}) {
         if (pass.x0 >= layout.width || pass.y0 >= layout.height) continue;  // an empty pass
         const int32_t count = (layout.width - pass.x0 + pass.dx - 1) / pass.dx;
         const size_t bytes = RowBytes(shape, static_cast<size_t>(count));
-        PngFilter passFilter(interlace ? bytes : 0);
-        PngFilter& rowFilter = interlace ? passFilter : filter;
+        PngFilter rowFilter(bytes);
         std::memset(prior.data(), 0, bytes);
         for (int32_t y = pass.y0; y < layout.height; y += pass.dy) {
             if (interlace) {
