@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -71,6 +72,38 @@ inline uint32_t ValueBits(int value, int size) {
     return static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1);
 }
 
+// Tokens in a row: room is made once per row of MCUs, so that adding one
+// checks nothing (and unlike a vector's, the room is not zeroed).
+class TokenRun {
+public:
+    // Room for count more tokens.
+    void Reserve(size_t count) {
+        if (capacity_ - size_ >= count) return;
+        const size_t capacity = std::max(2 * capacity_, size_ + count);
+        std::unique_ptr<Token[]> grown(new Token[capacity]);
+        if (size_) std::memcpy(grown.get(), data_.get(), size_ * sizeof(Token));
+        data_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    void Push(Token token) { data_[size_++] = token; }
+    // A run of these tokens with no room to spare.
+    TokenRun Copy() const {
+        TokenRun copy;
+        copy.Reserve(size_);
+        if (size_) std::memcpy(copy.data_.get(), data_.get(), size_ * sizeof(Token));
+        copy.size_ = size_;
+        return copy;
+    }
+    void Clear() { size_ = 0; }
+    const Token* begin() const { return data_.get(); }
+    const Token* end() const { return data_.get() + size_; }
+    size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<Token[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 // Bit k set for each non-zero value of 32 coefficients.
 inline uint32_t NonZeroMask(const int16_t* zz) {
     const __m128i zero = _mm_setzero_si128();
@@ -105,13 +138,13 @@ public:
     }
 
     void Restart() {
-        tokens_.clear();
+        tokens_.Clear();
         std::fill(std::begin(lastDc_), std::end(lastDc_), 0);
         std::memset(frequencies_, 0, sizeof(frequencies_));
     }
     size_t McuRowCount() const { return (static_cast<size_t>(p_.height) + mcu_ - 1) / mcu_; }
     // The tokens of the MCU rows since the caller last took or cleared them.
-    std::vector<Token>& tokens() { return tokens_; }
+    TokenRun& tokens() { return tokens_; }
     // How often each table's symbols were used since the start.
     const uint32_t (&frequencies() const)[kTables][256] { return frequencies_; }
 
@@ -125,6 +158,9 @@ public:
                 for (int r = 0; r < 8; ++r)
                     Downsample2x2(&plane_[c][2 * r * planeWidth_], &plane_[c][(2 * r + 1) * planeWidth_],
                                   halfWidth, &half_[c][r * halfWidth]);
+        // A block takes at most 64 tokens and 3 runs of 16 zeros.
+        const size_t blocks = planeWidth_ / mcu_ * (subsampled_ ? 6 : p_.gray ? 1 : 3);
+        tokens_.Reserve(blocks * 68);
         alignas(16) int16_t q[64];
         for (size_t left = 0; left < planeWidth_; left += mcu_) {
             for (int by = 0; by < mcu_; by += 8)
@@ -187,8 +223,8 @@ private:
         if (previous < 63) Emit(acTable, 0x00, 0);  // end of block
     }
 
-    void Emit(int table, int symbol, uint32_t bits) {
-        tokens_.push_back(MakeToken(table, symbol, bits));
+    __attribute__((always_inline)) void Emit(int table, int symbol, uint32_t bits) {
+        tokens_.Push(MakeToken(table, symbol, bits));
         ++frequencies_[table][symbol];
     }
 
@@ -201,19 +237,19 @@ private:
     std::vector<uint8_t> row_;
     std::vector<int16_t> plane_[3];  // mcu_ rows of planeWidth_ samples
     std::vector<int16_t> half_[3];   // halved chroma: 8 rows of planeWidth_ / 2
-    std::vector<Token> tokens_;
+    TokenRun tokens_;
     uint32_t frequencies_[kTables][256] = {};
     int lastDc_[3] = {};
 };
 
-void CodeTokens(const std::vector<Token>& tokens, const HuffmanCodes (&codes)[kTables],
+void CodeTokens(const TokenRun& tokens, const HuffmanCodes (&codes)[kTables],
                 JpegBitWriter& out) {
     constexpr size_t kBatch = 4096;
     for (size_t start = 0; start < tokens.size(); start += kBatch) {
         const size_t end = std::min(tokens.size(), start + kBatch);
         out.Reserve(8 * (end - start) + 16);
         for (size_t i = start; i < end; ++i) {
-            const Token t = tokens[i];
+            const Token t = tokens.begin()[i];
             const HuffmanCodes& table = codes[t >> 24];
             const unsigned symbol = (t >> 16) & 0xFF, size = symbol & 15;
             out.Put((static_cast<uint32_t>(table.code[symbol]) << size) | (t & 0xFFFF),
@@ -276,19 +312,18 @@ std::vector<uint8_t> Headers(const JpegParams& p, const std::array<uint8_t, 64>&
 }
 
 // The picture's tokens, all of them, for tables made to measure: one run
-// of them per row of MCUs, so that nothing is copied as they pile up and
-// no single block of memory has to hold them all. False when they would
-// take too much memory.
-bool TokenizeAll(Encoding& encoding, std::vector<std::vector<Token>>& rows) {
+// of them per row of MCUs, so that nothing is copied again as they pile up
+// and no single block of memory has to hold them all. False when they
+// would take too much memory.
+bool TokenizeAll(Encoding& encoding, std::vector<TokenRun>& rows) {
     try {
         size_t total = 0;
         for (size_t row = 0; row < encoding.McuRowCount(); ++row) {
             encoding.TokenizeMcuRow(row);
             total += encoding.tokens().size();
             if (total > kMaxKeptTokens) return false;
-            rows.push_back(std::move(encoding.tokens()));
-            encoding.tokens().clear();
-            encoding.tokens().reserve(rows.back().size() + rows.back().size() / 4);
+            rows.push_back(encoding.tokens().Copy());
+            encoding.tokens().Clear();
         }
         return true;
     } catch (const std::bad_alloc&) {
@@ -310,7 +345,7 @@ bool EncodeJpeg(const JpegParams& p, const JpegRowReader& readRow, const JpegByt
     Encoding encoding(p, readRow, subsampled);
     JpegBitWriter out(write);
 
-    std::vector<std::vector<Token>> kept;
+    std::vector<TokenRun> kept;
     if (p.optimizeHuffman && TokenizeAll(encoding, kept)) {
         HuffmanTable made[kTables];
         const HuffmanTable* tables[kTables];
@@ -322,7 +357,7 @@ bool EncodeJpeg(const JpegParams& p, const JpegRowReader& readRow, const JpegByt
         }
         const std::vector<uint8_t> headers = Headers(p, lumaQuant, chromaQuant, subsampled, tables);
         out.PutBytes(headers.data(), headers.size());
-        for (const std::vector<Token>& row : kept) CodeTokens(row, codes, out);
+        for (const TokenRun& row : kept) CodeTokens(row, codes, out);
     } else {
         kept.clear();
         encoding.Restart();
@@ -336,7 +371,7 @@ bool EncodeJpeg(const JpegParams& p, const JpegRowReader& readRow, const JpegByt
         for (size_t row = 0; row < encoding.McuRowCount() && out.ok(); ++row) {
             encoding.TokenizeMcuRow(row);
             CodeTokens(encoding.tokens(), kStandardCodes, out);
-            encoding.tokens().clear();
+            encoding.tokens().Clear();
         }
     }
     out.AlignToByte();
