@@ -9,6 +9,7 @@ packages=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-de
 
 # The native encoders the codec benchmark compares with.
 packages+=(libjpeg-turbo-progs netpbm python3-pil)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
