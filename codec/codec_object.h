@@ -6,7 +6,10 @@
 
 namespace pixlode {
 
-// One object for the life of the DLL; it holds no state of its own.
+// One object for the life of the DLL; it holds no state of its own. Its
+// writers may be called from several threads at once (a batch conversion
+// encodes on a pool): each call reads the settings once and keeps all it
+// works with on its own stack and heap.
 CodecLibrary* TheCodecObject();
 
 }  // namespace pixlode

@@ -18,6 +18,8 @@ void LoadIntoControls(HWND dialog, const EncoderSettings& settings) {
                         kMaxJpegQuality);
     SendDlgItemMessageW(dialog, IDC_JPEG_QUALITY_SPIN, UDM_SETPOS32, 0, settings.jpegQuality);
     SetDlgItemInt(dialog, IDC_JPEG_QUALITY, settings.jpegQuality, FALSE);
+    CheckDlgButton(dialog, IDC_JPEG_OPTIMIZE_HUFFMAN,
+                   settings.jpegOptimizeHuffman ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, IDC_PNG_INTERLACE, settings.pngInterlace ? BST_CHECKED : BST_UNCHECKED);
 }
 
@@ -36,6 +38,8 @@ bool ReadFromControls(HWND dialog, EncoderSettings& settings) {
         return false;
     }
     settings.jpegQuality = quality;
+    settings.jpegOptimizeHuffman =
+        IsDlgButtonChecked(dialog, IDC_JPEG_OPTIMIZE_HUFFMAN) == BST_CHECKED;
     settings.pngInterlace = IsDlgButtonChecked(dialog, IDC_PNG_INTERLACE) == BST_CHECKED;
     return true;
 }

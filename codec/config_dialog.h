@@ -1,4 +1,5 @@
-// The settings dialog of the encoders (JPEG quality, PNG interlacing) and
+// The settings dialog of the encoders (JPEG quality and Huffman tables, PNG
+// interlacing) and
 // the about box.
 #pragma once
 

@@ -1,9 +1,14 @@
 #include "jpeg_encoder.h"
 
+#include "jpeg_huffman.h"
+#include "jpeg_transform.h"
+
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
+#include <memory>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <emmintrin.h>
@@ -28,62 +33,14 @@ constexpr uint8_t kChromaQuant[64] = {
     99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
-// Huffman tables of Annex K.3: code counts per length 1..16, then symbols.
-struct HuffmanSpec {
-    uint8_t counts[16];
-    std::vector<uint8_t> symbols;
-};
-
-const HuffmanSpec kDcLuma = {{0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
-                             {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-const HuffmanSpec kDcChroma = {{0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
-                               {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
-const HuffmanSpec kAcLuma = {
-    {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
-    {0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61,
-     0x07, 0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52,
-     0xd1, 0xf0, 0x24, 0x33, 0x62, 0x72, 0x82, 0x09, 0x0a, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x25,
-     0x26, 0x27, 0x28, 0x29, 0x2a, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3a, 0x43, 0x44, 0x45,
-     0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5a, 0x63, 0x64,
-     0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a, 0x83,
-     0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99,
-     0x9a, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4, 0xb5, 0xb6,
-     0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3,
-     0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8,
-     0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa}};
-const HuffmanSpec kAcChroma = {
-    {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
-    {0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61,
-     0x71, 0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33,
-     0x52, 0xf0, 0x15, 0x62, 0x72, 0xd1, 0x0a, 0x16, 0x24, 0x34, 0xe1, 0x25, 0xf1, 0x17, 0x18,
-     0x19, 0x1a, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3a, 0x43, 0x44,
-     0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5a, 0x63,
-     0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a,
-     0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97,
-     0x98, 0x99, 0x9a, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4,
-     0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca,
-     0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7,
-     0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa}};
-
-// Code and length of every symbol (Annex C).
-struct HuffmanCodes {
-    uint16_t code[256] = {};
-    uint8_t length[256] = {};
-};
-
-HuffmanCodes BuildCodes(const HuffmanSpec& table) {
-    HuffmanCodes codes;
-    uint32_t code = 0;
-    size_t k = 0;
-    for (int length = 1; length <= 16; ++length) {
-        for (int i = 0; i < table.counts[length - 1]; ++i, ++k, ++code) {
-            codes.code[table.symbols[k]] = static_cast<uint16_t>(code);
-            codes.length[table.symbols[k]] = static_cast<uint8_t>(length);
-        }
-        code <<= 1;
-    }
-    return codes;
+// Where each coefficient in zigzag order sits in a transposed block, as
+// QuantizedDct leaves it.
+constexpr std::array<uint8_t, 64> TransposedZigzag() {
+    std::array<uint8_t, 64> out{};
+    for (int k = 0; k < 64; ++k) out[k] = static_cast<uint8_t>(kZigzag[k] % 8 * 8 + kZigzag[k] / 8);
+    return out;
 }
+constexpr std::array<uint8_t, 64> kTransposedZigzag = TransposedZigzag();
 
 // The IJG scaling: 50 gives the standard's tables, 100 all ones.
 std::array<uint8_t, 64> ScaleQuant(const uint8_t* base, int quality) {
@@ -95,143 +52,211 @@ std::array<uint8_t, 64> ScaleQuant(const uint8_t* base, int quality) {
     return out;
 }
 
-// The AAN forward DCT leaves each coefficient scaled by these factors
-// (times 8); they are folded into the quantisation divisors.
-constexpr float kAanScale[8] = {1.0f,         1.387039845f, 1.306562965f, 1.175875602f,
-                                1.0f,         0.785694958f, 0.541196100f, 0.275899379f};
+enum HuffmanTableIndex { kDcLuma, kAcLuma, kDcChroma, kAcChroma, kTables };
 
-std::array<float, 64> Reciprocals(const std::array<uint8_t, 64>& quant) {
-    std::array<float, 64> out;
-    for (int row = 0; row < 8; ++row)
-        for (int col = 0; col < 8; ++col)
-            out[row * 8 + col] =
-                1.0f / (quant[row * 8 + col] * kAanScale[row] * kAanScale[col] * 8.0f);
-    return out;
+// A coded symbol waiting for its Huffman code: the table (bits 24-25), the
+// symbol (16-23) and the value bits that follow the code (0-15), as many as
+// the symbol's low four bits say.
+using Token = uint32_t;
+
+inline Token MakeToken(int table, int symbol, uint32_t bits) {
+    return (static_cast<uint32_t>(table) << 24) | (static_cast<uint32_t>(symbol) << 16) | bits;
 }
 
-// One pass of the Arai-Agui-Nakajima DCT over 8 values spaced step apart.
-inline void Dct8(float* d, int step) {
-    float* p[8];
-    for (int i = 0; i < 8; ++i) p[i] = d + i * step;
-    const float t0 = *p[0] + *p[7], t7 = *p[0] - *p[7];
-    const float t1 = *p[1] + *p[6], t6 = *p[1] - *p[6];
-    const float t2 = *p[2] + *p[5], t5 = *p[2] - *p[5];
-    const float t3 = *p[3] + *p[4], t4 = *p[3] - *p[4];
-
-    const float t10 = t0 + t3, t13 = t0 - t3, t11 = t1 + t2, t12 = t1 - t2;
-    *p[0] = t10 + t11;
-    *p[4] = t10 - t11;
-    const float z1 = (t12 + t13) * 0.707106781f;
-    *p[2] = t13 + z1;
-    *p[6] = t13 - z1;
-
-    const float o10 = t4 + t5, o11 = t5 + t6, o12 = t6 + t7;
-    const float z5 = (o10 - o12) * 0.382683433f;
-    const float z2 = 0.541196100f * o10 + z5;
-    const float z4 = 1.306562965f * o12 + z5;
-    const float z3 = o11 * 0.707106781f;
-    const float z11 = t7 + z3, z13 = t7 - z3;
-    *p[5] = z13 + z2;
-    *p[3] = z13 - z2;
-    *p[1] = z11 + z4;
-    *p[7] = z11 - z4;
-}
-
-// Entropy-coded output: bits gathered MSB first, 0xFF bytes followed by 0x00.
-class BitWriter {
-public:
-    explicit BitWriter(const JpegByteWriter& write) : write_(write) { buffer_.reserve(kChunk + 8); }
-
-    void Put(uint32_t bits, int count) {
-        accumulator_ = (accumulator_ << count) | (bits & ((1u << count) - 1));
-        pending_ += count;
-        while (pending_ >= 8) {
-            pending_ -= 8;
-            const uint8_t byte = static_cast<uint8_t>(accumulator_ >> pending_);
-            buffer_.push_back(byte);
-            if (byte == 0xFF) buffer_.push_back(0x00);
-        }
-        if (buffer_.size() >= kChunk) Flush();
-    }
-    void PutBytes(const uint8_t* data, size_t size) {
-        buffer_.insert(buffer_.end(), data, data + size);
-        if (buffer_.size() >= kChunk) Flush();
-    }
-    // Pads the last byte with 1 bits, as the standard asks.
-    void AlignToByte() {
-        if (pending_ > 0) Put(0x7F, 8 - pending_);
-    }
-    void Flush() {
-        if (ok_ && !buffer_.empty()) ok_ = write_(buffer_.data(), buffer_.size());
-        buffer_.clear();
-    }
-    bool ok() const { return ok_; }
-
-private:
-    static constexpr size_t kChunk = 64 * 1024;
-    const JpegByteWriter& write_;
-    std::vector<uint8_t> buffer_;
-    uint32_t accumulator_ = 0;
-    int pending_ = 0;
-    bool ok_ = true;
-};
-
-struct Component {
-    std::array<float, 64> divisors;
-    const HuffmanCodes* dc;
-    const HuffmanCodes* ac;
-    int lastDc = 0;
-};
-
-int BitLength(int value) {
+// The size category of a value and its bits as the standard codes them
+// (negative values as value - 1 in that many bits).
+inline int BitLength(int value) {
     return std::bit_width(static_cast<unsigned>(value < 0 ? -value : value));
 }
-
-// Rounds coefficient times reciprocal divisor to the nearest integer, eight
-// at a time. Baseline codes cover DC differences of up to 11 bits and AC
-// values of up to 10; 8-bit samples stay inside, the clamp only guards
-// rounding.
-void Quantize(const float block[64], const float divisors[64], int16_t out[64]) {
-    const __m128i low = _mm_set1_epi16(-1023), high = _mm_set1_epi16(1023);
-    for (int i = 0; i < 64; i += 8) {
-        const __m128i a = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(block + i), _mm_loadu_ps(divisors + i)));
-        const __m128i b =
-            _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(block + i + 4), _mm_loadu_ps(divisors + i + 4)));
-        const __m128i packed = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), low), high);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
-    }
+inline uint32_t ValueBits(int value, int size) {
+    return static_cast<uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1);
 }
 
-// Transforms, quantises and codes one 8x8 block of level-shifted samples.
-void EncodeBlock(float block[64], Component& c, BitWriter& out) {
-    for (int row = 0; row < 8; ++row) Dct8(block + row * 8, 1);
-    for (int col = 0; col < 8; ++col) Dct8(block + col, 8);
-    alignas(16) int16_t q[64];
-    Quantize(block, c.divisors.data(), q);
-
-    const int diff = q[0] - c.lastDc;
-    c.lastDc = q[0];
-    const int dcBits = BitLength(diff);
-    out.Put(c.dc->code[dcBits], c.dc->length[dcBits]);
-    if (dcBits) out.Put(static_cast<uint32_t>(diff < 0 ? diff - 1 : diff), dcBits);
-
-    // Most coefficients are zero: find the others by a mask in zigzag order.
-    uint64_t nonzero = 0;
-    for (int k = 1; k < 64; ++k) nonzero |= static_cast<uint64_t>(q[kZigzag[k]] != 0) << k;
-    int previous = 0;
-    while (nonzero) {
-        const int k = std::countr_zero(nonzero);
-        nonzero &= nonzero - 1;
-        int run = k - previous - 1;
-        for (; run > 15; run -= 16) out.Put(c.ac->code[0xF0], c.ac->length[0xF0]);
-        const int v = q[kZigzag[k]];
-        const int bits = BitLength(v);
-        const int symbol = (run << 4) | bits;
-        out.Put(c.ac->code[symbol], c.ac->length[symbol]);
-        out.Put(static_cast<uint32_t>(v < 0 ? v - 1 : v), bits);
-        previous = k;
+// Tokens in a row: room is made once per row of MCUs, so that adding one
+// checks nothing (and unlike a vector's, the room is not zeroed).
+class TokenRun {
+public:
+    // Room for count more tokens.
+    void Reserve(size_t count) {
+        if (capacity_ - size_ >= count) return;
+        const size_t capacity = std::max(2 * capacity_, size_ + count);
+        std::unique_ptr<Token[]> grown(new Token[capacity]);
+        if (size_) std::memcpy(grown.get(), data_.get(), size_ * sizeof(Token));
+        data_ = std::move(grown);
+        capacity_ = capacity;
     }
-    if (previous < 63) out.Put(c.ac->code[0x00], c.ac->length[0x00]);  // end of block
+    void Push(Token token) { data_[size_++] = token; }
+    // A run of these tokens with no room to spare.
+    TokenRun Copy() const {
+        TokenRun copy;
+        copy.Reserve(size_);
+        if (size_) std::memcpy(copy.data_.get(), data_.get(), size_ * sizeof(Token));
+        copy.size_ = size_;
+        return copy;
+    }
+    void Clear() { size_ = 0; }
+    const Token* begin() const { return data_.get(); }
+    const Token* end() const { return data_.get() + size_; }
+    size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<Token[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
+// Bit k set for each non-zero value of 32 coefficients.
+inline uint32_t NonZeroMask(const int16_t* zz) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(zz + i)); };
+    const int low = _mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpeq_epi16(load(0), zero), _mm_cmpeq_epi16(load(8), zero)));
+    const int high = _mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpeq_epi16(load(16), zero), _mm_cmpeq_epi16(load(24), zero)));
+    return ~(static_cast<uint32_t>(low) | (static_cast<uint32_t>(high) << 16));
+}
+
+// Up to this many tokens (64 MiB, some 50 megapixels of a photograph at
+// quality 90) are kept for tables made to measure; a picture that needs
+// more is coded with the standard tables instead.
+constexpr size_t kMaxKeptTokens = size_t{16} << 20;
+
+// One picture's encoding: its planes of samples for one row of MCUs, the
+// tokens of the blocks coded so far, the DC predictions.
+class Encoding {
+public:
+    Encoding(const JpegParams& p, const JpegRowReader& readRow, bool subsampled)
+        : p_(p), readRow_(readRow), subsampled_(subsampled), mcu_(subsampled ? 16 : 8),
+          planeWidth_((static_cast<size_t>(p.width) + mcu_ - 1) / mcu_ * mcu_),
+          luma_(MakeDivisors(ScaleQuant(kLumaQuant, p.quality))),
+          chroma_(MakeDivisors(ScaleQuant(kChromaQuant, p.quality))) {
+        // Converted in groups of 8 pixels, read 4 bytes at a time.
+        row_.resize(planeWidth_ * 3 + 8);
+        const int planes = p.gray ? 1 : 3;
+        for (int c = 0; c < planes; ++c) plane_[c].resize(planeWidth_ * mcu_);
+        if (subsampled_)
+            for (int c = 1; c < 3; ++c) half_[c].resize(planeWidth_ / 2 * 8);
+    }
+
+    void Restart() {
+        tokens_.Clear();
+        std::fill(std::begin(lastDc_), std::end(lastDc_), 0);
+        std::memset(frequencies_, 0, sizeof(frequencies_));
+    }
+    size_t McuRowCount() const { return (static_cast<size_t>(p_.height) + mcu_ - 1) / mcu_; }
+    // The tokens of the MCU rows since the caller last took or cleared them.
+    TokenRun& tokens() { return tokens_; }
+    // How often each table's symbols were used since the start.
+    const uint32_t (&frequencies() const)[kTables][256] { return frequencies_; }
+
+    // Appends the tokens of the row of MCUs at index mcuRow.
+    void TokenizeMcuRow(size_t mcuRow) {
+        const int32_t top = static_cast<int32_t>(mcuRow * mcu_);
+        for (int r = 0; r < mcu_; ++r) ReadRow(std::min(top + r, p_.height - 1), r);
+        const size_t halfWidth = planeWidth_ / 2;
+        if (subsampled_)
+            for (int c = 1; c < 3; ++c)
+                for (int r = 0; r < 8; ++r)
+                    Downsample2x2(&plane_[c][2 * r * planeWidth_], &plane_[c][(2 * r + 1) * planeWidth_],
+                                  halfWidth, &half_[c][r * halfWidth]);
+        // A block takes at most 64 tokens and 3 runs of 16 zeros.
+        const size_t blocks = planeWidth_ / mcu_ * (subsampled_ ? 6 : p_.gray ? 1 : 3);
+        tokens_.Reserve(blocks * 68);
+        alignas(16) int16_t q[64];
+        for (size_t left = 0; left < planeWidth_; left += mcu_) {
+            for (int by = 0; by < mcu_; by += 8)
+                for (int bx = 0; bx < mcu_; bx += 8) {
+                    QuantizedDct(&plane_[0][by * planeWidth_ + left + bx], planeWidth_, luma_, q);
+                    Tokenize(q, 0);
+                }
+            if (p_.gray) continue;
+            for (int c = 1; c < 3; ++c) {
+                if (subsampled_)
+                    QuantizedDct(&half_[c][left / 2], halfWidth, chroma_, q);
+                else
+                    QuantizedDct(&plane_[c][left], planeWidth_, chroma_, q);
+                Tokenize(q, c);
+            }
+        }
+    }
+
+private:
+    // Row y of the picture into row r of the planes, widened to whole MCUs
+    // by repeating its last column.
+    void ReadRow(int32_t y, int r) {
+        readRow_(y, row_.data());
+        const size_t width = static_cast<size_t>(p_.width), at = r * planeWidth_;
+        const size_t groups = (width + 7) / 8 * 8;
+        if (p_.gray) {
+            GrayToSamples(row_.data(), groups, &plane_[0][at]);
+        } else {
+            BgrToYcc(row_.data(), groups, &plane_[0][at], &plane_[1][at], &plane_[2][at]);
+        }
+        for (int c = 0; c < (p_.gray ? 1 : 3); ++c)
+            std::fill(plane_[c].begin() + at + width, plane_[c].begin() + at + planeWidth_,
+                      plane_[c][at + width - 1]);
+    }
+
+    void Tokenize(const int16_t* transposed, int component) {
+        alignas(16) int16_t zz[64];
+        for (int k = 0; k < 64; ++k) zz[k] = transposed[kTransposedZigzag[k]];
+        const int dcTable = component ? kDcChroma : kDcLuma, acTable = dcTable + 1;
+
+        const int diff = zz[0] - lastDc_[component];
+        lastDc_[component] = zz[0];
+        const int dcSize = BitLength(diff);
+        Emit(dcTable, dcSize, ValueBits(diff, dcSize));
+
+        int previous = 0;
+        for (int half = 0; half < 2; ++half) {
+            uint32_t nonzero = NonZeroMask(zz + 32 * half);
+            if (half == 0) nonzero &= ~1u;  // the DC
+            while (nonzero) {
+                const int k = 32 * half + std::countr_zero(nonzero);
+                nonzero &= nonzero - 1;
+                int run = k - previous - 1;
+                for (; run > 15; run -= 16) Emit(acTable, 0xF0, 0);
+                const int size = BitLength(zz[k]);
+                Emit(acTable, (run << 4) | size, ValueBits(zz[k], size));
+                previous = k;
+            }
+        }
+        if (previous < 63) Emit(acTable, 0x00, 0);  // end of block
+    }
+
+    __attribute__((always_inline)) void Emit(int table, int symbol, uint32_t bits) {
+        tokens_.Push(MakeToken(table, symbol, bits));
+        ++frequencies_[table][symbol];
+    }
+
+    const JpegParams& p_;
+    const JpegRowReader& readRow_;
+    const bool subsampled_;
+    const int mcu_;
+    const size_t planeWidth_;
+    const QuantDivisors luma_, chroma_;
+    std::vector<uint8_t> row_;
+    std::vector<int16_t> plane_[3];  // mcu_ rows of planeWidth_ samples
+    std::vector<int16_t> half_[3];   // halved chroma: 8 rows of planeWidth_ / 2
+    TokenRun tokens_;
+    uint32_t frequencies_[kTables][256] = {};
+    int lastDc_[3] = {};
+};
+
+void CodeTokens(const TokenRun& tokens, const HuffmanCodes (&codes)[kTables],
+                JpegBitWriter& out) {
+    constexpr size_t kBatch = 4096;
+    for (size_t start = 0; start < tokens.size(); start += kBatch) {
+        const size_t end = std::min(tokens.size(), start + kBatch);
+        out.Reserve(8 * (end - start) + 16);
+        for (size_t i = start; i < end; ++i) {
+            const Token t = tokens.begin()[i];
+            const HuffmanCodes& table = codes[t >> 24];
+            const unsigned symbol = (t >> 16) & 0xFF, size = symbol & 15;
+            out.Put((static_cast<uint32_t>(table.code[symbol]) << size) | (t & 0xFFFF),
+                    table.length[symbol] + static_cast<int>(size));
+        }
+        out.FlushIfFull();
+    }
 }
 
 void PutMarker(std::vector<uint8_t>& out, uint8_t marker, size_t length) {
@@ -239,7 +264,7 @@ void PutMarker(std::vector<uint8_t>& out, uint8_t marker, size_t length) {
                            static_cast<uint8_t>(length)});
 }
 
-void PutHuffmanTable(std::vector<uint8_t>& out, uint8_t classAndId, const HuffmanSpec& table) {
+void PutHuffmanTable(std::vector<uint8_t>& out, uint8_t classAndId, const HuffmanTable& table) {
     PutMarker(out, 0xC4, 2 + 1 + 16 + table.symbols.size());
     out.push_back(classAndId);
     out.insert(out.end(), table.counts, table.counts + 16);
@@ -247,7 +272,8 @@ void PutHuffmanTable(std::vector<uint8_t>& out, uint8_t classAndId, const Huffma
 }
 
 std::vector<uint8_t> Headers(const JpegParams& p, const std::array<uint8_t, 64>& luma,
-                             const std::array<uint8_t, 64>& chroma, bool subsampled) {
+                             const std::array<uint8_t, 64>& chroma, bool subsampled,
+                             const HuffmanTable* const (&huffman)[kTables]) {
     std::vector<uint8_t> out = {0xFF, 0xD8};
     // JFIF 1.01, densities in dots per inch (or a 1:1 aspect ratio).
     PutMarker(out, 0xE0, 16);
@@ -271,11 +297,11 @@ std::vector<uint8_t> Headers(const JpegParams& p, const std::array<uint8_t, 64>&
         out.insert(out.end(), {static_cast<uint8_t>(c + 1),
                                static_cast<uint8_t>(c == 0 && subsampled ? 0x22 : 0x11),
                                static_cast<uint8_t>(c == 0 ? 0 : 1)});
-    PutHuffmanTable(out, 0x00, kDcLuma);
-    PutHuffmanTable(out, 0x10, kAcLuma);
+    PutHuffmanTable(out, 0x00, *huffman[kDcLuma]);
+    PutHuffmanTable(out, 0x10, *huffman[kAcLuma]);
     if (!p.gray) {
-        PutHuffmanTable(out, 0x01, kDcChroma);
-        PutHuffmanTable(out, 0x11, kAcChroma);
+        PutHuffmanTable(out, 0x01, *huffman[kDcChroma]);
+        PutHuffmanTable(out, 0x11, *huffman[kAcChroma]);
     }
     PutMarker(out, 0xDA, 6 + 2 * components);
     out.push_back(static_cast<uint8_t>(components));
@@ -285,72 +311,67 @@ std::vector<uint8_t> Headers(const JpegParams& p, const std::array<uint8_t, 64>&
     return out;
 }
 
+// The picture's tokens, all of them, for tables made to measure: one run
+// of them per row of MCUs, so that nothing is copied again as they pile up
+// and no single block of memory has to hold them all. False when they
+// would take too much memory.
+bool TokenizeAll(Encoding& encoding, std::vector<TokenRun>& rows) {
+    try {
+        size_t total = 0;
+        for (size_t row = 0; row < encoding.McuRowCount(); ++row) {
+            encoding.TokenizeMcuRow(row);
+            total += encoding.tokens().size();
+            if (total > kMaxKeptTokens) return false;
+            rows.push_back(encoding.tokens().Copy());
+            encoding.tokens().Clear();
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        rows.clear();
+        return false;
+    }
+}
+
 }  // namespace
 
 bool EncodeJpeg(const JpegParams& p, const JpegRowReader& readRow, const JpegByteWriter& write) {
     if (p.width <= 0 || p.height <= 0 || p.width > kMaxJpegDimension ||
         p.height > kMaxJpegDimension)
         return false;
-    const bool subsampled = !p.gray && p.quality < 90;
-    const std::array<uint8_t, 64> lumaQuant = ScaleQuant(kLumaQuant, p.quality);
-    const std::array<uint8_t, 64> chromaQuant = ScaleQuant(kChromaQuant, p.quality);
-    static const HuffmanCodes dcLuma = BuildCodes(kDcLuma), acLuma = BuildCodes(kAcLuma);
-    static const HuffmanCodes dcChroma = BuildCodes(kDcChroma), acChroma = BuildCodes(kAcChroma);
-    Component y{Reciprocals(lumaQuant), &dcLuma, &acLuma};
-    Component cb{Reciprocals(chromaQuant), &dcChroma, &acChroma};
-    Component cr = cb;
+    const int quality = std::clamp(p.quality, 1, 100);
+    const bool subsampled = !p.gray && quality < 90;
+    const std::array<uint8_t, 64> lumaQuant = ScaleQuant(kLumaQuant, quality);
+    const std::array<uint8_t, 64> chromaQuant = ScaleQuant(kChromaQuant, quality);
+    Encoding encoding(p, readRow, subsampled);
+    JpegBitWriter out(write);
 
-    BitWriter out(write);
-    const std::vector<uint8_t> headers = Headers(p, lumaQuant, chromaQuant, subsampled);
-    out.PutBytes(headers.data(), headers.size());
-
-    // One row of MCUs at a time: planes of level-shifted samples, the picture
-    // widened to whole MCUs by repeating its last column and row.
-    const int mcu = subsampled ? 16 : 8;
-    const size_t planeWidth = (static_cast<size_t>(p.width) + mcu - 1) / mcu * mcu;
-    const int channels = p.gray ? 1 : 3;
-    std::vector<uint8_t> row(static_cast<size_t>(p.width) * channels);
-    std::vector<float> planes[3];
-    for (int c = 0; c < channels; ++c) planes[c].resize(planeWidth * mcu);
-
-    for (int32_t top = 0; top < p.height; top += mcu) {
-        for (int r = 0; r < mcu; ++r) {
-            readRow(std::min(top + r, p.height - 1), row.data());
-            for (size_t x = 0; x < planeWidth; ++x) {
-                const size_t sx = std::min<size_t>(x, static_cast<size_t>(p.width) - 1);
-                const size_t at = r * planeWidth + x;
-                if (p.gray) {
-                    planes[0][at] = row[sx] - 128.0f;
-                    continue;
-                }
-                const float b = row[sx * 3], g = row[sx * 3 + 1], rd = row[sx * 3 + 2];
-                planes[0][at] = 0.299f * rd + 0.587f * g + 0.114f * b - 128.0f;
-                planes[1][at] = -0.168736f * rd - 0.331264f * g + 0.5f * b;
-                planes[2][at] = 0.5f * rd - 0.418688f * g - 0.081312f * b;
-            }
+    std::vector<TokenRun> kept;
+    if (p.optimizeHuffman && TokenizeAll(encoding, kept)) {
+        HuffmanTable made[kTables];
+        const HuffmanTable* tables[kTables];
+        HuffmanCodes codes[kTables];
+        for (int i = 0; i < kTables; ++i) {
+            made[i] = OptimalTable(encoding.frequencies()[i]);
+            tables[i] = &made[i];
+            codes[i] = BuildCodes(made[i]);
         }
-        float block[64];
-        for (size_t left = 0; left < planeWidth; left += mcu) {
-            // Luma: one block, or four in reading order when chroma is halved.
-            for (int by = 0; by < mcu; by += 8)
-                for (int bx = 0; bx < mcu; bx += 8) {
-                    for (int i = 0; i < 64; ++i)
-                        block[i] = planes[0][(by + i / 8) * planeWidth + left + bx + i % 8];
-                    EncodeBlock(block, y, out);
-                }
-            for (int c = 1; c < channels; ++c) {
-                for (int i = 0; i < 64; ++i) {
-                    const size_t sy = i / 8, sx = i % 8;
-                    if (!subsampled) {
-                        block[i] = planes[c][sy * planeWidth + left + sx];
-                        continue;
-                    }
-                    const float* p0 = &planes[c][(sy * 2) * planeWidth + left + sx * 2];
-                    const float* p1 = p0 + planeWidth;
-                    block[i] = (p0[0] + p0[1] + p1[0] + p1[1]) * 0.25f;
-                }
-                EncodeBlock(block, c == 1 ? cb : cr, out);
-            }
+        const std::vector<uint8_t> headers = Headers(p, lumaQuant, chromaQuant, subsampled, tables);
+        out.PutBytes(headers.data(), headers.size());
+        for (const TokenRun& row : kept) CodeTokens(row, codes, out);
+    } else {
+        kept.clear();
+        encoding.Restart();
+        static const HuffmanTable* const kStandard[kTables] = {
+            &kStandardDcLuma, &kStandardAcLuma, &kStandardDcChroma, &kStandardAcChroma};
+        static const HuffmanCodes kStandardCodes[kTables] = {
+            BuildCodes(kStandardDcLuma), BuildCodes(kStandardAcLuma), BuildCodes(kStandardDcChroma),
+            BuildCodes(kStandardAcChroma)};
+        const std::vector<uint8_t> headers = Headers(p, lumaQuant, chromaQuant, subsampled, kStandard);
+        out.PutBytes(headers.data(), headers.size());
+        for (size_t row = 0; row < encoding.McuRowCount() && out.ok(); ++row) {
+            encoding.TokenizeMcuRow(row);
+            CodeTokens(encoding.tokens(), kStandardCodes, out);
+            encoding.tokens().Clear();
         }
     }
     out.AlignToByte();

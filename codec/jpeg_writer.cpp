@@ -31,7 +31,9 @@ int WriteJpegFile(const char* path, const BITMAPINFO* info, const void* bits) {
     params.width = layout.width;
     params.height = layout.height;
     params.gray = GrayPalette(layout);
-    params.quality = static_cast<int>(LoadEncoderSettings().jpegQuality);
+    const EncoderSettings settings = LoadEncoderSettings();
+    params.quality = static_cast<int>(settings.jpegQuality);
+    params.optimizeHuffman = settings.jpegOptimizeHuffman;
     params.dpiX = DotsPerInch(layout.xPelsPerMeter);
     params.dpiY = DotsPerInch(layout.yPelsPerMeter);
     const JpegRowReader readRow = [&](int32_t y, uint8_t* out) {

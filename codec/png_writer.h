@@ -1,8 +1,9 @@
-// Writes a picture as PNG through the Windows Imaging Component. 1-, 4- and
+// Writes a picture as PNG: our own chunks and filters on zlib. 1-, 4- and
 // 8-bit pictures stay indexed with their colour table; 32-bit pictures keep
 // their alpha unless it is 0 everywhere (then the fourth byte is taken as
 // unused and the file is opaque RGB); the rest become 24-bit RGB.
-// Interlacing follows the settings at each call.
+// Interlacing (Adam7) follows the settings, read once at each call. Every
+// call has its own state: calls on several threads at once do not meet.
 #pragma once
 
 #include <windows.h>

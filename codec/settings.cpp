@@ -29,6 +29,8 @@ EncoderSettings LoadEncoderSettings() {
         value <= kMaxJpegQuality)
         settings.jpegQuality = value;
     if (ReadDword(key.get(), kValuePngInterlace, value)) settings.pngInterlace = value != 0;
+    if (ReadDword(key.get(), kValueJpegOptimizeHuffman, value))
+        settings.jpegOptimizeHuffman = value != 0;
     return settings;
 }
 
@@ -38,7 +40,8 @@ bool SaveEncoderSettings(const EncoderSettings& settings) {
                         KEY_SET_VALUE, nullptr, key.put(), nullptr) != ERROR_SUCCESS)
         return false;
     return WriteDword(key.get(), kValueJpegQuality, settings.jpegQuality) &&
-           WriteDword(key.get(), kValuePngInterlace, settings.pngInterlace ? 1 : 0);
+           WriteDword(key.get(), kValuePngInterlace, settings.pngInterlace ? 1 : 0) &&
+           WriteDword(key.get(), kValueJpegOptimizeHuffman, settings.jpegOptimizeHuffman ? 1 : 0);
 }
 
 }  // namespace pixlode

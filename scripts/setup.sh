@@ -7,6 +7,9 @@ packages=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-de
           wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick xdotool
           fonts-ipafont-gothic locales clang zlib1g-dev python3 zip unzip libminizip-dev pkg-config)
 
+# The native encoders the codec benchmark compares with.
+packages+=(libjpeg-turbo-progs netpbm python3-pil)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,37 +1,70 @@
 // Makes COUNT photograph-like pictures between MIN_MP and MAX_MP megapixels,
 // stores each as BMP in WORK_DIR (the input of the native comparison), then
 // converts each BMP file to PNG and to JPEG through pixlode.dll as the
-// program does (GetPicture, then the codec's writer) and prints one line a
-// picture:
-//   picture INDEX WIDTH HEIGHT DECODE_MS PNG_MS JPEG_MS PNG_BYTES JPEG_BYTES
-//   codec_bench.exe WORK_DIR COUNT MIN_MP MAX_MP JPEG_QUALITY
+// program does (GetPicture, then the codec's writer), each step REPEAT times,
+// and prints the median times (ms) and the sizes (bytes):
+//   picture INDEX WIDTH HEIGHT DECODE_MS
+//   png INDEX MS BYTES
+//   jpeg INDEX QUALITY OPTIMIZED MS BYTES      (one line per JPEG setting)
+// Last, the pool figure: every picture encoded by THREADS threads at once,
+// as a batch conversion does, against the same encodes one after another:
+//   pool FORMAT THREADS SERIAL_MS PARALLEL_MS
+//   codec_bench.exe WORK_DIR COUNT MIN_MP MAX_MP REPEAT THREADS
 #include "codec_library.h"
 #include "photographs.h"
 #include "susie_plugin.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 constexpr char kSettingsKey[] = "Software\\Oskel\\Pixlode";
+
+// The JPEG settings measured: the reference quality with and without
+// optimised Huffman tables (chroma at full resolution), and a lower quality
+// whose chroma is halved both ways.
+struct JpegSetting {
+    DWORD quality;
+    DWORD optimized;
+};
+constexpr JpegSetting kJpegSettings[] = {{90, 0}, {90, 1}, {75, 1}};
 
 template <typename Fn>
 Fn Bind(HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
-double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
-    static LARGE_INTEGER frequency = [] {
+double NowMs() {
+    static const LARGE_INTEGER frequency = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
         return f;
     }();
-    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / frequency.QuadPart;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// The median time of REPEAT runs of work, which returns false on failure.
+double MedianMs(int repeat, const std::function<bool()>& work, bool& ok) {
+    std::vector<double> times;
+    for (int i = 0; i < repeat; ++i) {
+        const double start = NowMs();
+        ok = work() && ok;
+        times.push_back(NowMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 long long FileSize(const std::string& path) {
@@ -52,45 +85,102 @@ void SizeOf(int index, int count, double minMp, double maxMp, int32_t& width, in
 // The run's encoder settings, and the user's own put back afterwards.
 class SettingsForRun {
 public:
-    explicit SettingsForRun(DWORD quality) {
+    SettingsForRun() {
         RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                         &key_, nullptr);
-        hadQuality_ = Read("JpegQuality", quality_);
-        hadInterlace_ = Read("PngInterlace", interlace_);
-        Write("JpegQuality", quality);
+        for (Saved& s : saved_) s.had = Read(s.name, s.value);
+        Set(kJpegSettings[0]);
         Write("PngInterlace", 0);
     }
     ~SettingsForRun() {
-        if (hadQuality_) Write("JpegQuality", quality_); else RegDeleteValueA(key_, "JpegQuality");
-        if (hadInterlace_) Write("PngInterlace", interlace_); else RegDeleteValueA(key_, "PngInterlace");
+        for (const Saved& s : saved_) {
+            if (s.had)
+                Write(s.name, s.value);
+            else
+                RegDeleteValueA(key_, s.name);
+        }
         RegCloseKey(key_);
+    }
+    void Set(const JpegSetting& jpeg) {
+        Write("JpegQuality", jpeg.quality);
+        Write("JpegOptimizeHuffman", jpeg.optimized);
     }
 
 private:
+    struct Saved {
+        const char* name;
+        DWORD value = 0;
+        bool had = false;
+    };
     bool Read(const char* name, DWORD& value) {
         DWORD size = sizeof(value);
-        return RegQueryValueExA(key_, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) ==
-               ERROR_SUCCESS;
+        return RegQueryValueExA(key_, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
+                                &size) == ERROR_SUCCESS;
     }
     void Write(const char* name, DWORD value) {
-        RegSetValueExA(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+        RegSetValueExA(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                       sizeof(value));
     }
     HKEY key_ = nullptr;
-    DWORD quality_ = 0, interlace_ = 0;
-    bool hadQuality_ = false, hadInterlace_ = false;
+    Saved saved_[3] = {{"JpegQuality"}, {"JpegOptimizeHuffman"}, {"PngInterlace"}};
 };
+
+struct Decoded {
+    HLOCAL info = nullptr, bits = nullptr;
+    ~Decoded() {
+        if (info) LocalUnlock(info), LocalFree(info);
+        if (bits) LocalUnlock(bits), LocalFree(bits);
+    }
+    const BITMAPINFO* header() const { return static_cast<const BITMAPINFO*>(LocalLock(info)); }
+    const void* pixels() const { return LocalLock(bits); }
+};
+
+using Writer = int(__stdcall CodecLibrary::*)(const char*, int, const BITMAPINFO*, const void*);
+
+// Every picture through one writer: one after another, then by THREADS
+// threads taking the next picture as they become free.
+void PoolFigure(CodecLibrary* codec, Writer writer, const char* format,
+                const std::vector<Decoded>& pictures, const std::string& work, int threads) {
+    auto encode = [&](size_t i) {
+        const std::string path = work + "pool" + std::to_string(i) + "." + format;
+        return (codec->*writer)(path.c_str(), 0, pictures[i].header(), pictures[i].pixels()) == 0;
+    };
+    bool ok = true;
+    const double serialStart = NowMs();
+    for (size_t i = 0; i < pictures.size(); ++i) ok = encode(i) && ok;
+    const double serial = NowMs() - serialStart;
+
+    std::atomic<size_t> next{0};
+    std::atomic<bool> allOk{true};
+    const double parallelStart = NowMs();
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (size_t i; (i = next++) < pictures.size();)
+                if (!encode(i)) allOk = false;
+        });
+    for (std::thread& thread : pool) thread.join();
+    const double parallel = NowMs() - parallelStart;
+    if (!ok || !allOk) {
+        std::fprintf(stderr, "the pool's %s writes failed\n", format);
+        return;
+    }
+    std::printf("pool %s %d %.1f %.1f\n", format, threads, serial, parallel);
+    std::fflush(stdout);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: codec_bench WORK_DIR COUNT MIN_MP MAX_MP JPEG_QUALITY\n");
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: codec_bench WORK_DIR COUNT MIN_MP MAX_MP REPEAT THREADS\n");
         return 2;
     }
     const std::string work = std::string(argv[1]) + "\\";
     const int count = std::atoi(argv[2]);
     const double minMp = std::atof(argv[3]), maxMp = std::atof(argv[4]);
-    const DWORD quality = static_cast<DWORD>(std::atoi(argv[5]));
+    const int repeat = std::max(1, std::atoi(argv[5]));
+    const int threads = std::max(1, std::atoi(argv[6]));
 
     char self[MAX_PATH];
     std::string folder(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
@@ -103,46 +193,59 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pixlode.dll is not loadable from %s\n", folder.c_str());
         return 1;
     }
-    const SettingsForRun settings(quality);
+    SettingsForRun settings;
 
+    std::vector<Decoded> decodedPictures(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         int32_t width = 0, height = 0;
         SizeOf(i, count, minMp, maxMp, width, height);
         const std::string name = work + "photo" + std::to_string(i);
         {
-            const codec_bench::Picture photo = codec_bench::MakePhotograph(static_cast<uint32_t>(i), width, height);
+            const codec_bench::Picture photo =
+                codec_bench::MakePhotograph(static_cast<uint32_t>(i), width, height);
             if (codec->SaveBmp((name + ".bmp").c_str(), 0, photo.header(), photo.bits.data()) != 0) {
                 std::fprintf(stderr, "cannot write %s.bmp\n", name.c_str());
                 return 1;
             }
         }
-        LARGE_INTEGER t0, t1, t2, t3;
-        QueryPerformanceCounter(&t0);
-        HLOCAL info = nullptr, bits = nullptr;
-        const int decoded = getPicture((name + ".bmp").c_str(), 0, 0, &info, &bits, nullptr, 0);
-        QueryPerformanceCounter(&t1);
-        if (decoded != 0) {
-            std::fprintf(stderr, "GetPicture %s.bmp: %d\n", name.c_str(), decoded);
+        bool ok = true;
+        Decoded& decoded = decodedPictures[static_cast<size_t>(i)];
+        const double decodeMs = MedianMs(repeat, [&] {
+            if (decoded.info) LocalUnlock(decoded.info), LocalFree(decoded.info);
+            if (decoded.bits) LocalUnlock(decoded.bits), LocalFree(decoded.bits);
+            decoded.info = decoded.bits = nullptr;
+            return getPicture((name + ".bmp").c_str(), 0, 0, &decoded.info, &decoded.bits,
+                              nullptr, 0) == 0;
+        }, ok);
+        if (!ok) {
+            std::fprintf(stderr, "GetPicture %s.bmp failed\n", name.c_str());
             return 1;
         }
-        const auto* header = static_cast<const BITMAPINFO*>(LocalLock(info));
-        const void* pixels = LocalLock(bits);
-        const int png = codec->SavePng((name + ".png").c_str(), 0, header, pixels);
-        QueryPerformanceCounter(&t2);
-        const int jpeg = codec->SaveJpeg((name + ".jpg").c_str(), 0, header, pixels);
-        QueryPerformanceCounter(&t3);
-        LocalUnlock(info);
-        LocalUnlock(bits);
-        LocalFree(info);
-        LocalFree(bits);
-        if (png != 0 || jpeg != 0) {
-            std::fprintf(stderr, "writing %s: PNG %d, JPEG %d\n", name.c_str(), png, jpeg);
+        std::printf("picture %d %ld %ld %.1f\n", i, static_cast<long>(width),
+                    static_cast<long>(height), decodeMs);
+        const BITMAPINFO* header = decoded.header();
+        const void* pixels = decoded.pixels();
+        const double pngMs = MedianMs(repeat, [&] {
+            return codec->SavePng((name + ".png").c_str(), 0, header, pixels) == 0;
+        }, ok);
+        std::printf("png %d %.1f %lld\n", i, pngMs, FileSize(name + ".png"));
+        for (const JpegSetting& jpeg : kJpegSettings) {
+            settings.Set(jpeg);
+            const std::string file = name + "_q" + std::to_string(jpeg.quality) + ".jpg";
+            const double jpegMs = MedianMs(repeat, [&] {
+                return codec->SaveJpeg(file.c_str(), 0, header, pixels) == 0;
+            }, ok);
+            std::printf("jpeg %d %lu %lu %.1f %lld\n", i, jpeg.quality, jpeg.optimized, jpegMs,
+                        FileSize(file));
+        }
+        if (!ok) {
+            std::fprintf(stderr, "writing %s failed\n", name.c_str());
             return 1;
         }
-        std::printf("picture %d %ld %ld %.1f %.1f %.1f %lld %lld\n", i, static_cast<long>(width),
-                    static_cast<long>(height), Milliseconds(t0, t1), Milliseconds(t1, t2),
-                    Milliseconds(t2, t3), FileSize(name + ".png"), FileSize(name + ".jpg"));
         std::fflush(stdout);
     }
+    settings.Set(kJpegSettings[1]);
+    PoolFigure(codec, &CodecLibrary::SaveJpeg, "jpg", decodedPictures, work, threads);
+    PoolFigure(codec, &CodecLibrary::SavePng, "png", decodedPictures, work, threads);
     return 0;
 }

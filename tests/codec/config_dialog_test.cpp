@@ -94,7 +94,7 @@ TEST(SettingsDialog, ShowsTheSettingsAndSavesThemOnOk) {
     testing_support::SetRegistryDword(kSettingsKey, "JpegQuality", 85);
     testing_support::SetRegistryDword(kSettingsKey, "PngInterlace", 0);
     UINT shownQuality = 0;
-    UINT shownInterlace = 99;
+    UINT shownInterlace = 99, shownOptimize = 99;
     std::set<std::wstring> texts;
     const int result = WithDialogScript(
         [] { return Library().codec->ShowConfigDialog(nullptr); },
@@ -105,17 +105,23 @@ TEST(SettingsDialog, ShowsTheSettingsAndSavesThemOnOk) {
             shownQuality = GetDlgItemInt(dialog, IDC_JPEG_QUALITY, nullptr, FALSE);
             shownInterlace = static_cast<UINT>(
                 SendDlgItemMessageW(dialog, IDC_PNG_INTERLACE, BM_GETCHECK, 0, 0));
+            shownOptimize = static_cast<UINT>(
+                SendDlgItemMessageW(dialog, IDC_JPEG_OPTIMIZE_HUFFMAN, BM_GETCHECK, 0, 0));
             SetDlgItemInt(dialog, IDC_JPEG_QUALITY, 77, FALSE);
             SendDlgItemMessageW(dialog, IDC_PNG_INTERLACE, BM_SETCHECK, BST_CHECKED, 0);
+            SendDlgItemMessageW(dialog, IDC_JPEG_OPTIMIZE_HUFFMAN, BM_SETCHECK, BST_UNCHECKED, 0);
             PostMessageW(dialog, WM_COMMAND, IDOK, 0);
         });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(shownQuality, 85u);
     EXPECT_EQ(shownInterlace, static_cast<UINT>(BST_UNCHECKED));
-    for (const wchar_t* text : {L"JPEG 品質", L"PNG インターレース", L"OK", L"キャンセル"})
+    EXPECT_EQ(shownOptimize, static_cast<UINT>(BST_CHECKED)) << "optimised tables are the default";
+    for (const wchar_t* text :
+         {L"JPEG 品質", L"JPEG ハフマン表を最適化する", L"PNG インターレース", L"OK", L"キャンセル"})
         EXPECT_TRUE(texts.count(text)) << "control text missing";
     EXPECT_EQ(Setting("JpegQuality"), 77u);
     EXPECT_EQ(Setting("PngInterlace"), 1u);
+    EXPECT_EQ(Setting("JpegOptimizeHuffman"), 0u);
 }
 
 TEST(SettingsDialog, CancelKeepsTheSettings) {

@@ -13,8 +13,9 @@
 
 namespace codec_test {
 
-// Where the library keeps its settings (REG_DWORD values "JpegQuality" and
-// "PngInterlace"), spelled out here because other programs rely on it.
+// Where the library keeps its settings (REG_DWORD values "JpegQuality",
+// "JpegOptimizeHuffman" and "PngInterlace"), spelled out here because other
+// programs rely on it.
 inline constexpr char kSettingsKey[] = "Software\\Oskel\\Pixlode";
 
 struct Pixlode {
