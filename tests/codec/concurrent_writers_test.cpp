@@ -5,10 +5,11 @@
 #include "file_helpers.h"
 #include "test_support.h"
 #include "test_pictures.h"
+#include "unique_handle.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
-#include <latch>
 #include <memory>
 #include <string>
 #include <thread>
@@ -82,11 +83,14 @@ TEST_P(ConcurrentWriters, EightThreadsWriteWhatOneThreadWrites) {
 
     // [thread][round * formats + format]
     std::vector<std::vector<std::vector<uint8_t>>> together(kThreads);
-    std::latch start(kThreads);
+    // All threads start together on one event. (Not std::latch: its wait in
+    // this compiler's library can miss its wake-up on Windows and hang.)
+    const base::UniqueKernelHandle start(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(start);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
-            start.arrive_and_wait();
+            WaitForSingleObject(start.get(), INFINITE);
             for (int round = 0; round < kRounds; ++round)
                 for (const Format& format : kFormats)
                     together[t].push_back(Write(format, *pictures[t],
@@ -94,6 +98,7 @@ TEST_P(ConcurrentWriters, EightThreadsWriteWhatOneThreadWrites) {
                                                           std::to_string(round) + "." +
                                                           format.extension)));
         });
+    SetEvent(start.get());
     for (std::thread& thread : threads) thread.join();
 
     const size_t formats = std::size(kFormats);
