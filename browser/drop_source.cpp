@@ -1,0 +1,31 @@
+#include "drop_source.h"
+
+#include <new>
+
+CIDropSource* CIDropSource::Create() {
+    CIDropSource* created = new (std::nothrow) CIDropSource;
+    if (created) created->AddRef();
+    return created;
+}
+
+HRESULT CIDropSource::QueryInterface(REFIID iid, void** out) {
+    return base::QueryOwnInterface<IDropSource>(this, iid, out);
+}
+
+ULONG CIDropSource::AddRef() { return m_refs.Add(); }
+
+ULONG CIDropSource::Release() {
+    ULONG left = m_refs.Drop();
+    if (left == 0) delete this;
+    return left;
+}
+
+HRESULT CIDropSource::QueryContinueDrag(BOOL escapePressed, DWORD keyState) {
+    const DWORD buttons = keyState & (MK_LBUTTON | MK_RBUTTON);
+    if (escapePressed || buttons == (MK_LBUTTON | MK_RBUTTON)) return DRAGDROP_S_CANCEL;
+    if (buttons) return S_OK;
+    m_dropped = true;
+    return DRAGDROP_S_DROP;
+}
+
+HRESULT CIDropSource::GiveFeedback(DWORD) { return DRAGDROP_S_USEDEFAULTCURSORS; }
