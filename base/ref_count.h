@@ -1,14 +1,13 @@
-// The reference count of a small COM object of our own, and the
-// QueryInterface answer such an object gives: the object itself for
-// IUnknown and for its one interface, nothing else.
+// The reference counting of a small COM object of our own, for one
+// interface: AddRef and Release change the count by one and return the new
+// count, and Release destroys the object (made with new) at 0;
+// QueryInterface answers for IUnknown and that interface with the object
+// itself, and for nothing else.
 //
-//   ULONG AddRef() override { return refs_.Add(); }
-//   ULONG Release() override {
-//       ULONG left = refs_.Drop();
-//       if (left == 0) delete this;
-//       return left;
-//   }
-//   HRESULT QueryInterface(REFIID iid, void** out) override { return base::QueryOwnInterface<IFoo>(this, iid, out); }
+//   class CThing final : public base::RefCounted<IDropSource> { ... the interface's own methods ... };
+//
+// An object that does not live on the heap overrides Release with
+// CountDown, which never destroys.
 //
 // The objects are used on the user-interface thread only (inside the OLE
 // drag loop), so the count is a plain number, not an interlocked one.
@@ -18,31 +17,36 @@
 
 namespace base {
 
-class RefCount {
+template <typename Interface>
+class RefCounted : public Interface {
 public:
-    RefCount() = default;
-    RefCount(const RefCount&) = delete;
-    RefCount& operator=(const RefCount&) = delete;
+    RefCounted(const RefCounted&) = delete;
+    RefCounted& operator=(const RefCounted&) = delete;
 
-    // The new count.
-    ULONG Add() { return static_cast<ULONG>(++count_); }
-    ULONG Drop() { return static_cast<ULONG>(--count_); }
-    LONG Count() const { return count_; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (iid == __uuidof(IUnknown) || iid == __uuidof(Interface)) {
+            *out = static_cast<Interface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++count_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        ULONG left = CountDown();
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    RefCounted() = default;
+    virtual ~RefCounted() = default;
+    ULONG CountDown() { return static_cast<ULONG>(--count_); }
 
 private:
     LONG count_ = 0;
 };
-
-template <typename Interface>
-HRESULT QueryOwnInterface(Interface* self, REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(Interface)) {
-        *out = self;
-        self->AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
 
 }  // namespace base

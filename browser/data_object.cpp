@@ -75,18 +75,6 @@ CIDataObject::~CIDataObject() {
     for (FORMATETC& format : m_formats) ole_formats::FreeFormat(format);
 }
 
-HRESULT CIDataObject::QueryInterface(REFIID iid, void** out) {
-    return base::QueryOwnInterface<IDataObject>(this, iid, out);
-}
-
-ULONG CIDataObject::AddRef() { return m_refs.Add(); }
-
-ULONG CIDataObject::Release() {
-    ULONG left = m_refs.Drop();
-    if (left == 0) delete this;
-    return left;
-}
-
 HRESULT CIDataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
     if (!format || !medium) return E_INVALIDARG;
     medium->hGlobal = nullptr;

@@ -14,18 +14,12 @@
 
 #include "ref_count.h"
 
-class CIDataObject : public IDataObject {
+// Release destroys the object at a count of 0 (objects made with new).
+class CIDataObject : public base::RefCounted<IDataObject> {
 public:
     CIDataObject() = default;
     // Releases every stored medium.
-    virtual ~CIDataObject();
-    CIDataObject(const CIDataObject&) = delete;
-    CIDataObject& operator=(const CIDataObject&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    // Destroys the object at a count of 0 (objects made with new).
-    ULONG STDMETHODCALLTYPE Release() override;
+    ~CIDataObject() override;
 
     // The first stored format whose tymed shares a bit with the request's
     // and whose aspect and clipboard format equal it; lindex and ptd are
@@ -41,9 +35,6 @@ public:
     HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC* format, DWORD flags, IAdviseSink* sink, DWORD* connection) override;
     HRESULT STDMETHODCALLTYPE DUnadvise(DWORD connection) override;
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA** out) override;
-
-protected:
-    base::RefCount m_refs;
 
 private:
     // Parallel: m_media[i] is the medium stored under m_formats[i].

@@ -6,7 +6,7 @@ namespace Dovra {
 
 CDataSource::~CDataSource() { CoDisconnectObject(static_cast<IDataObject*>(this), 0); }
 
-ULONG CDataSource::Release() { return m_refs.Drop(); }
+ULONG CDataSource::Release() { return CountDown(); }
 
 HRESULT CDataSource::GetData(FORMATETC* format, STGMEDIUM* medium) {
     HRESULT result = CIDataObject::GetData(format, medium);

@@ -8,18 +8,6 @@ CIDropSource* CIDropSource::Create() {
     return created;
 }
 
-HRESULT CIDropSource::QueryInterface(REFIID iid, void** out) {
-    return base::QueryOwnInterface<IDropSource>(this, iid, out);
-}
-
-ULONG CIDropSource::AddRef() { return m_refs.Add(); }
-
-ULONG CIDropSource::Release() {
-    ULONG left = m_refs.Drop();
-    if (left == 0) delete this;
-    return left;
-}
-
 HRESULT CIDropSource::QueryContinueDrag(BOOL escapePressed, DWORD keyState) {
     const DWORD buttons = keyState & (MK_LBUTTON | MK_RBUTTON);
     if (escapePressed || buttons == (MK_LBUTTON | MK_RBUTTON)) return DRAGDROP_S_CANCEL;

@@ -7,14 +7,10 @@
 
 #include "ref_count.h"
 
-class CIDropSource final : public IDropSource {
+class CIDropSource final : public base::RefCounted<IDropSource> {
 public:
     // A new drop source with one reference; null when it cannot be allocated.
     static CIDropSource* Create();
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escapePressed, DWORD keyState) override;
     HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
@@ -24,10 +20,7 @@ public:
 
 private:
     CIDropSource() = default;
-    ~CIDropSource() = default;
-    CIDropSource(const CIDropSource&) = delete;
-    CIDropSource& operator=(const CIDropSource&) = delete;
+    ~CIDropSource() override = default;
 
-    base::RefCount m_refs;
     bool m_dropped = false;
 };

@@ -30,18 +30,6 @@ CEnumFormatEtc::~CEnumFormatEtc() {
     for (FORMATETC& format : m_formats) ole_formats::FreeFormat(format);
 }
 
-HRESULT CEnumFormatEtc::QueryInterface(REFIID iid, void** out) {
-    return base::QueryOwnInterface<IEnumFORMATETC>(this, iid, out);
-}
-
-ULONG CEnumFormatEtc::AddRef() { return m_refs.Add(); }
-
-ULONG CEnumFormatEtc::Release() {
-    ULONG left = m_refs.Drop();
-    if (left == 0) delete this;
-    return left;
-}
-
 HRESULT CEnumFormatEtc::Next(ULONG count, FORMATETC* formats, ULONG* fetched) {
     if (fetched) *fetched = 0;
     if (count == 0 || !formats) return S_FALSE;

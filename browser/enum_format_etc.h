@@ -10,15 +10,11 @@
 
 #include "ref_count.h"
 
-class CEnumFormatEtc final : public IEnumFORMATETC {
+class CEnumFormatEtc final : public base::RefCounted<IEnumFORMATETC> {
 public:
     // A new enumerator over copies of formats, its cursor at `cursor`,
     // with one reference; null when it cannot be allocated.
     static CEnumFormatEtc* Create(const std::vector<FORMATETC>& formats, size_t cursor = 0);
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // Up to count formats from the cursor on; S_OK only when all count
     // came. Without `fetched` only one may be asked for.
@@ -30,11 +26,8 @@ public:
 
 private:
     CEnumFormatEtc() = default;
-    ~CEnumFormatEtc();
-    CEnumFormatEtc(const CEnumFormatEtc&) = delete;
-    CEnumFormatEtc& operator=(const CEnumFormatEtc&) = delete;
+    ~CEnumFormatEtc() override;
 
-    base::RefCount m_refs;
     std::vector<FORMATETC> m_formats;
     size_t m_cursor = 0;
 };
