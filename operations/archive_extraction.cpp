@@ -1,3 +1,4 @@
+// The extraction of a whole archive file into a folder (see the header).
 #include "archive_extraction.h"
 
 #include "entry_table.h"
@@ -20,7 +21,7 @@ bool CreateArchiveFolder(const std::string& base, const char* archivePath, std::
     return true;
 }
 
-ArchiveExtractionResult ExtractArchive(const core::AppContext& context, const std::string& destination,
+ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
                                        const std::string& archivePath, const core::PluginModule& plugin,
                                        Progress& progress, FailureList& failures) {
     ArchiveExtractionResult outcome;

@@ -1,7 +1,7 @@
 // The extraction of a whole archive file into a folder, every entry in
 // its sub-folder, below a folder named after the archive when the setting
 // "アーカイブ名でフォルダを作成" is on. Used for the archives selected in a
-// folder listing.
+// folder listing. Every entry is written as it is (through EntryWriter).
 #pragma once
 
 #include <string>
@@ -25,7 +25,7 @@ struct ArchiveExtractionResult {
 
 // destination: the output folder (it exists). Entries that fail go on
 // failures as "archive name: entry name".
-ArchiveExtractionResult ExtractArchive(const core::AppContext& context, const std::string& destination,
+ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
                                        const std::string& archivePath, const core::PluginModule& plugin,
                                        Progress& progress, FailureList& failures);
 

@@ -15,6 +15,7 @@
 #include "fixture_archive.h"
 #include "plugin_selection.h"
 #include "read_only_folder.h"
+#include "small_disk.h"
 #include "registry_keys.h"
 #include "selected_extraction.h"
 #include "susie_plugin.h"
@@ -155,6 +156,23 @@ TEST_F(ExtractionTest, AnOutputFolderThatTakesNoFilesStopsTheRunWithAMessage) {
     EXPECT_NE(FailureBoxes()[0].find("出力先フォルダに書き込めません"), std::string::npos);
     EXPECT_EQ(FailureBoxes()[1], "a.txt\n");
     EXPECT_EQ(ReadFile(files / "out\\a.txt"), "old");
+}
+
+TEST_F(ExtractionTest, AFullDiskStopsTheRunAndLeavesNoPartOfTheFileItCouldNotWrite) {
+    const std::string block(40 * 1024, 'b');
+    std::string archive = files.Write("pics.fx", FixtureArchive({{"one.bin", block}, {"two.bin", block}, {"three.bin", block}}));
+    Open(archive);
+    context->createArchiveFolder = false;
+    std::string out = files.MakeFolder("out");
+    testing_support::SmallDisk disk(out, 64);
+    if (!disk.Works()) GTEST_SKIP() << "this system cannot mount a small disk";
+    operations::ExtractSelectedEntries(*context, {0, 1, 2}, susie::kOutputMemory, nullptr, progress);
+    EXPECT_EQ(progress.items, (std::vector<std::string>{"one.bin", "two.bin"}));
+    ASSERT_EQ(FailureBoxes().size(), 2u);
+    EXPECT_NE(FailureBoxes()[0].find("ディスクの空き容量が足りません"), std::string::npos);
+    EXPECT_EQ(FailureBoxes()[1], "two.bin\n");
+    EXPECT_EQ(Tree(out), std::vector<std::string>{"one.bin"});
+    EXPECT_EQ(ReadFile(out + "\\one.bin"), block);
 }
 
 class HostilePluginTest : public ExtractionTest {
