@@ -46,6 +46,7 @@ protected:
     void StartWith(const std::string& path, const std::string& title, bool folder = false) {
         e2e::WriteRecentList(folder ? e2e::kRecentFoldersKey : e2e::kRecentFilesKey, folder ? 4 : 8, {path});
         ASSERT_TRUE(Start());
+        before = AllDragFolders();
         ASSERT_TRUE(main.PostCommand(folder ? program::kRecentFolderCommand : program::kRecentFileCommand));
         ASSERT_TRUE(TitleBecomes("Tarnwick - " + title));
         list = std::make_unique<e2e::RemoteListView>(main.Control(program::kList));
@@ -63,8 +64,16 @@ protected:
 
     // The folders the program's drags made in its work folder: the work
     // folders are "~SPI…" in the temporary folder, a drag's folder in one
-    // of them is named after the program's process.
+    // of them is named after the program's process (whose number an
+    // earlier process may have had: what was there at the start is not
+    // counted).
     std::vector<std::string> DragFolders() const {
+        std::vector<std::string> made;
+        for (const std::string& folder : AllDragFolders())
+            if (std::find(before.begin(), before.end(), folder) == before.end()) made.push_back(folder);
+        return made;
+    }
+    std::vector<std::string> AllDragFolders() const {
         char temp[MAX_PATH] = {};
         GetTempPathA(sizeof temp, temp);
         char prefix[32];
@@ -80,6 +89,7 @@ protected:
     testing_support::TempFolder work;
     testing_support::TempFolder received;
     std::unique_ptr<e2e::RemoteListView> list;
+    std::vector<std::string> before;
 
 private:
     static std::vector<std::string> Folders(const std::string& pattern) {

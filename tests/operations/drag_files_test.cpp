@@ -153,6 +153,8 @@ TEST_F(DragFilesTest, TheSelectedEntriesAreExtractedAtTheFirstRequestEachUnderIt
     for (const std::string& path : paths) EXPECT_FALSE(FileExists(path)) << path;
     const std::string folder = paths[0].substr(0, paths[0].rfind('\\') + 1);
     EXPECT_EQ(testing_support::FilesBelow(folder), Files{"foreign.txt"});
+    // The work folder is shared by every program of the test prefix.
+    testing_support::RemoveTree(folder);
 }
 
 TEST_F(DragFilesTest, EachDragHasAFolderOfItsOwnAndNoPluginOrTableGivesNothing) {
