@@ -48,6 +48,10 @@ public:
     // handlers in at start. A command without a handler does nothing.
     using CommandHandler = void (*)(CPropList& page, WORD id);
     void SetCommandHandler(WORD id, CommandHandler handler) { m_commandHandlers[id] = handler; }
+    // Dragging the selected rows out (LVN_BEGINDRAG) is plugged in the same
+    // way, since an archive's entries are extracted for it.
+    using DragHandler = void (*)(CPropList& page);
+    void SetDragHandler(DragHandler handler) { m_dragHandler = handler; }
 
     tk::CListViewCtrl& List() { return m_list; }
     core::AppContext* Context() const { return m_context; }
@@ -104,5 +108,6 @@ private:
     browser::WorkCopies m_nestedArchiveCopies;
     browser::WorkCopies m_handedOnCopies;
     std::map<WORD, CommandHandler> m_commandHandlers;
+    DragHandler m_dragHandler = nullptr;
     void RunPluggedCommand(WORD id);
 };

@@ -1,6 +1,6 @@
 // Commands of the list page whose work lives elsewhere: each runs the
-// handler the program plugged in for it (SetCommandHandler), or does
-// nothing while there is none.
+// handler the program plugged in for it (SetCommandHandler,
+// SetDragHandler), or does nothing while there is none.
 #include "prop_list.h"
 
 void CPropList::RunPluggedCommand(WORD id) {
@@ -8,7 +8,10 @@ void CPropList::RunPluggedCommand(WORD id) {
     if (handler != m_commandHandlers.end() && handler->second) handler->second(*this, id);
 }
 
-LRESULT CPropList::OnListBeginDrag(NMHDR*) { return 0; }
+LRESULT CPropList::OnListBeginDrag(NMHDR*) {
+    if (m_dragHandler) m_dragHandler(*this);
+    return 0;
+}
 void CPropList::OnExtract(WORD, WORD id, HWND) { RunPluggedCommand(id); }
 void CPropList::OnConvert(WORD, WORD id, HWND) { RunPluggedCommand(id); }
 void CPropList::OnFileInfo(WORD, WORD id, HWND) { RunPluggedCommand(id); }

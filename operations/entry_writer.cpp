@@ -94,6 +94,9 @@ bool FindWrittenFile(const std::string& folder, std::string& path) {
     return false;
 }
 
+bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecord& record, const std::string& destination,
+                        bool setTimes, DWORD& error);
+
 }  // namespace
 
 bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry) {
@@ -147,20 +150,20 @@ bool EntryWriter::Extract(const susie::FileEntryRecord& record, const std::strin
     }
     if (folderRecord) return true;
     DWORD error = 0;
-    bool written = (source_.mode & susie::kOutputMemory) ? WriteFromMemory(record, destination, error)
-                                                         : WriteThroughFolder(record, destination, false, error);
-    if (written) return true;
+    if (WriteEntryFile(source_, record, destination, error)) return true;
     Fail(record);
     return CheckWritable(error, base);
 }
 
-bool EntryWriter::WriteFromMemory(const susie::FileEntryRecord& record, const std::string& destination,
-                                  DWORD& error) {
+namespace {
+
+bool WriteFromMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, const std::string& destination,
+                     DWORD& error) {
     FetchedEntry entry;
-    if (!FetchToMemory(source_, record, entry)) {
+    if (!FetchToMemory(source, record, entry)) {
         if (!entry.blockTooSmall && record.filesize > kLargestEntryInMemory) {
             entry.block.reset();
-            return WriteThroughFolder(record, destination, true, error);
+            return WriteThroughFolder(source, record, destination, true, error);
         }
         return false;
     }
@@ -176,13 +179,13 @@ bool EntryWriter::WriteFromMemory(const susie::FileEntryRecord& record, const st
 // The plug-in writes the entry into a fresh folder of ours beside the
 // destination, under whatever name it likes; the file is then moved to the
 // checked destination, over an existing file only once it is complete.
-bool EntryWriter::WriteThroughFolder(const susie::FileEntryRecord& record, const std::string& destination,
-                                     bool setTimes, DWORD& error) {
+bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecord& record, const std::string& destination,
+                        bool setTimes, DWORD& error) {
     std::string scratch;
     if (!CreateScratchFolder(FolderOf(destination), scratch, error)) return false;
     char dest[MAX_PATH];
     std::snprintf(dest, sizeof dest, "%s\\", scratch.c_str());
-    int result = CallGetFile(source_, record, dest, source_.mode & ~susie::kOutputMemory);
+    int result = CallGetFile(source, record, dest, source.mode & ~susie::kOutputMemory);
     std::string written;
     bool ok = result == susie::kSuccess && FindWrittenFile(scratch, written);
     if (ok && setTimes && record.timestamp != 0) {
@@ -196,6 +199,15 @@ bool EntryWriter::WriteThroughFolder(const susie::FileEntryRecord& record, const
     }
     RemoveFolderTree(scratch);
     return ok;
+}
+
+}  // namespace
+
+bool WriteEntryFile(const ArchiveSource& source, const susie::FileEntryRecord& record,
+                    const std::string& destination, DWORD& error) {
+    error = 0;
+    return (source.mode & susie::kOutputMemory) ? WriteFromMemory(source, record, destination, error)
+                                                : WriteThroughFolder(source, record, destination, false, error);
 }
 
 bool EntryWriter::CheckWritable(DWORD error, const std::string& base) {

@@ -59,6 +59,16 @@ std::string RecordName(const susie::FileEntryRecord& record);
 // a few GiB).
 constexpr uint32_t kLargestEntryInMemory = 256u << 20;
 
+// Writes the record's entry as the file destination (a path already
+// checked, e.g. by JoinEntryPath, in a folder that exists): fetched to
+// memory and written by us, or, when source.mode lacks kOutputMemory or the
+// entry is too large for memory, written by the plug-in into a folder of
+// ours beside it and moved there. An existing file is replaced only by a
+// complete one. False when the entry cannot be had or written; error is
+// the system's error of a failed write (0 for a failure of the plug-in).
+bool WriteEntryFile(const ArchiveSource& source, const susie::FileEntryRecord& record,
+                    const std::string& destination, DWORD& error);
+
 class EntryWriter {
 public:
     // failures receives the names of the entries that fail, prefixed with
@@ -79,9 +89,6 @@ private:
     // A write failed with error: is it one after which nothing can be
     // written to base any more?
     bool CheckWritable(DWORD error, const std::string& base);
-    bool WriteFromMemory(const susie::FileEntryRecord& record, const std::string& destination, DWORD& error);
-    bool WriteThroughFolder(const susie::FileEntryRecord& record, const std::string& destination, bool setTimes,
-                            DWORD& error);
 
     ArchiveSource source_;
     FailureList& failures_;

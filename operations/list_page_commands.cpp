@@ -2,6 +2,7 @@
 #include "list_page_commands.h"
 
 #include "extract_file_progress.h"
+#include "list_drag.h"
 #include "resource.h"
 #include "susie_plugin.h"
 
@@ -14,6 +15,7 @@ void RunExtraction(CPropList& page, unsigned mode) {
 
 void InstallListPageCommands(CPropList& page) {
     page.SetCommandHandler(ID_FILE_EXTRACT, [](CPropList& list, WORD) { RunExtraction(list, susie::kOutputMemory); });
+    page.SetDragHandler(DragSelectedRows);
 }
 
 }  // namespace operations

@@ -1,5 +1,5 @@
 // The list page's commands whose work is in this folder, plugged into the
-// page by the program at start: "展開(&E)" so far.
+// page by the program at start: "展開(&E)" so far, and dragging rows out.
 #pragma once
 
 #include "prop_list.h"

@@ -1,0 +1,38 @@
+#include "list_drop_source.h"
+
+#include "entry_table.h"
+#include "file_list_block.h"
+#include "plugin_selection.h"
+#include "shown_folder.h"
+#include "wait_cursor.h"
+
+namespace operations {
+
+bool CListDropSource::RenderGlobal(const FORMATETC& format, HGLOBAL& out) {
+    if (format.cfFormat != CF_HDROP) return false;
+    if (m_files.Paths().empty() && !ExtractSelected()) return false;
+    out = browser::BuildFileList(m_files.Paths());
+    return out != nullptr;
+}
+
+bool CListDropSource::ExtractSelected() {
+    // The receiver's request is answered on this thread, inside the drag
+    // loop, while the user holds the button over it.
+    tk::CWaitCursor wait;
+    core::PluginModule* plugin = core::SelectForFile(m_context->catalogue, m_context->CurrentPath(), 0);
+    if (!plugin) return false;
+    core::EntryTableView table(m_context->EntryTable());
+    if (!table.IsValid()) return false;
+    ArchiveSource source;
+    source.plugin = plugin;
+    source.path = m_context->CurrentPath();
+    source.mode = susie::kOutputMemory;
+    for (LPARAM index : SelectedItemData(m_list)) {
+        const susie::FileEntryRecord* record = table.At(static_cast<size_t>(index));
+        // An entry that cannot be had is left out of the list, silently.
+        if (record) m_files.Write(source, *record);
+    }
+    return true;
+}
+
+}  // namespace operations
