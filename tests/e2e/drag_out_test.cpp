@@ -198,7 +198,6 @@ TEST_F(E2EDragOut, ArchiveEntriesAreExtractedForTheDropUnderTheirOwnNamesAndGone
 }
 
 TEST_F(E2EDragOut, ACancelledDragWritesNothing) {
-    AddZipPlugin();
     const std::string archive = work.Write("pics.zip", e2e_files::SmallZip("note.txt"));
     StartWith(archive, "pics.zip");
     e2e::FileDropWindow target(received.Path(), kDropArea);
@@ -229,7 +228,6 @@ TEST_F(E2EDragOut, ACancelledDragWritesNothing) {
 // its own, whatever its style; that the page refuses dropped files while
 // its drag runs is seen in the case above.)
 TEST_F(E2EDragOut, AnArchiveDragDroppedOnThePageItselfOpensNothing) {
-    AddZipPlugin();
     // A nested archive, which the page would list if it took the drop.
     const std::string inner = e2e_files::SmallZip("inside.txt");
     const std::string archive =
