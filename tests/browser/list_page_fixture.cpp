@@ -105,23 +105,6 @@ void ListPageTest::Pump() {
     }
 }
 
-std::string ListPageTest::FixtureArchive(const std::vector<Entry>& entries, uint32_t options) {
-    fixture::ArchiveHeader header = {};
-    std::memcpy(header.magic, fixture::kArchiveMagic, sizeof header.magic);
-    header.count = static_cast<uint32_t>(entries.size());
-    header.options = options;
-    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
-    for (const Entry& entry : entries) {
-        fixture::ArchiveEntryHeader entryHeader = {};
-        std::memcpy(entryHeader.name, entry.name.data(), std::min(entry.name.size(), sizeof entryHeader.name - 1));
-        entryHeader.size = static_cast<uint32_t>(entry.bytes.size());
-        entryHeader.timestamp = entry.timestamp;
-        bytes.append(reinterpret_cast<const char*>(&entryHeader), sizeof entryHeader);
-        bytes += entry.bytes;
-    }
-    return bytes;
-}
-
 std::string ListPageTest::FixturePicture(uint16_t width, uint16_t height, bool withPixels) {
     fixture::PictureHeader header = {};
     std::memcpy(header.magic, fixture::kPictureMagic, sizeof header.magic);

@@ -11,6 +11,8 @@
 // captured (`boxes`), and with a folder `files` for its own files.
 #pragma once
 
+#include "fixture_archive.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -66,12 +68,10 @@ protected:
 
     // An archive of the fixture format: entries of name (up to 63 bytes,
     // "folder\\name" allowed) and bytes.
-    struct Entry {
-        std::string name;
-        std::string bytes;
-        uint32_t timestamp = 0;
-    };
-    static std::string FixtureArchive(const std::vector<Entry>& entries, uint32_t options = 0);
+    using Entry = testing_support::FixtureEntry;
+    static std::string FixtureArchive(const std::vector<Entry>& entries, uint32_t options = 0) {
+        return testing_support::FixtureArchive(entries, options);
+    }
 
     // A picture of the fixture format, width x height, all grey; without
     // its pixels the image plug-in accepts it and fails on it (broken
