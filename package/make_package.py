@@ -127,6 +127,7 @@ def make(args):
             for src, screenshot in pictures:
                 package.write(screenshot, folder + src)
             package.writestr(folder + README, readme_bytes(readme_source, args.version, rows))
+        os.chmod(partial, 0o644)  # mkstemp makes it private
         os.replace(partial, output)
     finally:
         if os.path.exists(partial):
