@@ -40,8 +40,11 @@ public:
                                     "\" \"%1\"";
         RegSetValueA(HKEY_CLASSES_ROOT, (std::string(kProgId) + "\\shell\\open\\command").c_str(), REG_SZ,
                      command.c_str(), static_cast<DWORD>(command.size()));
-        for (const char* extension : {".html", ".txt"}) {
-            saved_.push_back({extension, DefaultValue(extension)});
+        // A run that was killed left our class in place: the prefix's own
+        // classes are the ones to come back then.
+        for (const auto& [extension, ownClass] : {std::pair{".html", "htmlfile"}, std::pair{".txt", "txtfile"}}) {
+            const std::string old = DefaultValue(extension);
+            saved_.push_back({extension, old == kProgId ? ownClass : old});
             RegSetValueA(HKEY_CLASSES_ROOT, extension, REG_SZ, kProgId, sizeof kProgId - 1);
         }
     }
