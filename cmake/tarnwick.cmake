@@ -15,7 +15,7 @@ endfunction()
 
 # A GoogleTest program run under Wine; each test is listed when ctest runs.
 #   tarnwick_test(target [SHARED_USER_STATE] [RUN_ALONE] [TEST_PREFIX prefix] sources...
-#                 [ENVIRONMENT VAR=value...])
+#                 [ENVIRONMENT VAR=value...] [PROPERTIES name value...])
 # SHARED_USER_STATE: the tests use what every program of the test prefix
 # shares (the program's registry keys, the work folder ~SPI0000), so they
 # run one at a time with the other such tests.
@@ -25,9 +25,10 @@ endfunction()
 # a folder's tests.
 # ENVIRONMENT, after the sources: variables the tests run with (Wine hands
 # them on to the program).
+# PROPERTIES, after the sources: further test properties (fixtures).
 include(GoogleTest)
 function(tarnwick_test target)
-  cmake_parse_arguments(arg "SHARED_USER_STATE;RUN_ALONE" "TEST_PREFIX" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(arg "SHARED_USER_STATE;RUN_ALONE" "TEST_PREFIX" "ENVIRONMENT;PROPERTIES" ${ARGN})
   add_executable(${target} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
   set(properties TIMEOUT 120)
@@ -40,6 +41,7 @@ function(tarnwick_test target)
   if(arg_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${arg_ENVIRONMENT}")
   endif()
+  list(APPEND properties ${arg_PROPERTIES})
   set(prefix)
   if(arg_TEST_PREFIX)
     set(prefix TEST_PREFIX ${arg_TEST_PREFIX})

@@ -27,16 +27,22 @@ StartFolders StartFolders::OfThisProcess() {
     DWORD length = GetCurrentDirectoryA(MAX_PATH, path);
     if (length > 0 && length < MAX_PATH) folders.current = path;
 
-    length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-        const char* name = GetFileNamePart(path);
-        if (name != path) {
-            std::string folder(path, static_cast<size_t>(name - path - 1));  // without the backslash
-            if (folder.size() == 2 && folder[1] == ':') folder += '\\';        // "C:" alone is a drive's current folder
-            folders.program = folder;
-        }
+    std::string folder = ProgramFolder();
+    if (!folder.empty()) {
+        folder.pop_back();                                            // the backslash
+        if (folder.size() == 2 && folder[1] == ':') folder += '\\';  // "C:" alone is a drive's current folder
+        folders.program = folder;
     }
     return folders;
+}
+
+std::string ProgramFolder() {
+    char path[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    const char* name = GetFileNamePart(path);
+    if (name == path) return {};
+    return std::string(path, static_cast<size_t>(name - path));
 }
 
 bool IsSameFolder(const std::string& a, const std::string& b) {

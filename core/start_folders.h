@@ -20,6 +20,10 @@ struct StartFolders {
     static StartFolders OfThisProcess();
 };
 
+// The folder of this process's program file with its trailing backslash,
+// or empty when the path cannot be had.
+std::string ProgramFolder();
+
 // True when both paths name one existing folder, however they are spelt
 // (letter case, a trailing backslash, a short name).
 bool IsSameFolder(const std::string& a, const std::string& b);

@@ -2,6 +2,7 @@
 
 #include "about_dlg.h"
 #include "app_module.h"
+#include "help_command.h"
 #include "image_view_windows.h"
 #include "list_page_commands.h"
 #include "message_box.h"
@@ -96,13 +97,7 @@ void CMainDlg::OnClose(WORD, WORD, HWND) {
 void CMainDlg::OnBatchConvertArchive(WORD, WORD, HWND) {}
 void CMainDlg::OnBatchConvertFolder(WORD, WORD, HWND) {}
 
-void CMainDlg::OnHelp(WORD, WORD, HWND) {
-    // Bare names: the shell looks for them in the current directory.
-    auto open = [&](const char* file) {
-        return reinterpret_cast<INT_PTR>(ShellExecuteA(m_hWnd, "open", file, nullptr, nullptr, SW_SHOWNORMAL));
-    };
-    if (open("manual.html") <= 32) open("readme.txt");
-}
+void CMainDlg::OnHelp(WORD, WORD, HWND) { OpenHelp(m_hWnd); }
 
 void CMainDlg::OnAbout(WORD, WORD, HWND) { CAboutDlg().DoModal(GetActiveWindow()); }
 

@@ -38,6 +38,7 @@ TEST_F(E2EDrop, ADroppedTextFileIsUnsupportedAndOfSeveralFilesTheFirstOpens) {
         ASSERT_TRUE(box);
         EXPECT_EQ(e2e::MessageBoxText(box), "ファイルが開けません");
         EXPECT_EQ(GetWindow(box, GW_OWNER), main.Handle());
+        SaveScreenshot("result-box", box);
         ASSERT_TRUE(e2e::PressButton(box, IDOK));
         EXPECT_TRUE(e2e::WaitUntilGone(box));
     }

@@ -108,12 +108,29 @@ TEST_F(E2EMainWindow, ClearingTheRegistryLeavesNoSettingsAtExit) {
     EXPECT_EQ(e2e::MessageBoxText(box), "アンインストールする場合は、このまま速やかに終了して下さい");
     EXPECT_EQ(GetWindow(box, GW_OWNER), main.Handle());
     EXPECT_FALSE(e2e::KeyExists(e2e::kMakerKey));
+    SaveScreenshot("clear-registry", box);
     ASSERT_TRUE(e2e::PressButton(box, IDOK));
     EXPECT_TRUE(e2e::WaitUntilGone(box));
 
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
     EXPECT_FALSE(e2e::KeyExists(e2e::kConfigKey));
     EXPECT_FALSE(e2e::KeyExists(e2e::kProgramKey));
+}
+
+// The About box reads the version resource of the program's own file.
+TEST_F(E2EMainWindow, TheAboutBoxShowsTheProgramsVersionAndCopyright) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(main.PostCommand(program::kAboutCommand));
+    HWND box = e2e::WaitForDialog(process.Id(), main.Handle(), "About");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), main.Handle());
+    const std::string text = e2e::TextOf(GetDlgItem(box, program::kAboutText));
+    EXPECT_EQ(text.rfind("Tarnwick  ver. ", 0), 0u) << text;
+    EXPECT_NE(text.find("\n\nCopyright (C) "), std::string::npos) << text;
+    SaveScreenshot("about", box);
+    ASSERT_TRUE(e2e::PressButton(box, IDOK));
+    EXPECT_TRUE(e2e::WaitUntilGone(box));
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 
 }  // namespace

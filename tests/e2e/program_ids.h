@@ -15,6 +15,8 @@ inline constexpr int kClearRegistryCommand = 32788;
 inline constexpr int kRecentFolderCommand = 32790;  // the newest recent folder
 inline constexpr int kExitCommand = 57665;          // "終了(&X)"
 inline constexpr int kCloseBoxCode = 61536;         // SC_CLOSE, the exit code of the close box
+inline constexpr int kHelpCommand = 57670;          // "ヘルプ(&H)" of the Help menu
+inline constexpr int kAboutCommand = 57664;         // "&About... Tarnwick"
 
 // Pages of the main window.
 inline constexpr int kListPage = 0;
@@ -45,6 +47,7 @@ inline constexpr int kSearchPath = 1021;
 inline constexpr int kPerformanceCount = 1043;
 inline constexpr int kReloadButton = 1036;          // "リロード"
 inline constexpr int kPluginSettingsButton = 1037;  // "設定"
+inline constexpr int kCodecSettingsButton = 1041;   // "詳細設定"
 
 // The six check boxes with the bit of "flags" each one stands for.
 struct FlagBox {
@@ -55,6 +58,12 @@ inline constexpr FlagBox kFlagBoxes[] = {
     {kCreateArchiveFolder, 0x01}, {kExtractNestedArchives, 0x02}, {kExtractSubfolders, 0x04},
     {kExtractImagesOnly, 0x08},   {kSearchSusieFolder, 0x10},     {kSearchUserFolder, 0x20},
 };
+
+// The About box: the text made from the version resource.
+inline constexpr int kAboutText = 1042;
+
+// The codec library's settings dialog.
+inline constexpr char kCodecSettingsCaption[] = "Pixlode の設定";
 
 // The plug-in settings dialog.
 inline constexpr char kPluginSettingsCaption[] = "プラグインの設定";

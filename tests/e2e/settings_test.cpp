@@ -99,4 +99,19 @@ TEST_F(E2ESettings, ThePluginDialogListsThePluginsByFileNameWithTheCodecLast) {
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 
+// "詳細設定" opens the codec library's own dialog, modal over the program.
+TEST_F(E2ESettings, TheCodecSettingsButtonOpensTheCodecLibrarysDialog) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(main.SelectPage(program::kSettingsPage));
+    ASSERT_TRUE(e2e::Click(main.Control(program::kCodecSettingsButton)));
+    HWND dialog = e2e::WaitForDialog(process.Id(), main.Handle(), program::kCodecSettingsCaption);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), main.Handle());
+    EXPECT_FALSE(IsWindowEnabled(main.Handle())) << "the dialog is modal";
+    SaveScreenshot("codec-settings", dialog);
+    ASSERT_TRUE(e2e::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(e2e::WaitUntilGone(dialog));
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
 }  // namespace

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""What the download holds, read from the ZIP as a user would unpack it:
+one folder with the shipped programs, the manual, its pictures and the
+readme, nothing else; a manual whose links and pictures all resolve inside
+the package; a readme in code page 932 with CRLF line ends that names
+every file, the version and zlib's notice."""
+
+import argparse
+import html.parser
+import posixpath
+import sys
+import unittest
+import urllib.parse
+import zipfile
+
+ARGS = None
+
+
+class Links(html.parser.HTMLParser):
+    """Every href and src of a page, and every id it defines."""
+
+    def __init__(self):
+        super().__init__()
+        self.references = []  # (tag, attribute, value)
+        self.ids = set()
+        self.charset = None
+
+    def handle_starttag(self, tag, attrs):
+        attributes = dict(attrs)
+        if "id" in attributes:
+            self.ids.add(attributes["id"])
+        if tag == "meta" and "charset" in attributes:
+            self.charset = attributes["charset"].lower()
+        for name in ("href", "src"):
+            if name in attributes:
+                self.references.append((tag, name, attributes[name]))
+
+
+def shipped_names():
+    with open(ARGS.shipped, encoding="utf-8") as lines:
+        return [posixpath.basename(line.split("\t")[0].replace("\\", "/")) for line in lines if line.strip()]
+
+
+class PackageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.package = zipfile.ZipFile(ARGS.zip)
+        cls.folder = "tarnwick-%s/" % ARGS.version
+        cls.names = [info.filename for info in cls.package.infolist() if not info.is_dir()]
+        cls.manual = cls.package.read(cls.folder + "manual.html").decode("utf-8")
+        cls.links = Links()
+        cls.links.feed(cls.manual)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.package.close()
+
+    def test_one_folder_holds_the_programs_the_manual_its_pictures_and_the_readme_and_nothing_else(self):
+        self.assertIsNone(self.package.testzip())
+        self.assertTrue(all(name.startswith(self.folder) for name in self.names), self.names)
+        inside = sorted(name[len(self.folder):] for name in self.names)
+        pictures = sorted({value for tag, _, value in self.links.references if tag == "img"})
+        self.assertEqual(inside, sorted(shipped_names() + ["manual.html", "readme.txt"] + pictures))
+        for name in shipped_names():
+            self.assertRegex(name, r"\.(exe|dll|spi)$")
+            self.assertNotRegex(name.lower(), r"test|fixture|fx_|bench")
+            head = self.package.read(self.folder + name)
+            # A 32-bit Windows program: "MZ", and at the PE header machine i386.
+            self.assertEqual(head[:2], b"MZ", name)
+            pe = int.from_bytes(head[0x3C:0x40], "little")
+            self.assertEqual(head[pe:pe + 6], b"PE\0\0\x4c\x01", name)
+
+    def test_every_link_and_picture_of_the_manual_resolves_inside_the_package(self):
+        self.assertEqual(self.links.charset, "utf-8")
+        self.assertNotIn("@VERSION@", self.manual)
+        self.assertNotIn("@FILES@", self.manual)
+        self.assertIn(ARGS.version, self.manual)
+        self.assertTrue(self.links.references)
+        for tag, attribute, value in self.links.references:
+            with self.subTest(reference=value):
+                parts = urllib.parse.urlsplit(value)
+                # Nothing from the network: the manual is read offline.
+                self.assertFalse(parts.scheme or parts.netloc, "%s=%s leaves the package" % (attribute, value))
+                if parts.path:
+                    target = posixpath.normpath(posixpath.join(self.folder, urllib.parse.unquote(parts.path)))
+                    self.assertIn(target, self.names)
+                    if tag == "img":
+                        self.assertEqual(self.package.read(target)[:8], b"\x89PNG\r\n\x1a\n")
+                if parts.fragment:
+                    self.assertFalse(parts.path, "only the manual's own sections are linked into")
+                    self.assertIn(parts.fragment, self.links.ids)
+
+    def test_the_readme_is_code_page_932_with_crlf_and_names_every_file_and_the_licences(self):
+        data = self.package.read(self.folder + "readme.txt")
+        text = data.decode("cp932")
+        self.assertNotIn(b"\n", data.replace(b"\r\n", b""), "every line ends with CRLF")
+        self.assertNotIn("@VERSION@", text)
+        self.assertNotIn("@FILES@", text)
+        self.assertIn("バージョン " + ARGS.version, text)
+        self.assertIn("Windows 7 以降", text)
+        for name in self.names:
+            self.assertIn(posixpath.basename(name) if "/pictures/" not in name else "pictures\\", text)
+        self.assertIn("Copyright (C) 1995-2022 Jean-loup Gailly and Mark Adler", text)
+        self.assertIn("3. This notice may not be removed or altered from any source distribution.", text)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zip", required=True)
+    parser.add_argument("--shipped", required=True)
+    parser.add_argument("--version", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
