@@ -121,20 +121,39 @@ bool EntryWriter::Fail(const susie::FileEntryRecord& record) {
     return true;
 }
 
-bool EntryWriter::Extract(const susie::FileEntryRecord& record, const std::string& base) {
+bool EntryWriter::Prepare(const susie::FileEntryRecord& record, const std::string& base, std::string& destination,
+                          bool& keepGoing) {
+    keepGoing = true;
     std::string_view path = core::FieldText(record.path);
-    std::string destination;
     if (JoinEntryPath(base, path, core::FieldText(record.filename), destination) != JoinResult::kJoined) {
-        return Fail(record);
+        Fail(record);
+        return false;
     }
     std::string folder = FolderOf(destination);
     bool folderRecord = core::FieldText(record.filename).empty();  // an archive's folder: made, nothing written
     if ((folder != base || folderRecord) && !CreateFolderTree(folder, true)) {
         DWORD error = GetLastError();
         Fail(record);
-        return CheckWritable(error, base);
+        keepGoing = CheckWritable(error, base);
+        return false;
     }
-    if (folderRecord) return true;
+    return !folderRecord;
+}
+
+bool EntryWriter::Write(const susie::FileEntryRecord& record, const std::string& base, const FetchedEntry& entry) {
+    std::string destination;
+    bool keepGoing = true;
+    if (!Prepare(record, base, destination, keepGoing)) return keepGoing;
+    DWORD error = WriteReplacing(destination, entry.bytes, entry.size, record.timestamp);
+    if (error == 0) return true;
+    Fail(record);
+    return CheckWritable(error, base);
+}
+
+bool EntryWriter::Extract(const susie::FileEntryRecord& record, const std::string& base) {
+    std::string destination;
+    bool keepGoing = true;
+    if (!Prepare(record, base, destination, keepGoing)) return keepGoing;
     DWORD error = 0;
     bool written = (source_.mode & susie::kOutputMemory) ? WriteFromMemory(record, destination, error)
                                                          : WriteThroughFolder(record, destination, false, error);

@@ -1,5 +1,6 @@
 #include "list_page_commands.h"
 
+#include "convert_file_progress.h"
 #include "extract_file_progress.h"
 #include "resource.h"
 #include "susie_plugin.h"
@@ -11,8 +12,17 @@ void RunExtraction(CPropList& page, unsigned mode) {
     if (operation.HasWork()) operation.Execute();
 }
 
+void RunConversion(CPropList& page) {
+    CPropList::CConvertFileProgress operation(&page);
+    if (!operation.HasWork()) return;
+    // Here, not on the worker in the middle of the run.
+    page.Context()->RequireCodec();
+    operation.Execute();
+}
+
 void InstallListPageCommands(CPropList& page) {
     page.SetCommandHandler(ID_FILE_EXTRACT, [](CPropList& list, WORD) { RunExtraction(list, susie::kOutputMemory); });
+    page.SetCommandHandler(ID_FILE_CONVERT, [](CPropList& list, WORD) { RunConversion(list); });
 }
 
 }  // namespace operations
