@@ -7,13 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app_context.h"
-#include "fixture_format.h"
+#include "file_tree.h"
+#include "fixture_archive.h"
 #include "plugin_selection.h"
 #include "read_only_folder.h"
 #include "registry_keys.h"
@@ -27,57 +26,10 @@ using testing_support::FileExists;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 
-struct Entry {
-    std::string name;  // "folder\\name", up to 63 bytes
-    std::string bytes;
-    uint32_t timestamp = 0;
-};
+using Entry = testing_support::FixtureEntry;
+using testing_support::FixtureArchive;
 
-std::string FixtureArchive(const std::vector<Entry>& entries) {
-    fixture::ArchiveHeader header = {};
-    std::memcpy(header.magic, fixture::kArchiveMagic, 6);
-    header.count = static_cast<uint32_t>(entries.size());
-    std::string data(reinterpret_cast<const char*>(&header), sizeof header);
-    for (const Entry& e : entries) {
-        fixture::ArchiveEntryHeader h = {};
-        std::memcpy(h.name, e.name.data(), std::min<size_t>(e.name.size(), sizeof h.name - 1));
-        h.size = static_cast<uint32_t>(e.bytes.size());
-        h.timestamp = e.timestamp;
-        data.append(reinterpret_cast<const char*>(&h), sizeof h);
-        data += e.bytes;
-    }
-    return data;
-}
-
-// The names in a folder and below it, relative to it, sorted.
-void ListTree(const std::string& folder, const std::string& prefix, std::vector<std::string>& names) {
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            ListTree(folder + "\\" + name, prefix + name + "\\", names);
-        } else {
-            names.push_back(prefix + name);
-        }
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-}
-std::vector<std::string> Tree(const std::string& folder) {
-    std::vector<std::string> names;
-    ListTree(folder, "", names);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-uint32_t LastWriteAsTimestamp(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    ULARGE_INTEGER t{{data.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwHighDateTime}};
-    return static_cast<uint32_t>((t.QuadPart - 116444736000000000ull) / 10000000ull);
-}
+std::vector<std::string> Tree(const std::string& folder) { return testing_support::FilesBelow(folder); }
 
 // Counts items like the dialog; stops after `stopAfter` of them.
 struct RecordingProgress : operations::Progress {
@@ -158,8 +110,8 @@ TEST_F(ExtractionTest, EveryGetFileModeWritesTheSelectedEntriesBelowAFolderNamed
         EXPECT_EQ(progress.items, (std::vector<std::string>{"a.txt", "b.txt", "名前.txt"}));
         if (mode & susie::kOutputMemory) {
             // The program writes these files, with the records' times.
-            EXPECT_EQ(LastWriteAsTimestamp(out + "a.txt"), time);
-            EXPECT_EQ(LastWriteAsTimestamp(out + "dir\\sub\\b.txt"), time + 60);
+            EXPECT_EQ(testing_support::LastWriteTimestamp(out + "a.txt"), time);
+            EXPECT_EQ(testing_support::LastWriteTimestamp(out + "dir\\sub\\b.txt"), time + 60);
         }
     }
     EXPECT_TRUE(boxes.Boxes().empty());
