@@ -15,6 +15,9 @@ inline constexpr int kClearRegistryCommand = 32788;
 inline constexpr int kRecentFolderCommand = 32790;  // the newest recent folder
 inline constexpr int kExitCommand = 57665;          // "終了(&X)"
 inline constexpr int kCloseBoxCode = 61536;         // SC_CLOSE, the exit code of the close box
+inline constexpr int kConvertCommand = 32799;              // "画像に変換(&C)"
+inline constexpr int kBatchConvertArchiveCommand = 32781;  // "一括変換(&C)" → "アーカイブ(&F)"
+inline constexpr int kBatchConvertFolderCommand = 32782;   // "一括変換(&C)" → "フォルダ(&D)"
 
 // Pages of the main window.
 inline constexpr int kListPage = 0;
