@@ -155,8 +155,13 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
         } else if (type == susie::kTypeImage && context_.OutImageType != 3) {
             std::string path;
             if (Destination(record, base, prefix, path)) {
+                size_t failed = pictures_.FailedWrites();
                 pictures_.Write(*kind, entry->bytes, static_cast<long>(entry->size), susie::kInputMemory, path,
                                 prefix + RecordName(record));
+                if (pictures_.FailedWrites() != failed) {
+                    outcome.stopText = WriteStopReason(ERROR_ACCESS_DENIED, base);
+                    if (!outcome.stopText.empty()) break;
+                }
             }
         } else if (type == susie::kTypeImage || !context_.extractImagesOnly) {
             // "変換しない": pictures are copied as they are, also when only

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "archive_extraction.h"
+#include "entry_writer.h"
 #include "failure_list.h"
 #include "mbcs.h"
 #include "message_box.h"
@@ -111,8 +112,14 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
         return true;
     }
     if (type == susie::kTypeImage) {
+        size_t failed = pictures_.FailedWrites();
         pictures_.Write(*plugin, path.c_str(), 0, 0, Join(destination, core::GetFileNamePart(path.c_str())), shown);
-        return true;
+        if (pictures_.FailedWrites() != failed) {
+            std::string base = destination;
+            AddPathSeparator(base);
+            stopText_ = WriteStopReason(ERROR_ACCESS_DENIED, base);
+        }
+        return stopText_.empty();
     }
     ArchiveExtractionResult result = ExtractArchive(context_, destination, path, *plugin, progress_, failures_,
                                                     pictures_);

@@ -206,20 +206,19 @@ bool EntryWriter::WriteThroughFolder(const susie::FileEntryRecord& record, const
     return ok;
 }
 
-bool EntryWriter::CheckWritable(DWORD error, const std::string& base) {
-    if (IsDiskFull(error)) {
-        stopText_ = "ディスクの空き容量が足りません。ここで中止します。\n" + base;
-        return false;
-    }
+std::string WriteStopReason(DWORD error, const std::string& base) {
+    if (IsDiskFull(error)) return "ディスクの空き容量が足りません。ここで中止します。\n" + base;
     if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
         // Denied below the output folder only, or the folder itself?
         ReplacingFile probe;
-        if (!probe.Create(base + "probe")) {
-            stopText_ = "出力先フォルダに書き込めません。ここで中止します。\n" + base;
-            return false;
-        }
+        if (!probe.Create(base + "probe")) return "出力先フォルダに書き込めません。ここで中止します。\n" + base;
     }
-    return true;
+    return "";
+}
+
+bool EntryWriter::CheckWritable(DWORD error, const std::string& base) {
+    stopText_ = WriteStopReason(error, base);
+    return stopText_.empty();
 }
 
 }  // namespace operations

@@ -59,6 +59,11 @@ std::string RecordName(const susie::FileEntryRecord& record);
 // a few GiB).
 constexpr uint32_t kLargestEntryInMemory = 256u << 20;
 
+// After a write below base failed with error: why the run must stop, since
+// nothing more can be written there (a full disk, an output folder that
+// takes no files), or empty when the run may go on.
+std::string WriteStopReason(DWORD error, const std::string& base);
+
 class EntryWriter {
 public:
     // failures receives the names of the entries that fail, prefixed with

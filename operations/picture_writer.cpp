@@ -1,5 +1,6 @@
 #include "picture_writer.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "path_helpers.h"
@@ -8,12 +9,21 @@
 namespace operations {
 namespace {
 
-std::atomic<int> g_encodingThreads{kEncodeOnPool ? 4 : 0};
+std::atomic<int> g_encodingThreads{-1};  // -1: by the switch
 
 }  // namespace
 
-int EncodingThreads() { return g_encodingThreads.load(); }
-void SetEncodingThreads(int threads) { g_encodingThreads = threads < 0 ? 0 : threads; }
+int PoolThreads() {
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, 6);
+}
+
+int EncodingThreads() {
+    int threads = g_encodingThreads.load();
+    if (threads >= 0) return threads;
+    return kEncodeOnPool ? PoolThreads() : 0;
+}
+void SetEncodingThreads(int threads) { g_encodingThreads = threads < 0 ? -1 : threads; }
 
 PictureWriter::PictureWriter(CodecLibrary* codec, int outImageType, FailureList& failures, int threads)
     : codec_(codec), outImageType_(outImageType), failures_(failures) {
@@ -33,6 +43,7 @@ PictureWriter::~PictureWriter() {
 void PictureWriter::Encode(Job& job) {
     job.result = codec_ ? EncodePicture(*codec_, outImageType_, job.path, job.picture) : susie::kUnsupportedFormat;
     job.picture.Reset();
+    if (job.result != susie::kSuccess) ++failedWrites_;
 }
 
 int PictureWriter::Write(const core::PluginModule& plugin, const char* source, long length, unsigned flag,

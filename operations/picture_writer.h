@@ -8,6 +8,7 @@
 // order the pictures were handed in.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -28,8 +29,12 @@ namespace operations {
 // library may be called from several threads at once.
 inline constexpr bool kEncodeOnPool = false;
 
+// The size of the pool when it is on: the cores but one for the worker,
+// at most 6 (the memory bound below lets few more pictures be in flight).
+int PoolThreads();
 // The threads of the pool by the switch: 0 (write on the caller's thread)
-// while it is off. A benchmark may set another count for the process.
+// while it is off. A benchmark or a test may set another count for the
+// process; -1 goes back to the switch.
 int EncodingThreads();
 void SetEncodingThreads(int threads);
 
@@ -49,6 +54,9 @@ public:
               std::string outputPath, std::string failureName);
     // Waits until every picture handed in is written.
     void Finish();
+    // How many decoded pictures the codec could not write so far (the
+    // codec tells no reason: the caller looks at the folder).
+    size_t FailedWrites() const { return failedWrites_.load(); }
 
     // At most this much decoded picture data waits or is being written at
     // once (one picture always may, however large).
@@ -78,6 +86,7 @@ private:
     std::deque<std::shared_ptr<Job>> queue_;  // pictures waiting for a thread
     size_t bytesInFlight_ = 0;
     bool stopping_ = false;
+    std::atomic<size_t> failedWrites_{0};
     std::vector<std::thread> threads_;
 };
 

@@ -71,8 +71,16 @@ void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>
                 failures.Add(RecordName(*record));
                 continue;
             }
+            size_t failed = pictures.FailedWrites();
             pictures.Write(*kind, entry.bytes, static_cast<long>(entry.size), susie::kInputMemory, destination,
                            RecordName(*record));
+            if (pictures.FailedWrites() != failed) {
+                std::string stop = WriteStopReason(ERROR_ACCESS_DENIED, base);
+                if (!stop.empty()) {
+                    core::ShowMessageBox(owner, stop.c_str(), kConvertComplaint, MB_OK | MB_ICONWARNING);
+                    break;
+                }
+            }
         }
     }
     failures.Show(owner, kConvertComplaint);

@@ -26,18 +26,10 @@ namespace {
 
 using namespace e2e_output;
 using testing_support::FilesBelow;
+using testing_support::FormatOf;
 using testing_support::ReadFile;
 
 constexpr char kComplaint[] = "変換できない";
-
-// What the codec wrote, told by the file's first bytes.
-std::string FormatOf(const std::string& path) {
-    std::string bytes = ReadFile(path);
-    if (bytes.compare(0, 2, "BM") == 0) return "bmp";
-    if (bytes.compare(0, 3, "\xFF\xD8\xFF") == 0) return "jpg";
-    if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) return "png";
-    return "?";
-}
 
 const std::string& Bars() {
     static const std::string bmp = e2e_files::BmpFile(e2e_files::ColourBars(64, 48));

@@ -18,8 +18,10 @@
 #include "file_tree.h"
 #include "fixture_archive.h"
 #include "fixture_picture.h"
+#include "operation_case.h"
 #include "picture_writer.h"
 #include "plugin_selection.h"
+#include "read_only_folder.h"
 #include "registry_keys.h"
 #include "selected_conversion.h"
 #include "susie_plugin.h"
@@ -30,6 +32,7 @@ namespace {
 using testing_support::FileExists;
 using testing_support::FixtureArchive;
 using testing_support::FixturePicture;
+using testing_support::FormatOf;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using Entry = testing_support::FixtureEntry;
@@ -37,73 +40,24 @@ using Names = std::vector<std::string>;
 
 Names Tree(const std::string& folder) { return testing_support::FilesBelow(folder); }
 
-struct RecordingProgress : operations::Progress {
-    bool Step(const char* text, int n) override {
-        if (n != kCountItem) return true;
-        if (stopAfter >= 0 && static_cast<int>(items.size()) >= stopAfter) return false;
-        items.push_back(text ? text : "");
-        return true;
-    }
-    Names items;
-    int stopAfter = -1;
-};
-
-// What the codec wrote, told by the file's first bytes.
-std::string FormatOf(const std::string& path) {
-    std::string bytes = ReadFile(path);
-    if (bytes.compare(0, 2, "BM") == 0) return "bmp";
-    if (bytes.compare(0, 3, "\xFF\xD8\xFF") == 0) return "jpg";
-    if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) return "png";
-    return "?";
-}
-
 const std::string kPicture = FixturePicture(24, 16);
 const std::string kBroken = FixturePicture(24, 16, 0, 0, 0, false);  // rows missing
 
-class ConversionTest : public ::testing::Test {
+class ConversionTest : public OperationCase {
 protected:
+    // The real codec library, so that real files come out.
     void Start(const std::string& archivePlugin) {
-        plugins.AddFixture(archivePlugin);
-        plugins.AddFixture("fx_image.spi");
-        cd = std::make_unique<testing_support::ScopedCurrentDirectory>(plugins.Path());
-        // The real codec library, so that real files come out.
-        context = std::make_unique<core::AppContext>((testing_support::ProgramFolder() + "pixlode.dll").c_str());
+        OperationCase::Start({archivePlugin, "fx_image.spi"}, testing_support::ProgramFolder() + "pixlode.dll");
         ASSERT_TRUE(context->codec);
-        context->OutPathType = 2;
-        context->OutPath = files / "out";
     }
     void SetUp() override { Start("fx_archive.spi"); }
     void TearDown() override {
-        operations::SetEncodingThreads(0);
-        context.reset();
-        cd.reset();
+        operations::SetEncodingThreads(-1);
+        OperationCase::TearDown();
     }
 
-    void Open(const std::string& path) {
-        core::PluginModule* plugin = core::SelectForFile(context->catalogue, path.c_str(), 0);
-        ASSERT_TRUE(plugin);
-        HLOCAL table = nullptr;
-        ASSERT_EQ(plugin->GetArchiveInfo(path.c_str(), 0, 0, &table), 0);
-        context->SetEntryTable(table);
-        context->SetCurrentPath(path.c_str());
-    }
-    // The texts of the boxes with this caption.
-    Names Boxes(const std::string& caption) const {
-        Names texts;
-        for (const auto& box : boxes.Boxes()) {
-            if (box.caption == caption) texts.push_back(box.text);
-        }
-        return texts;
-    }
+    Names Boxes(const std::string& caption) const { return BoxesCaptioned(caption); }
     Names WorkFolderFiles() const { return Tree(context->WorkFolder()); }
-
-    testing_support::ScopedRegistryKey maker{TW_REG_MAKER_KEY};
-    testing_support::CapturedMessageBoxes boxes;
-    TempFolder plugins;
-    TempFolder files;
-    std::unique_ptr<testing_support::ScopedCurrentDirectory> cd;
-    std::unique_ptr<core::AppContext> context;
-    RecordingProgress progress;
 };
 
 TEST_F(ConversionTest, SelectedEntriesBecomeFilesOfTheOutputTypeInTheirSubFolders) {
@@ -334,6 +288,23 @@ TEST_F(BatchFolderTest, NoOutputFolderIsSaidAndNothingIsWritten) {
     EXPECT_NE(boxes.Boxes()[0].text.find("出力先フォルダが指定されていません"), std::string::npos);
     EXPECT_FALSE(FileExists(plugins / "a.png"));
     EXPECT_TRUE(progress.items.empty());
+}
+
+TEST_F(BatchFolderTest, AnOutputFolderThatTakesNoFilesStopsTheRunWithAMessage) {
+    files.MakeFolder("three");
+    for (const char* name : {"three\\p1.fxi", "three\\p2.fxi", "three\\p3.fxi"}) files.Write(name, kPicture);
+    std::string out = files.MakeFolder("out");
+    testing_support::ReadOnlyFolder readOnly(out);
+    if (!readOnly.Works()) GTEST_SKIP() << "this system cannot make a folder read-only";
+    operations::ConvertFolderTree(*context, files / "three", nullptr, progress);
+    // The first picture fails, and since the folder takes nothing the run
+    // stops there: one message why, then the list.
+    EXPECT_EQ(progress.items.size(), 1u);
+    Names shown = Boxes("変換できない");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("出力先フォルダに書き込めません"), std::string::npos);
+    EXPECT_EQ(shown[1].size(), std::string("p1.fxi\n").size());
+    EXPECT_TRUE(Tree(out).empty());
 }
 
 class HostileBatchTest : public ConversionTest {

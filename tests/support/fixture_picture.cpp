@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fixture_format.h"
+#include "test_support.h"
 
 namespace testing_support {
 
@@ -20,6 +21,14 @@ std::string FixturePicture(uint16_t width, uint16_t height, uint8_t blue, uint8_
         bytes += static_cast<char>(red);
     }
     return bytes;
+}
+
+std::string FormatOf(const std::string& path) {
+    std::string bytes = ReadFile(path);
+    if (bytes.compare(0, 2, "BM") == 0) return "bmp";
+    if (bytes.compare(0, 3, "\xFF\xD8\xFF") == 0) return "jpg";
+    if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0) return "png";
+    return "?";
 }
 
 }  // namespace testing_support
