@@ -142,7 +142,10 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
             bool large = !entry->blockTooSmall && record.filesize > kLargestEntryInMemory;
             if (!large || context_.extractImagesOnly) {
                 failures_.Add(prefix + RecordName(record));
-            } else if (entry.reset(), !writer.Extract(record, base)) {
+                continue;
+            }
+            entry.reset();
+            if (!writer.Extract(record, base)) {
                 outcome.stopText = writer.StopText();
                 break;
             }
