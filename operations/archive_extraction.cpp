@@ -1,3 +1,4 @@
+// The extraction of a whole archive file into a folder (see the header).
 #include "archive_extraction.h"
 
 #include <memory>

@@ -1,6 +1,9 @@
+// One archive entry out through its plug-in and onto disk, with every
+// name, size and write checked (see the header).
 #include "entry_writer.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "file_times.h"
 #include "mbcs.h"
@@ -69,17 +72,25 @@ bool CreateScratchFolder(const std::string& parent, std::string& folder, DWORD& 
     return false;
 }
 
-// The one file that a plug-in wrote into folder (the first one found).
+// The one file that a plug-in wrote into folder: the first one found,
+// also below a sub-folder (a plug-in may recreate the entry's own path).
 bool FindWrittenFile(const std::string& folder, std::string& path) {
     WIN32_FIND_DATAA found;
     base::UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &found));
     if (!find) return false;
+    std::vector<std::string> folders;
     do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            path = folder + "\\" + found.cFileName;
+            path = folder + "\\" + name;
             return true;
         }
+        folders.push_back(folder + "\\" + name);
     } while (FindNextFileA(find.get(), &found));
+    for (const std::string& below : folders) {
+        if (FindWrittenFile(below, path)) return true;
+    }
     return false;
 }
 

@@ -1,3 +1,5 @@
+// "展開(&E)" as a progress operation: the selection taken on the
+// user-interface thread, the work on the worker.
 #include "extract_file_progress.h"
 
 #include "selected_extraction.h"

@@ -1,3 +1,4 @@
+// The names that failed in a run, and the box that shows them.
 #include "failure_list.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Entry time stamps as file times.
 #include "file_times.h"
 
 namespace operations {

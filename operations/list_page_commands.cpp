@@ -1,3 +1,4 @@
+// The list page's commands whose work is in this folder.
 #include "list_page_commands.h"
 
 #include "convert_file_progress.h"

@@ -8,7 +8,9 @@ namespace operations {
 
 void InstallListPageCommands(CPropList& page);
 
-// "展開(&E)" with a GetFile flag word: nothing without a selected row.
+// "展開(&E)" with a GetFile flag word (susie::kInputMemory,
+// susie::kOutputMemory): nothing without a selected row. The test bench's
+// four GetFile commands call it with their flag words, in archive view only.
 void RunExtraction(CPropList& page, unsigned mode);
 
 // "画像に変換(&C)": nothing without a selected row; ends the process, after

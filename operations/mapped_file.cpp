@@ -1,3 +1,4 @@
+// The read-only memory image of a whole file.
 #include "mapped_file.h"
 
 namespace operations {

@@ -1,3 +1,4 @@
+// The output folder by the settings, created when missing.
 #include "output_folder.h"
 
 #include "message_box.h"

@@ -1,3 +1,4 @@
+// Code page 932 path helpers; a trail byte 0x5C is never a separator.
 #include "path_helpers.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The progress dialog (dialog 206), driven by the worker thread.
 #include "progress_dlg.h"
 
 #include <commctrl.h>
@@ -6,8 +7,12 @@
 
 namespace {
 
-constexpr UINT kRefreshMessage = WM_APP + 1;
 constexpr UINT kEndMessage = WM_APP + 2;
+constexpr UINT_PTR kRefreshTimer = 1;
+// The dialog shows the worker's state this often: a window's text and its
+// painting cost server round trips under Wine, and at one refresh per item
+// a run of small files spends more time showing them than writing them.
+constexpr UINT kRefreshMs = 50;
 
 }  // namespace
 
@@ -15,7 +20,7 @@ tk::MessageMap<CProgressDlg> CProgressDlg::GetMessageMap() {
     using Row = tk::MessageRow<CProgressDlg>;
     static const Row rows[] = {
         Row::Message(WM_INITDIALOG, &CProgressDlg::OnInitDialog),
-        Row::Message(kRefreshMessage, &CProgressDlg::OnRefresh),
+        Row::Message(WM_TIMER, &CProgressDlg::OnRefresh),
         Row::Message(kEndMessage, &CProgressDlg::OnEndRequest),
         Row::Message(WM_DESTROY, &CProgressDlg::OnDestroy),
         Row::Command(IDCANCEL, &CProgressDlg::OnCancel),
@@ -51,8 +56,7 @@ bool CProgressDlg::Step(const char* text, int n) {
             m_itemChanged = true;
         }
     }
-    HWND shown = m_shown.load();
-    if (shown && !m_refreshPending.exchange(true)) ::PostMessageA(shown, kRefreshMessage, 0, 0);
+    m_changed.store(true);
     return true;
 }
 
@@ -69,15 +73,19 @@ LRESULT CProgressDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     m_countLabel = GetDlgItem(IDC_PROGRESS_COUNT);
     m_bar.SetStep(1);
     m_shown.store(m_hWnd);
+    SetTimer(m_hWnd, kRefreshTimer, kRefreshMs, nullptr);
     ApplyState();
     // A worker that ended before the window existed has asked already.
     if (m_endRequested.load()) EndDialog(IDCANCEL);
     return TRUE;
 }
 
-LRESULT CProgressDlg::OnRefresh(UINT, WPARAM, LPARAM, bool&) {
-    m_refreshPending.store(false);
-    ApplyState();
+LRESULT CProgressDlg::OnRefresh(UINT, WPARAM wParam, LPARAM, bool& handled) {
+    if (wParam != kRefreshTimer) {
+        handled = false;
+        return 0;
+    }
+    if (m_changed.exchange(false)) ApplyState();
     return 0;
 }
 
@@ -112,6 +120,7 @@ LRESULT CProgressDlg::OnEndRequest(UINT, WPARAM, LPARAM, bool&) {
 
 LRESULT CProgressDlg::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
     m_shown.store(nullptr);
+    KillTimer(m_hWnd, kRefreshTimer);
     handled = false;
     return 0;
 }

@@ -47,16 +47,15 @@ private:
     tk::CWindow m_countLabel;
 
     // The worker never waits for the user-interface thread: Step changes
-    // this state and posts one refresh request at a time, which the dialog
-    // serves when it can. (A message sent per item costs more than a small
-    // file's whole extraction.)
+    // this state, and the dialog shows it on a timer. (A message sent per
+    // item costs more than a small file's whole extraction.)
     mutable std::mutex m_lock;
     int m_count = 0;     // items counted by Step
     int m_range = 10;    // the bar's upper bound; the lower is 0
     int m_position = 0;  // the bar's position, advanced by 1 per item
     std::string m_item;  // the item shown
     bool m_itemChanged = false;
-    std::atomic<bool> m_refreshPending{false};
+    std::atomic<bool> m_changed{false};
 
     std::atomic<bool> m_cancel{false};  // set by "中止", never cleared
     // The window as the worker may see it: set once the dialog is

@@ -1,3 +1,4 @@
+// The worker thread under the modal progress dialog, and the wait for it.
 #include "progress_operation.h"
 
 #include "message_box.h"

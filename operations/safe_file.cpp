@@ -1,9 +1,11 @@
+// Output files that replace an existing file only when complete.
 #include "safe_file.h"
 
 #include <atomic>
 #include <cstdio>
 
 #include "file_times.h"
+#include "path_helpers.h"
 #include "mbcs.h"
 
 namespace operations {
@@ -32,6 +34,21 @@ bool ReplacingFile::Fail() {
 
 bool ReplacingFile::Create(const std::string& finalPath) {
     final_ = finalPath;
+    if (finalPath.size() > kLongestPath) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return Fail();
+    }
+    // A new name is written in place: there is nothing to lose, and a
+    // failure deletes the part written. Under Wine this halves the cost of
+    // a small file, since every lookup of a name that is not there reads the
+    // whole folder.
+    file_.reset(CreateFileA(finalPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file_) {
+        temporary_ = finalPath;
+        return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return Fail();
     std::string folder = FolderOf(finalPath);
     // A name of our own in the same folder, so that the rename stays on one
     // disk; CREATE_NEW never takes over a file that is there.
@@ -78,7 +95,8 @@ bool ReplacingFile::Commit() {
     if (temporary_.empty()) return false;
     // Closing may be where a full disk shows itself (buffered writes).
     if (file_ && !CloseHandle(file_.release())) return Fail();
-    if (!MoveFileExA(temporary_.c_str(), final_.c_str(), MOVEFILE_REPLACE_EXISTING)) return Fail();
+    if (temporary_ != final_ && !MoveFileExA(temporary_.c_str(), final_.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return Fail();
     committed_ = true;
     return true;
 }

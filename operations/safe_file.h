@@ -1,7 +1,8 @@
-// Output files are written under a temporary name in their destination
-// folder and renamed over the final name only when complete, so an existing
-// file is replaced only by a whole new one, and a failed write (a full
-// disk, a read-only folder) leaves what was there.
+// Output files replace an existing file only when they are complete: over
+// an existing name the new file is written under a temporary name in the
+// same folder and renamed over it at the end; a new name is written in
+// place. A failed write (a full disk, a read-only folder) leaves what was
+// there before, and nothing of the new file.
 //
 //   operations::ReplacingFile out;
 //   if (!out.Create(finalPath) || !out.Write(bytes, size) || !out.Commit()) fail(out.Error());
@@ -28,17 +29,20 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // Creates a new, empty temporary file beside finalPath, open for
-    // writing (others may read it).
+    // Creates the file to write, open for writing (others may read it):
+    // finalPath itself when no such file exists, else a new temporary file
+    // beside it.
     bool Create(const std::string& finalPath);
     bool Write(const void* data, size_t size);
     // Creation and last-write times from a time stamp (0: none).
     bool SetTimes(uint32_t timestamp);
     HANDLE Handle() const { return file_.get(); }
+    // The path being written: the final one for a new name.
     const std::string& TemporaryPath() const { return temporary_; }
     // Closes the handle, so another writer may open the temporary file.
     void CloseTemporary() { file_.reset(); }
-    // Closes the temporary file and renames it over the final name.
+    // Closes the file written and, when it has a temporary name, renames it
+    // over the final name.
     bool Commit();
     // The system's error of the step that failed.
     DWORD Error() const { return error_; }

@@ -1,3 +1,4 @@
+// "展開(&E)" without its windows: selected entries and selected archives.
 #include "selected_extraction.h"
 
 #include "archive_extraction.h"

@@ -1,3 +1,4 @@
+// The shown folder as a shell folder, and its rows' full paths.
 #include "shown_folder.h"
 
 #include "shell_items.h"

@@ -16,6 +16,7 @@
 #include "operation_case.h"
 #include "plugin_selection.h"
 #include "read_only_folder.h"
+#include "small_disk.h"
 #include "registry_keys.h"
 #include "selected_extraction.h"
 #include "susie_plugin.h"
@@ -42,6 +43,94 @@ protected:
 
     std::vector<std::string> FailureBoxes() const { return BoxesCaptioned("展開できない"); }
 };
+
+TEST_F(ExtractionTest, EveryGetFileModeWritesTheSelectedEntriesBelowAFolderNamedAfterTheArchive) {
+    const uint32_t time = 0x5F5E1000;  // 2020-09-13 12:26:40 UTC
+    std::string archive = files.Write("pics.fx", FixtureArchive({{"a.txt", "alpha", time},
+                                                                 {"dir\\sub\\b.txt", "beta", time + 60},
+                                                                 {"表\\名前.txt", "gamma"},
+                                                                 {"skip.txt", "not selected"}}));
+    Open(archive);
+    // (The fixture splits its names at the last byte 0x5C, so only the
+    // folder's name has such a trail byte.)
+    for (unsigned mode : {0x100u, 0x0u, 0x101u, 0x1u}) {
+        SCOPED_TRACE(mode);
+        context->OutPath = files / ("out" + std::to_string(mode) + "\\new");  // does not exist yet
+        progress.items.clear();
+        operations::ExtractSelectedEntries(*context, {0, 1, 2}, mode, nullptr, progress);
+
+        std::string out = context->OutPath + "\\pics\\";
+        EXPECT_EQ(Tree(context->OutPath), (std::vector<std::string>{"pics\\a.txt", "pics\\dir\\sub\\b.txt",
+                                                                    "pics\\表\\名前.txt"}));
+        EXPECT_EQ(ReadFile(out + "a.txt"), "alpha");
+        EXPECT_EQ(ReadFile(out + "dir\\sub\\b.txt"), "beta");
+        EXPECT_EQ(ReadFile(out + "表\\名前.txt"), "gamma");
+        EXPECT_EQ(progress.items, (std::vector<std::string>{"a.txt", "b.txt", "名前.txt"}));
+        if (mode & susie::kOutputMemory) {
+            // The program writes these files, with the records' times.
+            EXPECT_EQ(testing_support::LastWriteTimestamp(out + "a.txt"), time);
+            EXPECT_EQ(testing_support::LastWriteTimestamp(out + "dir\\sub\\b.txt"), time + 60);
+        }
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(ExtractionTest, BesideTheArchiveWithoutAFolderForItAndStoppingAtAbort) {
+    std::string archive = files.Write("pics.fx", FixtureArchive({{"a.txt", "1"}, {"b.txt", "2"}, {"c.txt", "3"}}));
+    Open(archive);
+    context->OutPathType = 1;
+    context->createArchiveFolder = false;
+    progress.stopAfter = 2;
+    operations::ExtractSelectedEntries(*context, {0, 1, 2}, susie::kOutputMemory, nullptr, progress);
+    EXPECT_EQ(Tree(files.Path()), (std::vector<std::string>{"a.txt", "b.txt", "pics.fx"}));
+}
+
+TEST_F(ExtractionTest, AMissingOutputFolderIsSaidAndNothingIsWritten) {
+    // Never into the process's current folder instead.
+    std::string archive = files.Write("pics.fx", FixtureArchive({{"a.txt", "1"}}));
+    Open(archive);
+    context->OutPath.clear();
+    operations::ExtractSelectedEntries(*context, {0}, susie::kOutputMemory, nullptr, progress);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find("出力先フォルダが指定されていません"), std::string::npos);
+    EXPECT_FALSE(FileExists(plugins / "a.txt"));
+    EXPECT_TRUE(progress.items.empty());
+}
+
+TEST_F(ExtractionTest, AnOutputFolderThatTakesNoFilesStopsTheRunWithAMessage) {
+    std::string archive = files.Write("pics.fx", FixtureArchive({{"a.txt", "1"}, {"sub\\b.txt", "2"}, {"c.txt", "3"}}));
+    Open(archive);
+    context->createArchiveFolder = false;
+    std::string out = files.MakeFolder("out");
+    files.Write("out\\a.txt", "old");
+    testing_support::ReadOnlyFolder readOnly(out);
+    if (!readOnly.Works()) GTEST_SKIP() << "this system cannot make a folder read-only";
+    operations::ExtractSelectedEntries(*context, {0, 1, 2}, susie::kOutputMemory, nullptr, progress);
+    // The first entry fails, and since the folder takes nothing the run
+    // stops there: one message why, then the list.
+    EXPECT_EQ(progress.items, std::vector<std::string>{"a.txt"});
+    ASSERT_EQ(FailureBoxes().size(), 2u);
+    EXPECT_NE(FailureBoxes()[0].find("出力先フォルダに書き込めません"), std::string::npos);
+    EXPECT_EQ(FailureBoxes()[1], "a.txt\n");
+    EXPECT_EQ(ReadFile(files / "out\\a.txt"), "old");
+}
+
+TEST_F(ExtractionTest, AFullDiskStopsTheRunAndLeavesNoPartOfTheFileItCouldNotWrite) {
+    const std::string block(40 * 1024, 'b');
+    std::string archive = files.Write("pics.fx", FixtureArchive({{"one.bin", block}, {"two.bin", block}, {"three.bin", block}}));
+    Open(archive);
+    context->createArchiveFolder = false;
+    std::string out = files.MakeFolder("out");
+    testing_support::SmallDisk disk(out, 64);
+    if (!disk.Works()) GTEST_SKIP() << "this system cannot mount a small disk";
+    operations::ExtractSelectedEntries(*context, {0, 1, 2}, susie::kOutputMemory, nullptr, progress);
+    EXPECT_EQ(progress.items, (std::vector<std::string>{"one.bin", "two.bin"}));
+    ASSERT_EQ(FailureBoxes().size(), 2u);
+    EXPECT_NE(FailureBoxes()[0].find("ディスクの空き容量が足りません"), std::string::npos);
+    EXPECT_EQ(FailureBoxes()[1], "two.bin\n");
+    EXPECT_EQ(Tree(out), std::vector<std::string>{"one.bin"});
+    EXPECT_EQ(ReadFile(out + "\\one.bin"), block);
+}
 
 class HostilePluginTest : public ExtractionTest {
 protected:

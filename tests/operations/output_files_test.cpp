@@ -7,6 +7,7 @@
 
 #include "app_context.h"
 #include "failure_list.h"
+#include "file_tree.h"
 #include "file_times.h"
 #include "mapped_file.h"
 #include "output_folder.h"
@@ -19,20 +20,6 @@ namespace {
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 
-// The names in a folder, "." and ".." left out.
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-    return names;
-}
-
 TEST(ReplacingFile, ReplacesAnExistingFileOnlyWhenTheNewOneIsComplete) {
     TempFolder temp;
     std::string target = temp.Write("表.txt", "old contents");
@@ -43,11 +30,11 @@ TEST(ReplacingFile, ReplacesAnExistingFileOnlyWhenTheNewOneIsComplete) {
         // Not committed: the old file stays, and the half-written one goes.
     }
     EXPECT_EQ(ReadFile(target), "old contents");
-    EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"表.txt"});
+    EXPECT_EQ(testing_support::FilesBelow(temp.Path()), std::vector<std::string>{"表.txt"});
 
     EXPECT_EQ(operations::WriteReplacing(target, "new contents", 12, 0x7FFFFFFF), 0u);
     EXPECT_EQ(ReadFile(target), "new contents");
-    EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"表.txt"});
+    EXPECT_EQ(testing_support::FilesBelow(temp.Path()), std::vector<std::string>{"表.txt"});
 
     // 0x7FFFFFFF is 2038-01-19 03:14:07 UTC, as creation and last-write time.
     HANDLE file = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -69,10 +56,18 @@ TEST(ReplacingFile, ReplacesAnExistingFileOnlyWhenTheNewOneIsComplete) {
 TEST(ReplacingFile, ReportsTheSystemsErrorAndLeavesNothing) {
     TempFolder temp;
     EXPECT_EQ(operations::WriteReplacing(temp / "missing\\a.txt", "x", 1, 0), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    // A new file that is not completed is not left behind either.
+    {
+        operations::ReplacingFile out;
+        ASSERT_TRUE(out.Create(temp / "new.txt"));
+        ASSERT_TRUE(out.Write("half", 4));
+    }
+    EXPECT_FALSE(testing_support::FileExists(temp / "new.txt"));
     // A folder of the final name is not replaced.
     temp.MakeFolder("taken");
     EXPECT_NE(operations::WriteReplacing(temp / "taken", "x", 1, 0), 0u);
-    EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"taken"});
+    EXPECT_TRUE(testing_support::FilesBelow(temp.Path()).empty());
+    EXPECT_NE(GetFileAttributesA((temp / "taken").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
 
 TEST(ReplacingFile, TimeStampZeroKeepsTheSystemsTimes) {
