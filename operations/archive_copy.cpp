@@ -1,3 +1,4 @@
+// A nested archive's temporary copy in the work folder, under a name of its own.
 #include "archive_copy.h"
 
 #include <windows.h>

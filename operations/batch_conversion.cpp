@@ -1,3 +1,4 @@
+// "一括変換(&C)" without its windows: one archive file whole, or a folder tree.
 #include "batch_conversion.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The batch conversions as progress operations.
 #include "batch_conversion_progress.h"
 
 #include "batch_conversion.h"

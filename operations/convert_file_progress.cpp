@@ -1,3 +1,5 @@
+// "画像に変換(&C)" as a progress operation: the selection taken on the
+// user-interface thread, the work on the worker.
 #include "convert_file_progress.h"
 
 #include "selected_conversion.h"

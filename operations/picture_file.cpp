@@ -1,3 +1,4 @@
+// One picture decoded by its image plug-in and written by the codec library.
 #include "picture_file.h"
 
 #include "dib_check.h"

@@ -1,3 +1,4 @@
+// The pictures of a run written on the worker or on a pool, in bounded memory.
 #include "picture_writer.h"
 
 #include <algorithm>

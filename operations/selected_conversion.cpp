@@ -1,3 +1,4 @@
+// "画像に変換(&C)" without its windows: selected entries and selected files.
 #include "selected_conversion.h"
 
 #include "archive_extraction.h"

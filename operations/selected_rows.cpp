@@ -1,3 +1,4 @@
+// The list page's selection as an operation takes it.
 #include "selected_rows.h"
 
 #include "shown_folder.h"

@@ -1,3 +1,4 @@
+// The frame of the cases that make the program write files.
 #include "output_case.h"
 
 #include "list_view_remote.h"

@@ -1,3 +1,4 @@
+// Pictures in the fixture format, and what a converted file holds.
 #include "fixture_picture.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The shell's folder browser worked from outside.
 #include "folder_browser.h"
 
 #include <shlobj.h>
