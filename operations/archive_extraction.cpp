@@ -1,33 +1,110 @@
 // The extraction of a whole archive file into a folder (see the header).
 #include "archive_extraction.h"
 
+#include <memory>
+
+#include "archive_copy.h"
 #include "entry_table.h"
 #include "entry_writer.h"
 #include "mbcs.h"
 #include "path_helpers.h"
 #include "plain_file_name.h"
+#include "plugin_selection.h"
 #include "unique_handle.h"
 
 namespace operations {
+namespace {
 
-bool CreateArchiveFolder(const std::string& base, const char* archivePath, std::string& folder) {
-    std::string name = core::GetFileNamePart(archivePath);
-    RemoveExtension(name);
-    if (!core::IsPlainFileName(name)) return false;
-    folder = base + name;
-    if (folder.size() + 1 > kLongestPath) return false;
-    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    AddPathSeparator(folder);
+// The folder part of a path, with its final "\".
+std::string FolderOf(const std::string& path) {
+    const char* name = core::GetFileNamePart(path.c_str());
+    return path.substr(0, static_cast<size_t>(name - path.c_str()));
+}
+
+uint32_t TypeOf(const core::PluginModule* plugin) { return plugin && plugin->IsLoaded() ? plugin->Type() : 0; }
+
+class ArchiveExtractor {
+public:
+    ArchiveExtractor(core::AppContext& context, Progress& progress, FailureList& failures, PictureWriter& pictures)
+        : context_(context), progress_(progress), failures_(failures), pictures_(pictures) {}
+
+    // shownName: the archive's name as the user knows it (a nested copy's
+    // own file name means nothing); prefix goes before the names of its
+    // entries on the failure list.
+    ArchiveExtractionResult Extract(const std::string& destination, const std::string& archivePath,
+                                    const std::string& shownName, const core::PluginModule& plugin, int depth,
+                                    const std::string& prefix);
+
+private:
+    // Whether an entry's bytes must be looked at to tell what it is.
+    bool NeedsKind() const {
+        return context_.extractNestedArchives || context_.OutImageType != 3 || context_.extractImagesOnly;
+    }
+    // The checked path of the record below base, its folder made; false
+    // (and the entry on the failure list) when it cannot be had.
+    bool Destination(const susie::FileEntryRecord& record, const std::string& base, const std::string& prefix,
+                     std::string& destination);
+    // False when the run stops (outcome says why).
+    bool ExtractNested(const susie::FileEntryRecord& record, const std::string& base, std::unique_ptr<FetchedEntry> entry,
+                       const core::PluginModule& plugin, int depth, const std::string& prefix,
+                       ArchiveExtractionResult& outcome);
+
+    core::AppContext& context_;
+    Progress& progress_;
+    FailureList& failures_;
+    PictureWriter& pictures_;
+};
+
+bool ArchiveExtractor::Destination(const susie::FileEntryRecord& record, const std::string& base,
+                                   const std::string& prefix, std::string& destination) {
+    if (JoinEntryPath(base, core::FieldText(record.path), core::FieldText(record.filename), destination) !=
+        JoinResult::kJoined) {
+        failures_.Add(prefix + RecordName(record));
+        return false;
+    }
+    std::string folder = FolderOf(destination);
+    if (folder != base && !CreateFolderTree(folder, true)) {
+        failures_.Add(prefix + RecordName(record));
+        return false;
+    }
     return true;
 }
 
-ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
-                                       const std::string& archivePath, const core::PluginModule& plugin,
-                                       Progress& progress, FailureList& failures) {
+bool ArchiveExtractor::ExtractNested(const susie::FileEntryRecord& record, const std::string& base,
+                                     std::unique_ptr<FetchedEntry> entry, const core::PluginModule& plugin,
+                                     int depth, const std::string& prefix, ArchiveExtractionResult& outcome) {
+    std::string name = prefix + RecordName(record);
+    if (depth >= kDeepestNesting) {
+        failures_.Add(name + kTooDeepNote);
+        return true;
+    }
+    std::string destination;
+    if (!Destination(record, base, prefix, destination)) return true;
+    std::string fileName(core::FieldText(record.filename));
+    TemporaryArchiveCopy copy;
+    if (!copy.Create(context_.WorkFolder(), fileName, entry->bytes, entry->size)) {
+        failures_.Add(name);
+        return true;
+    }
+    entry.reset();  // the copy holds the bytes now; a deep nesting holds one level's at a time
+    ArchiveExtractionResult inner =
+        Extract(FolderOf(destination), copy.Path(), fileName, plugin, depth + 1, name + ": ");
+    if (inner.result != susie::kSuccess) failures_.Add(name);
+    if (!inner.stopText.empty() || inner.cancelled) {
+        outcome.stopText = inner.stopText;
+        outcome.cancelled = inner.cancelled;
+        return false;
+    }
+    return true;
+}
+
+ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination, const std::string& archivePath,
+                                                  const std::string& shownName, const core::PluginModule& plugin,
+                                                  int depth, const std::string& prefix) {
     ArchiveExtractionResult outcome;
     std::string base = destination;
     AddPathSeparator(base);
-    if (context.createArchiveFolder && !CreateArchiveFolder(base, archivePath.c_str(), base)) {
+    if (context_.createArchiveFolder && !CreateArchiveFolder(base, shownName.c_str(), base)) {
         outcome.result = susie::kWriteError;
         return outcome;
     }
@@ -43,20 +120,94 @@ ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::str
     ArchiveSource source;
     source.plugin = &plugin;
     source.path = archivePath;
-    EntryWriter writer(source, failures, std::string(core::GetFileNamePart(archivePath.c_str())) + ": ");
+    EntryWriter writer(source, failures_, prefix);
     for (size_t i = 0; i < records.Count(); ++i) {
         const susie::FileEntryRecord& record = records[i];
         std::string name(core::FieldText(record.filename));
-        if (!progress.Step(name.c_str(), Progress::kCountItem)) {
+        if (!progress_.Step(name.c_str(), Progress::kCountItem)) {
             outcome.cancelled = true;
             break;
         }
-        if (!writer.Extract(record, base)) {
-            outcome.stopText = writer.StopText();
-            break;
+        if (!NeedsKind() || name.empty()) {
+            if (!writer.Extract(record, base)) {
+                outcome.stopText = writer.StopText();
+                break;
+            }
+            continue;
+        }
+
+        auto entry = std::make_unique<FetchedEntry>();
+        if (!FetchToMemory(source, record, *entry)) {
+            // Too large for memory: no picture or archive we could read
+            // here, but the plug-in may still write it out as a file.
+            bool large = !entry->blockTooSmall && record.filesize > kLargestEntryInMemory;
+            if (!large || context_.extractImagesOnly) {
+                failures_.Add(prefix + RecordName(record));
+                continue;
+            }
+            entry.reset();
+            if (!writer.Extract(record, base)) {
+                outcome.stopText = writer.StopText();
+                break;
+            }
+            continue;
+        }
+        core::PluginModule* kind = core::SelectForImage(context_.catalogue, name.c_str(), entry->bytes, entry->size);
+        uint32_t type = TypeOf(kind);
+        if (type == susie::kTypeArchive && context_.extractNestedArchives) {
+            if (!ExtractNested(record, base, std::move(entry), *kind, depth, prefix, outcome)) break;
+        } else if (type == susie::kTypeImage && context_.OutImageType != 3) {
+            std::string path;
+            if (Destination(record, base, prefix, path)) {
+                size_t failed = pictures_.FailedWrites();
+                pictures_.Write(*kind, entry->bytes, static_cast<long>(entry->size), susie::kInputMemory, path,
+                                prefix + RecordName(record));
+                if (pictures_.FailedWrites() != failed) {
+                    outcome.stopText = WriteStopReason(ERROR_ACCESS_DENIED, base);
+                    if (!outcome.stopText.empty()) break;
+                }
+            }
+        } else if (type == susie::kTypeImage || !context_.extractImagesOnly) {
+            // "変換しない": pictures are copied as they are, also when only
+            // pictures are wanted.
+            if (!writer.Write(record, base, *entry)) {
+                outcome.stopText = writer.StopText();
+                break;
+            }
         }
     }
     return outcome;
+}
+
+}  // namespace
+
+bool CreateArchiveFolder(const std::string& base, const char* archivePath, std::string& folder) {
+    std::string name = core::GetFileNamePart(archivePath);
+    RemoveExtension(name);
+    if (!core::IsPlainFileName(name)) return false;
+    folder = base + name;
+    if (folder.size() + 1 > kLongestPath) return false;
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    AddPathSeparator(folder);
+    return true;
+}
+
+ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
+                                       const std::string& archivePath, const core::PluginModule& plugin,
+                                       Progress& progress, FailureList& failures, PictureWriter& pictures) {
+    return ArchiveExtractor(context, progress, failures, pictures)
+        .Extract(destination, archivePath, archivePath, plugin, 0,
+                 std::string(core::GetFileNamePart(archivePath.c_str())) + ": ");
+}
+
+ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
+                                       const std::string& archivePath, const core::PluginModule& plugin,
+                                       Progress& progress, FailureList& failures) {
+    PictureWriter pictures(context.codec, context.OutImageType, failures);
+    ArchiveExtractionResult result = ExtractArchive(context, destination, archivePath, plugin, progress, failures,
+                                                    pictures);
+    pictures.Finish();
+    return result;
 }
 
 }  // namespace operations

@@ -1,13 +1,18 @@
-// The extraction of a whole archive file into a folder, every entry in
-// its sub-folder, below a folder named after the archive when the setting
-// "アーカイブ名でフォルダを作成" is on. Used for the archives selected in a
-// folder listing. Every entry is written as it is (through EntryWriter).
+// The extraction of a whole archive file into a folder, every entry in its
+// sub-folder, below a folder named after the archive when the setting
+// "アーカイブ名でフォルダを作成" is on. By the batch settings, pictures are
+// converted to the output type ("変換しない" copies them), archives inside
+// are extracted in turn into the folder of their entry
+// ("アーカイブ内アーカイブも展開"), and with "画像ファイルのみ展開" only pictures
+// (and what nested archives yield) come out. Used for the archives selected
+// in a folder listing and by the batch conversions.
 #pragma once
 
 #include <string>
 
 #include "app_context.h"
 #include "failure_list.h"
+#include "picture_writer.h"
 #include "plugin_module.h"
 #include "progress.h"
 
@@ -23,8 +28,18 @@ struct ArchiveExtractionResult {
     bool cancelled = false;
 };
 
+// Archives nested deeper than this are not extracted (an archive that holds
+// itself would otherwise go on until the disk is full); each such entry
+// goes on the failure list.
+constexpr int kDeepestNesting = 16;
+
 // destination: the output folder (it exists). Entries that fail go on
-// failures as "archive name: entry name".
+// failures as "archive name: entry name" (nested: "archive name: entry
+// name: entry name"); pictures are written through pictures.
+ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
+                                       const std::string& archivePath, const core::PluginModule& plugin,
+                                       Progress& progress, FailureList& failures, PictureWriter& pictures);
+// The same with a picture writer of its own, finished before it returns.
 ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
                                        const std::string& archivePath, const core::PluginModule& plugin,
                                        Progress& progress, FailureList& failures);
@@ -33,5 +48,9 @@ ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::str
 // extension) below base, which ends with a separator; created when it does
 // not exist. False when it cannot be made or its name is no plain name.
 bool CreateArchiveFolder(const std::string& base, const char* archivePath, std::string& folder);
+
+// The text on the failure list for a nested archive that is not extracted
+// since it lies too deep.
+inline constexpr char kTooDeepNote[] = " (入れ子が深すぎるため展開しません)";
 
 }  // namespace operations

@@ -135,20 +135,39 @@ bool EntryWriter::Fail(const susie::FileEntryRecord& record) {
     return true;
 }
 
-bool EntryWriter::Extract(const susie::FileEntryRecord& record, const std::string& base) {
+bool EntryWriter::Prepare(const susie::FileEntryRecord& record, const std::string& base, std::string& destination,
+                          bool& keepGoing) {
+    keepGoing = true;
     std::string_view path = core::FieldText(record.path);
-    std::string destination;
     if (JoinEntryPath(base, path, core::FieldText(record.filename), destination) != JoinResult::kJoined) {
-        return Fail(record);
+        Fail(record);
+        return false;
     }
     std::string folder = FolderOf(destination);
     bool folderRecord = core::FieldText(record.filename).empty();  // an archive's folder: made, nothing written
     if ((folder != base || folderRecord) && !CreateFolderTree(folder, true)) {
         DWORD error = GetLastError();
         Fail(record);
-        return CheckWritable(error, base);
+        keepGoing = CheckWritable(error, base);
+        return false;
     }
-    if (folderRecord) return true;
+    return !folderRecord;
+}
+
+bool EntryWriter::Write(const susie::FileEntryRecord& record, const std::string& base, const FetchedEntry& entry) {
+    std::string destination;
+    bool keepGoing = true;
+    if (!Prepare(record, base, destination, keepGoing)) return keepGoing;
+    DWORD error = WriteReplacing(destination, entry.bytes, entry.size, record.timestamp);
+    if (error == 0) return true;
+    Fail(record);
+    return CheckWritable(error, base);
+}
+
+bool EntryWriter::Extract(const susie::FileEntryRecord& record, const std::string& base) {
+    std::string destination;
+    bool keepGoing = true;
+    if (!Prepare(record, base, destination, keepGoing)) return keepGoing;
     DWORD error = 0;
     if (WriteEntryFile(source_, record, destination, error)) return true;
     Fail(record);
@@ -210,20 +229,19 @@ bool WriteEntryFile(const ArchiveSource& source, const susie::FileEntryRecord& r
                                                 : WriteThroughFolder(source, record, destination, false, error);
 }
 
-bool EntryWriter::CheckWritable(DWORD error, const std::string& base) {
-    if (IsDiskFull(error)) {
-        stopText_ = "ディスクの空き容量が足りません。ここで中止します。\n" + base;
-        return false;
-    }
+std::string WriteStopReason(DWORD error, const std::string& base) {
+    if (IsDiskFull(error)) return "ディスクの空き容量が足りません。ここで中止します。\n" + base;
     if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
         // Denied below the output folder only, or the folder itself?
         ReplacingFile probe;
-        if (!probe.Create(base + "probe")) {
-            stopText_ = "出力先フォルダに書き込めません。ここで中止します。\n" + base;
-            return false;
-        }
+        if (!probe.Create(base + "probe")) return "出力先フォルダに書き込めません。ここで中止します。\n" + base;
     }
-    return true;
+    return "";
+}
+
+bool EntryWriter::CheckWritable(DWORD error, const std::string& base) {
+    stopText_ = WriteStopReason(error, base);
+    return stopText_.empty();
 }
 
 }  // namespace operations

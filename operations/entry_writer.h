@@ -69,6 +69,11 @@ constexpr uint32_t kLargestEntryInMemory = 256u << 20;
 bool WriteEntryFile(const ArchiveSource& source, const susie::FileEntryRecord& record,
                     const std::string& destination, DWORD& error);
 
+// After a write below base failed with error: why the run must stop, since
+// nothing more can be written there (a full disk, an output folder that
+// takes no files), or empty when the run may go on.
+std::string WriteStopReason(DWORD error, const std::string& base);
+
 class EntryWriter {
 public:
     // failures receives the names of the entries that fail, prefixed with
@@ -82,9 +87,17 @@ public:
     // puts it on the failure list and gives true.
     bool Extract(const susie::FileEntryRecord& record, const std::string& base);
 
+    // The same for bytes already fetched (FetchToMemory) for the record.
+    bool Write(const susie::FileEntryRecord& record, const std::string& base, const FetchedEntry& entry);
+
     const std::string& StopText() const { return stopText_; }
 
 private:
+    // The checked destination of the record below base, its folder made.
+    // False when nothing is to be written: a folder record, or a failure
+    // (then *keepGoing says whether the run may go on).
+    bool Prepare(const susie::FileEntryRecord& record, const std::string& base, std::string& destination,
+                 bool& keepGoing);
     bool Fail(const susie::FileEntryRecord& record);
     // A write failed with error: is it one after which nothing can be
     // written to base any more?

@@ -6,11 +6,9 @@
 //   CPropList::CExtractFileProgress(&page, susie::kOutputMemory).Execute();
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "progress_operation.h"
 #include "prop_list.h"
+#include "selected_rows.h"
 
 class CPropList::CExtractFileProgress : public CProgressOperation {
 public:
@@ -20,7 +18,7 @@ public:
 
     // Whether there is anything to do: a selected row (whose full path
     // could be had, in folder view).
-    bool HasWork() const { return !m_indices.empty() || !m_paths.empty(); }
+    bool HasWork() const { return !m_rows.Empty(); }
 
 protected:
     void Run() override;
@@ -29,7 +27,5 @@ protected:
     unsigned m_mode;
 
 private:
-    bool m_archiveView;
-    std::vector<size_t> m_indices;     // archive view: records of the entry table
-    std::vector<std::string> m_paths;  // folder view: full paths of the rows
+    operations::SelectedRows m_rows;
 };

@@ -1,5 +1,6 @@
 // The list page's commands whose work is in this folder, plugged into the
-// page by the program at start: "展開(&E)" so far, and dragging rows out.
+// page by the program at start: "展開(&E)", "画像に変換(&C)" and dragging
+// rows out.
 #pragma once
 
 #include "prop_list.h"
@@ -12,5 +13,9 @@ void InstallListPageCommands(CPropList& page);
 // susie::kOutputMemory): nothing without a selected row. The test bench's
 // four GetFile commands call it with their flag words, in archive view only.
 void RunExtraction(CPropList& page, unsigned mode);
+
+// "画像に変換(&C)": nothing without a selected row; ends the process, after
+// saying why, when the codec library is not bound.
+void RunConversion(CPropList& page);
 
 }  // namespace operations

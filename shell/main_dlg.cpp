@@ -94,8 +94,6 @@ void CMainDlg::OnClose(WORD, WORD, HWND) {
     m_listPage.CloseListing();
 }
 
-void CMainDlg::OnBatchConvertArchive(WORD, WORD, HWND) {}
-void CMainDlg::OnBatchConvertFolder(WORD, WORD, HWND) {}
 
 void CMainDlg::OnHelp(WORD, WORD, HWND) { OpenHelp(m_hWnd); }
 

@@ -17,6 +17,7 @@
 #include "fixture_archive.h"
 #include "list_view_remote.h"
 #include "message_boxes.h"
+#include "output_case.h"
 #include "program_ids.h"
 #include "program_test.h"
 #include "read_only_folder.h"
@@ -28,66 +29,22 @@ namespace {
 using testing_support::FilesBelow;
 using testing_support::FixtureArchive;
 using testing_support::ReadFile;
-using Files = std::vector<std::string>;
 
 constexpr char kComplaint[] = "展開できない";
-constexpr char kProgressCaption[] = "ファイルの展開中...";
-constexpr DWORD kQuietPeriod = 1000;
 constexpr uint32_t kEntryTime = 1700000000;  // 2023-11-14 22:13:20 UTC
 
-// Output settings as the settings page stores them.
-constexpr DWORD kDesktop = 0, kBesideFile = 1, kChosenFolder = 2;
-constexpr DWORD kFlagsWithArchiveFolder = 0x15, kFlagsWithoutArchiveFolder = 0x14;
+using namespace e2e_output;
+constexpr DWORD kFlagsWithArchiveFolder = kSearchSusieFolder | kSubfolders | kArchiveFolder;
+constexpr DWORD kFlagsWithoutArchiveFolder = kSearchSusieFolder | kSubfolders;
 
-class E2EExtract : public ProgramTest {
+class E2EExtract : public OutputCase {
 protected:
-    void SetOutput(DWORD type, DWORD flags, const std::string& folder = "") {
-        e2e::WriteDword(e2e::kConfigKey, "OutPathType", type);
-        e2e::WriteDword(e2e::kConfigKey, "flags", flags);
-        e2e::WriteString(e2e::kConfigKey, "OutPath", folder);
-    }
-
-    // Starts the program with `path` as its newest recent file or folder,
-    // opens it and selects every row.
-    void StartWith(const std::string& path, const std::string& title, bool folder = false) {
-        e2e::WriteRecentList(folder ? e2e::kRecentFoldersKey : e2e::kRecentFilesKey, folder ? 4 : 8, {path});
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(main.PostCommand(folder ? program::kRecentFolderCommand : program::kRecentFileCommand));
-        ASSERT_TRUE(TitleBecomes("Tarnwick - " + title));
-        e2e::RemoteListView list(main.Control(program::kList));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return list.RowCount() > 0; }));
-        ASSERT_TRUE(e2e::PressKeys(main.Handle(), {VK_CONTROL, 'A'}));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return static_cast<int>(list.SelectedRows().size()) == list.RowCount(); }));
-    }
-
     // "展開(&E)", then waits until the files are there and the run is over.
     void ExtractAndWaitFor(const std::string& folder, const Files& files) {
         ASSERT_TRUE(main.PostCommand(program::kExtractCommand));
         EXPECT_TRUE(e2e::WaitUntil([&] { return FilesBelow(folder) == files; })) << Joined(FilesBelow(folder));
         EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::DialogsOf(process.Id(), main.Handle()).empty(); }));
     }
-
-    // The next message box of the run, its text; pressed away.
-    std::string NextBox(const char* caption) {
-        HWND box = e2e::WaitForDialog(process.Id(), main.Handle(), caption);
-        if (!box) return "(no box)";
-        std::string text = e2e::MessageBoxText(box);
-        e2e::PressButton(box, IDOK);
-        e2e::WaitUntilGone(box);
-        return text;
-    }
-
-    static std::string Joined(const Files& files) {
-        std::string text;
-        for (const std::string& f : files) text += f + "; ";
-        return text;
-    }
-
-    void AddFixture(const std::string& name) {
-        ASSERT_TRUE(CopyFileA(testing_support::FixturePath(name).c_str(), (startFolder / name).c_str(), FALSE));
-    }
-
-    testing_support::TempFolder work;
 };
 
 // A ZIP with a deflated text that carries its own time, and entries in

@@ -17,6 +17,9 @@ inline constexpr int kExitCommand = 57665;          // "終了(&X)"
 inline constexpr int kCloseBoxCode = 61536;         // SC_CLOSE, the exit code of the close box
 inline constexpr int kHelpCommand = 57670;          // "ヘルプ(&H)" of the Help menu
 inline constexpr int kAboutCommand = 57664;         // "&About... Tarnwick"
+inline constexpr int kConvertCommand = 32799;              // "画像に変換(&C)"
+inline constexpr int kBatchConvertArchiveCommand = 32781;  // "一括変換(&C)" → "アーカイブ(&F)"
+inline constexpr int kBatchConvertFolderCommand = 32782;   // "一括変換(&C)" → "フォルダ(&D)"
 
 // Pages of the main window.
 inline constexpr int kListPage = 0;

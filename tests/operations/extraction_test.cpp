@@ -13,6 +13,7 @@
 #include "app_context.h"
 #include "file_tree.h"
 #include "fixture_archive.h"
+#include "operation_case.h"
 #include "plugin_selection.h"
 #include "read_only_folder.h"
 #include "small_disk.h"
@@ -32,59 +33,15 @@ using testing_support::FixtureArchive;
 
 std::vector<std::string> Tree(const std::string& folder) { return testing_support::FilesBelow(folder); }
 
-// Counts items like the dialog; stops after `stopAfter` of them.
-struct RecordingProgress : operations::Progress {
-    bool Step(const char* text, int n) override {
-        if (n != kCountItem) return true;
-        if (stopAfter >= 0 && static_cast<int>(items.size()) >= stopAfter) return false;
-        items.push_back(text ? text : "");
-        return true;
-    }
-    std::vector<std::string> items;
-    int stopAfter = -1;
-};
-
-class ExtractionTest : public ::testing::Test {
+class ExtractionTest : public OperationCase {
 protected:
     // A context whose only archive plug-in is `plugin`.
     void Start(const std::string& plugin) {
-        plugins.AddFixture(plugin);
-        cd = std::make_unique<testing_support::ScopedCurrentDirectory>(plugins.Path());
-        context = std::make_unique<core::AppContext>(testing_support::FixturePath("fx_codec.dll").c_str());
-        context->OutPathType = 2;
-        context->OutPath = files / "out";
+        OperationCase::Start({plugin}, testing_support::FixturePath("fx_codec.dll"));
     }
     void SetUp() override { Start("fx_archive.spi"); }
-    void TearDown() override {
-        context.reset();
-        cd.reset();
-    }
 
-    // Opens an archive the way the list page does: the table from file input.
-    void Open(const std::string& path) {
-        core::PluginModule* plugin = core::SelectForFile(context->catalogue, path.c_str(), 0);
-        ASSERT_TRUE(plugin);
-        HLOCAL table = nullptr;
-        ASSERT_EQ(plugin->GetArchiveInfo(path.c_str(), 0, 0, &table), 0);
-        context->SetEntryTable(table);
-        context->SetCurrentPath(path.c_str());
-    }
-
-    std::vector<std::string> FailureBoxes() const {
-        std::vector<std::string> texts;
-        for (const auto& box : boxes.Boxes()) {
-            if (box.caption == "展開できない") texts.push_back(box.text);
-        }
-        return texts;
-    }
-
-    testing_support::ScopedRegistryKey maker{TW_REG_MAKER_KEY};
-    testing_support::CapturedMessageBoxes boxes;
-    TempFolder plugins;
-    TempFolder files;
-    std::unique_ptr<testing_support::ScopedCurrentDirectory> cd;
-    std::unique_ptr<core::AppContext> context;
-    RecordingProgress progress;
+    std::vector<std::string> FailureBoxes() const { return BoxesCaptioned("展開できない"); }
 };
 
 TEST_F(ExtractionTest, EveryGetFileModeWritesTheSelectedEntriesBelowAFolderNamedAfterTheArchive) {

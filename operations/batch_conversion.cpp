@@ -1,0 +1,185 @@
+// "一括変換(&C)" without its windows: one archive file whole, or a folder tree.
+#include "batch_conversion.h"
+
+#include <vector>
+
+#include "archive_extraction.h"
+#include "entry_writer.h"
+#include "failure_list.h"
+#include "mbcs.h"
+#include "message_box.h"
+#include "output_folder.h"
+#include "path_helpers.h"
+#include "picture_writer.h"
+#include "plugin_selection.h"
+#include "result_message.h"
+#include "selected_conversion.h"
+#include "unique_handle.h"
+
+namespace operations {
+namespace {
+
+uint32_t TypeOf(const core::PluginModule* plugin) { return plugin && plugin->IsLoaded() ? plugin->Type() : 0; }
+
+void ShowStop(HWND owner, const std::string& text) {
+    core::ShowMessageBox(owner, text.c_str(), kConvertComplaint, MB_OK | MB_ICONWARNING);
+}
+
+class FolderWalk {
+public:
+    FolderWalk(core::AppContext& context, Progress& progress, FailureList& failures, PictureWriter& pictures)
+        : context_(context), progress_(progress), failures_(failures), pictures_(pictures) {}
+
+    // Handles folder's files, writing below destination (made when
+    // something goes there); shown is folder's name relative to the chosen
+    // one ("" or "sub\"), for the failure list. False when the run stops.
+    bool Walk(const std::string& destination, const std::string& folder, const std::string& shown);
+    const std::string& StopText() const { return stopText_; }
+
+private:
+    bool HandleFile(const std::string& destination, const std::string& path, const std::string& shown);
+
+    core::AppContext& context_;
+    Progress& progress_;
+    FailureList& failures_;
+    PictureWriter& pictures_;
+    std::string stopText_;
+};
+
+struct FolderItem {
+    std::string name;
+    bool folder;
+};
+
+// The folder's items, read whole before any is handled: with output to the
+// same place the walk writes into the folder it reads, and must not meet
+// its own output again.
+bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) {
+    std::string pattern = folder;
+    AddPathSeparator(pattern);
+    pattern += '*';
+    if (pattern.size() > kLongestPath) return false;
+    WIN32_FIND_DATAA found;
+    base::UniqueFind find(FindFirstFileA(pattern.c_str(), &found));
+    if (!find) return false;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        items.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileA(find.get(), &found));
+    return true;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    std::string path = folder;
+    AddPathSeparator(path);
+    return path + name;
+}
+
+bool FolderWalk::Walk(const std::string& destination, const std::string& folder, const std::string& shown) {
+    std::vector<FolderItem> items;
+    if (!ListFolder(folder, items)) {
+        if (!shown.empty()) failures_.Add(shown);  // a sub-folder that cannot be read
+        return true;
+    }
+    for (const FolderItem& item : items) {
+        std::string path = Join(folder, item.name);
+        if (item.folder) {
+            if (!context_.extractSubfolders) continue;
+            std::string mirrored = Join(destination, item.name);
+            if (path.size() > kLongestPath || mirrored.size() > kLongestPath) {
+                failures_.Add(shown + item.name);  // refused, never cut
+                continue;
+            }
+            if (!Walk(mirrored, path, shown + item.name + "\\")) return false;
+            continue;
+        }
+        if (!HandleFile(destination, path, shown + item.name)) return false;
+    }
+    return true;
+}
+
+bool FolderWalk::HandleFile(const std::string& destination, const std::string& path, const std::string& shown) {
+    if (path.size() > kLongestPath) {
+        failures_.Add(shown);
+        return true;
+    }
+    core::PluginModule* plugin = core::SelectForFile(context_.catalogue, path.c_str(), 0);
+    uint32_t type = TypeOf(plugin);
+    if (type != susie::kTypeArchive && type != susie::kTypeImage) return true;
+    if (!progress_.Step(path.c_str(), Progress::kCountItem)) return false;
+    if (!CreateFolderTree(destination, true)) {
+        failures_.Add(shown);
+        return true;
+    }
+    if (type == susie::kTypeImage) {
+        size_t failed = pictures_.FailedWrites();
+        pictures_.Write(*plugin, path.c_str(), 0, 0, Join(destination, core::GetFileNamePart(path.c_str())), shown);
+        if (pictures_.FailedWrites() != failed) {
+            std::string base = destination;
+            AddPathSeparator(base);
+            stopText_ = WriteStopReason(ERROR_ACCESS_DENIED, base);
+        }
+        return stopText_.empty();
+    }
+    ArchiveExtractionResult result = ExtractArchive(context_, destination, path, *plugin, progress_, failures_,
+                                                    pictures_);
+    if (result.result != susie::kSuccess) failures_.Add(shown);
+    if (!result.stopText.empty()) {
+        stopText_ = result.stopText;
+        return false;
+    }
+    return !result.cancelled;
+}
+
+}  // namespace
+
+bool NeedsCodec(const core::AppContext& context, bool folderTree) {
+    return folderTree || context.OutImageType != 3;
+}
+
+void ConvertArchiveFile(core::AppContext& context, const std::string& path, HWND owner, Progress& progress) {
+    core::PluginModule* plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
+    if (TypeOf(plugin) != susie::kTypeArchive) {
+        core::ShowResult(owner, susie::kUnsupportedFormat, kUnsupportedArchive);
+        return;
+    }
+    std::string samePlace = path;
+    if (!CutLastPathElement(samePlace)) samePlace.clear();
+    std::string output;
+    OutputFolderResult folder = ResolveOutputFolder(context, samePlace, output);
+    if (folder != OutputFolderResult::kReady) {
+        ShowOutputFolderProblem(owner, folder, output, kConvertComplaint);
+        return;
+    }
+    FailureList failures;
+    ArchiveExtractionResult result;
+    {
+        PictureWriter pictures(context.codec, context.OutImageType, failures);
+        result = ExtractArchive(context, output, path, *plugin, progress, failures, pictures);
+    }
+    if (!result.stopText.empty()) ShowStop(owner, result.stopText);
+    if (result.result != susie::kSuccess) core::ShowResult(owner, result.result, kUnsupportedArchive);
+    failures.Show(owner, kConvertComplaint);
+}
+
+void ConvertFolderTree(core::AppContext& context, const std::string& folder, HWND owner, Progress& progress) {
+    std::string output;
+    OutputFolderResult where = ResolveOutputFolder(context, folder, output);
+    if (where != OutputFolderResult::kReady) {
+        ShowOutputFolderProblem(owner, where, output, kConvertComplaint);
+        return;
+    }
+    FailureList failures;
+    std::string stopText;
+    {
+        PictureWriter pictures(context.codec, context.OutImageType, failures);
+        FolderWalk walk(context, progress, failures, pictures);
+        walk.Walk(output, folder, "");
+        stopText = walk.StopText();
+    }
+    if (!stopText.empty()) ShowStop(owner, stopText);
+    failures.Show(owner, kConvertComplaint);
+}
+
+}  // namespace operations

@@ -1,0 +1,64 @@
+// Turning one picture into a file: an image plug-in decodes it into its two
+// blocks (the bitmap information and the pixels), and the codec library
+// writes them as BMP, JPEG or PNG by the setting OutImageType. Decoding and
+// writing are separate steps, so that the batch operations can hand the
+// writing to other threads while the next picture is decoded.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+#include "app_context.h"
+#include "codec_library.h"
+#include "plugin_module.h"
+#include "unique_handle.h"
+
+namespace operations {
+
+// The extension written for an OutImageType ("変換しない", 3, writes BMP
+// here), or null for a value outside 0 to 3.
+const char* PictureExtension(int outImageType);
+
+// A picture as an image plug-in's GetPicture returned it, locked while held.
+class DecodedPicture {
+public:
+    DecodedPicture() = default;
+    ~DecodedPicture() { Reset(); }
+    DecodedPicture(const DecodedPicture&) = delete;
+    DecodedPicture& operator=(const DecodedPicture&) = delete;
+
+    // GetPicture(source, length, flag): flag 0, source a file name and
+    // length the offset of the data; flag 1, source the bytes and length
+    // their count. 0, or the plug-in's result (nothing is held then).
+    int Decode(const core::PluginModule& plugin, const char* source, long length, unsigned flag);
+    void Reset();
+
+    const BITMAPINFO* Info() const { return info_; }
+    const void* Bits() const { return bits_; }
+    // What the two blocks take in memory.
+    size_t Bytes() const;
+
+private:
+    base::UniqueLocal infoBlock_;
+    base::UniqueLocal bitsBlock_;
+    const BITMAPINFO* info_ = nullptr;
+    const void* bits_ = nullptr;
+};
+
+// Writes the picture to path (its extension already the output type's) with
+// the codec's writer for outImageType: 0, or the codec's result. The codec
+// writes under a temporary name and replaces path only when complete.
+int EncodePicture(CodecLibrary& codec, int outImageType, const std::string& path, const DecodedPicture& picture);
+
+// Decodes source with plugin and writes it to outputPath, whose extension
+// is changed in place to the output type's: 0 when the file was written,
+// the plug-in's result when decoding failed, kUnsupportedFormat for an
+// OutImageType outside 0 to 3 or a codec library that is not bound,
+// kWriteError for a path that the new extension makes too long, and
+// otherwise the codec's result.
+int WriteImageFile(const core::AppContext& context, std::string& outputPath, const char* source,
+                   const core::PluginModule& plugin, long length, unsigned flag);
+
+}  // namespace operations

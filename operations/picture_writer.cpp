@@ -1,0 +1,124 @@
+// The pictures of a run written on the worker or on a pool, in bounded memory.
+#include "picture_writer.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "path_helpers.h"
+#include "susie_plugin.h"
+
+namespace operations {
+namespace {
+
+std::atomic<int> g_encodingThreads{-1};  // -1: by the switch
+
+}  // namespace
+
+int PoolThreads() {
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, 6);
+}
+
+int EncodingThreads() {
+    int threads = g_encodingThreads.load();
+    if (threads >= 0) return threads;
+    return kEncodeOnPool ? PoolThreads() : 0;
+}
+void SetEncodingThreads(int threads) { g_encodingThreads = threads < 0 ? -1 : threads; }
+
+PictureWriter::PictureWriter(CodecLibrary* codec, int outImageType, FailureList& failures, int threads)
+    : codec_(codec), outImageType_(outImageType), failures_(failures) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Serve(); });
+}
+
+PictureWriter::~PictureWriter() {
+    Finish();
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void PictureWriter::Encode(Job& job) {
+    job.result = codec_ ? EncodePicture(*codec_, outImageType_, job.path, job.picture) : susie::kUnsupportedFormat;
+    job.picture.Reset();
+    if (job.result != susie::kSuccess) ++failedWrites_;
+}
+
+int PictureWriter::Write(const core::PluginModule& plugin, const char* source, long length, unsigned flag,
+                         std::string outputPath, std::string failureName) {
+    auto job = std::make_shared<Job>();
+    job->failureName = std::move(failureName);
+    const char* extension = PictureExtension(outImageType_);
+    int result = !extension || !codec_ ? static_cast<int>(susie::kUnsupportedFormat)
+                                       : job->picture.Decode(plugin, source, length, flag);
+    if (result == susie::kSuccess) {
+        ReplaceExtension(outputPath, extension);
+        // A longer extension may push the path past what the system takes:
+        // refused, never cut.
+        if (outputPath.size() > kLongestPath) result = susie::kWriteError;
+    }
+    job->path = std::move(outputPath);
+    if (result != susie::kSuccess || threads_.empty()) {
+        if (result == susie::kSuccess) {
+            Encode(*job);
+            result = job->result;
+        }
+        job->result = result;
+        job->done = true;
+        std::lock_guard<std::mutex> hold(lock_);
+        order_.push_back(job);
+        ReportFinishedLocked();
+        return result;
+    }
+
+    job->bytes = job->picture.Bytes();
+    std::unique_lock<std::mutex> hold(lock_);
+    // Room for this picture: wait while others fill the bound.
+    changed_.wait(hold, [&] { return bytesInFlight_ == 0 || bytesInFlight_ + job->bytes <= kBytesInFlight; });
+    bytesInFlight_ += job->bytes;
+    order_.push_back(job);
+    queue_.push_back(job);
+    ReportFinishedLocked();
+    hold.unlock();
+    changed_.notify_all();
+    return susie::kSuccess;
+}
+
+void PictureWriter::Serve() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+        changed_.wait(hold, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        std::shared_ptr<Job> job = queue_.front();
+        queue_.pop_front();
+        hold.unlock();
+        Encode(*job);
+        hold.lock();
+        job->done = true;
+        bytesInFlight_ -= job->bytes;
+        changed_.notify_all();
+    }
+}
+
+void PictureWriter::ReportFinishedLocked() {
+    while (!order_.empty() && order_.front()->done) {
+        if (order_.front()->result != susie::kSuccess) failures_.Add(order_.front()->failureName);
+        order_.pop_front();
+    }
+}
+
+void PictureWriter::Finish() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [&] {
+        for (const auto& job : order_) {
+            if (!job->done) return false;
+        }
+        return true;
+    });
+    ReportFinishedLocked();
+}
+
+}  // namespace operations

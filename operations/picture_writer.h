@@ -1,0 +1,93 @@
+// The pictures of a batch conversion, decoded on the operation's worker and
+// written by the codec library: on the worker itself, or, with the encoding
+// pool switched on, on a few threads of their own while the worker decodes
+// the next picture. Plug-ins stay on the one worker (they need not be safe
+// to call from several threads); only our codec library runs on the pool.
+// The pictures waiting to be written are bounded in memory, and the failure
+// list receives every picture that could not be decoded or written, in the
+// order the pictures were handed in.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "codec_library.h"
+#include "failure_list.h"
+#include "picture_file.h"
+#include "plugin_module.h"
+
+namespace operations {
+
+// Whether pictures are written on a pool of threads. Off until the codec
+// library may be called from several threads at once.
+inline constexpr bool kEncodeOnPool = false;
+
+// The size of the pool when it is on: the cores but one for the worker,
+// at most 6 (the memory bound below lets few more pictures be in flight).
+int PoolThreads();
+// The threads of the pool by the switch: 0 (write on the caller's thread)
+// while it is off. A benchmark or a test may set another count for the
+// process; -1 goes back to the switch.
+int EncodingThreads();
+void SetEncodingThreads(int threads);
+
+class PictureWriter {
+public:
+    // codec null: every picture fails. threads 0: written at once.
+    PictureWriter(CodecLibrary* codec, int outImageType, FailureList& failures, int threads = EncodingThreads());
+    ~PictureWriter();  // Finish
+    PictureWriter(const PictureWriter&) = delete;
+    PictureWriter& operator=(const PictureWriter&) = delete;
+
+    // Decodes source with plugin on this thread (GetPicture's source,
+    // length and flag) and writes it to outputPath, whose extension becomes
+    // the output type's. failureName goes on the failure list when it fails.
+    // The result of the decoding, or with no pool that of the whole write.
+    int Write(const core::PluginModule& plugin, const char* source, long length, unsigned flag,
+              std::string outputPath, std::string failureName);
+    // Waits until every picture handed in is written.
+    void Finish();
+    // How many decoded pictures the codec could not write so far (the
+    // codec tells no reason: the caller looks at the folder).
+    size_t FailedWrites() const { return failedWrites_.load(); }
+
+    // At most this much decoded picture data waits or is being written at
+    // once (one picture always may, however large).
+    static constexpr size_t kBytesInFlight = 160u << 20;
+
+private:
+    struct Job {
+        DecodedPicture picture;
+        std::string path;
+        std::string failureName;
+        size_t bytes = 0;
+        int result = 0;
+        bool done = false;
+    };
+    void Encode(Job& job);
+    void Serve();
+    // Hands the failures of finished pictures, from the front, to the list.
+    void ReportFinishedLocked();
+
+    CodecLibrary* codec_;
+    int outImageType_;
+    FailureList& failures_;
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<Job>> order_;  // every picture not yet reported, in order
+    std::deque<std::shared_ptr<Job>> queue_;  // pictures waiting for a thread
+    size_t bytesInFlight_ = 0;
+    bool stopping_ = false;
+    std::atomic<size_t> failedWrites_{0};
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace operations

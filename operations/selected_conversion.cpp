@@ -1,0 +1,114 @@
+// "画像に変換(&C)" without its windows: selected entries and selected files.
+#include "selected_conversion.h"
+
+#include "archive_extraction.h"
+#include "entry_table.h"
+#include "entry_writer.h"
+#include "failure_list.h"
+#include "mbcs.h"
+#include "message_box.h"
+#include "output_folder.h"
+#include "path_helpers.h"
+#include "picture_file.h"
+#include "picture_writer.h"
+#include "plugin_selection.h"
+#include "result_message.h"
+
+namespace operations {
+namespace {
+
+uint32_t TypeOf(const core::PluginModule* plugin) { return plugin && plugin->IsLoaded() ? plugin->Type() : 0; }
+
+// The folder part of a path, with its final "\".
+std::string FolderOf(const std::string& path) {
+    const char* name = core::GetFileNamePart(path.c_str());
+    return path.substr(0, static_cast<size_t>(name - path.c_str()));
+}
+
+}  // namespace
+
+void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>& indices, HWND owner,
+                            Progress& progress) {
+    if (indices.empty() || !context.EntryTable()) return;
+    std::string base;
+    OutputFolderResult folder = SelectedEntryOutputFolder(context, true, base);
+    if (folder != OutputFolderResult::kReady) {
+        ShowOutputFolderProblem(owner, folder, base, kConvertComplaint);
+        return;
+    }
+    AddPathSeparator(base);
+    if (context.createArchiveFolder && !CreateArchiveFolder(base, context.CurrentPath(), base)) {
+        core::ShowResult(owner, susie::kReadError, kConvertComplaint);
+        return;
+    }
+    core::PluginModule* plugin = core::SelectForFile(context.catalogue, context.CurrentPath(), 0);
+    if (TypeOf(plugin) != susie::kTypeArchive) {
+        core::ShowResult(owner, susie::kInternalError, kConvertComplaint);
+        return;
+    }
+
+    core::EntryTableView table(context.EntryTable());
+    ArchiveSource source;
+    source.plugin = plugin;
+    source.path = context.CurrentPath();
+    FailureList failures;
+    {
+        PictureWriter pictures(context.codec, context.OutImageType, failures);
+        for (size_t index : indices) {
+            const susie::FileEntryRecord* record = table.At(index);
+            if (!record) continue;
+            std::string name(core::FieldText(record->filename));
+            if (!progress.Step(name.c_str(), Progress::kCountItem)) break;
+            FetchedEntry entry;
+            if (!FetchToMemory(source, *record, entry)) {
+                failures.Add(RecordName(*record));
+                continue;
+            }
+            core::PluginModule* kind = core::SelectForImage(context.catalogue, name.c_str(), entry.bytes, entry.size);
+            if (TypeOf(kind) != susie::kTypeImage) continue;  // no picture: passed over
+            std::string destination;
+            if (JoinEntryPath(base, core::FieldText(record->path), name, destination) != JoinResult::kJoined ||
+                !CreateFolderTree(FolderOf(destination), true)) {
+                failures.Add(RecordName(*record));
+                continue;
+            }
+            size_t failed = pictures.FailedWrites();
+            pictures.Write(*kind, entry.bytes, static_cast<long>(entry.size), susie::kInputMemory, destination,
+                           RecordName(*record));
+            if (pictures.FailedWrites() != failed) {
+                std::string stop = WriteStopReason(ERROR_ACCESS_DENIED, base);
+                if (!stop.empty()) {
+                    core::ShowMessageBox(owner, stop.c_str(), kConvertComplaint, MB_OK | MB_ICONWARNING);
+                    break;
+                }
+            }
+        }
+    }
+    failures.Show(owner, kConvertComplaint);
+}
+
+void ConvertSelectedFiles(core::AppContext& context, const std::vector<std::string>& paths, HWND owner,
+                          Progress& progress) {
+    if (paths.empty()) return;
+    std::string base;
+    OutputFolderResult folder = SelectedEntryOutputFolder(context, false, base);
+    if (folder != OutputFolderResult::kReady) {
+        ShowOutputFolderProblem(owner, folder, base, kConvertComplaint);
+        return;
+    }
+    AddPathSeparator(base);
+    for (const std::string& path : paths) {
+        if (!progress.Step(path.c_str(), Progress::kCountItem)) break;
+        core::PluginModule* plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
+        int result = susie::kUnsupportedFormat;
+        if (TypeOf(plugin) == susie::kTypeImage) {
+            std::string destination = base + core::GetFileNamePart(path.c_str());
+            result = WriteImageFile(context, destination, path.c_str(), *plugin, 0, 0);
+        }
+        if (result != susie::kSuccess) {
+            core::ShowMessageBox(owner, kConvertComplaint, path.c_str(), MB_OK | MB_ICONWARNING);
+        }
+    }
+}
+
+}  // namespace operations

@@ -1,0 +1,44 @@
+// The main window's "一括変換(&C)" menu: "アーカイブ(&F)" asks for one archive
+// file, "フォルダ(&D)" for a folder, and each runs its batch conversion under
+// the progress dialog with the settings as the settings page shows them.
+#include <shlobj.h>
+
+#include <string>
+
+#include "batch_conversion.h"
+#include "batch_conversion_progress.h"
+#include "file_dialog.h"
+#include "file_filter.h"
+#include "main_dlg.h"
+#include "unique_handle.h"
+
+namespace {
+
+// Options changed on the settings page count also while it is shown; and
+// the codec library is checked here, before the run, not in its middle.
+void PrepareBatch(CPropConfig& configPage, core::AppContext& context, bool folderTree) {
+    if (configPage.IsWindow()) configPage.DoDataExchange(true);
+    if (operations::NeedsCodec(context, folderTree)) context.RequireCodec();
+}
+
+}  // namespace
+
+void CMainDlg::OnBatchConvertArchive(WORD, WORD, HWND) {
+    base::UniqueLocal filter(BuildFilter(m_context.catalogue, kFilterImagePlugins | kFilterArchivePlugins |
+                                                                   kFilterPatternPairs));
+    const char* filterText = filter ? static_cast<const char*>(filter.get()) : "全てのファイル (*.*)\0*.*\0";
+    tk::CFileDialog dialog(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filterText, filter ? 2 : 1);
+    dialog.m_ofn.lpstrTitle = "指定ファイルを展開します";
+    if (dialog.DoModal(m_hWnd) != IDOK) return;
+    std::string path = dialog.m_szFileName;
+    PrepareBatch(m_configPage, m_context, false);
+    CConvertArchiveProgress(&m_listPage, path).Execute();
+}
+
+void CMainDlg::OnBatchConvertFolder(WORD, WORD, HWND) {
+    std::string path = tk::BrowseForFolder(GetActiveWindow(), "指定フォルダ内の全アーカイブ、イメージを変換します",
+                                           BIF_RETURNONLYFSDIRS);
+    if (path.empty()) return;
+    PrepareBatch(m_configPage, m_context, true);
+    CConvertDirectoryProgress(&m_listPage, path).Execute();
+}

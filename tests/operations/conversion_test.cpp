@@ -1,0 +1,334 @@
+// Converting pictures and the batch conversions, without the dialog: the
+// selected entries of an archive and files of a folder written as BMP, JPEG
+// or PNG by the real codec library; whole archives with nested archives by
+// each batch option; folder trees with and without sub-folders; and a
+// misbehaving archive plug-in, whose failures are listed while nothing is
+// written outside the output folder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_context.h"
+#include "archive_extraction.h"
+#include "batch_conversion.h"
+#include "file_tree.h"
+#include "fixture_archive.h"
+#include "fixture_picture.h"
+#include "operation_case.h"
+#include "picture_writer.h"
+#include "plugin_selection.h"
+#include "read_only_folder.h"
+#include "registry_keys.h"
+#include "selected_conversion.h"
+#include "susie_plugin.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::FileExists;
+using testing_support::FixtureArchive;
+using testing_support::FixturePicture;
+using testing_support::FormatOf;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using Entry = testing_support::FixtureEntry;
+using Names = std::vector<std::string>;
+
+Names Tree(const std::string& folder) { return testing_support::FilesBelow(folder); }
+
+const std::string kPicture = FixturePicture(24, 16);
+const std::string kBroken = FixturePicture(24, 16, 0, 0, 0, false);  // rows missing
+
+class ConversionTest : public OperationCase {
+protected:
+    // The real codec library, so that real files come out.
+    void Start(const std::string& archivePlugin) {
+        OperationCase::Start({archivePlugin, "fx_image.spi"}, testing_support::ProgramFolder() + "pixlode.dll");
+        ASSERT_TRUE(context->codec);
+    }
+    void SetUp() override { Start("fx_archive.spi"); }
+    void TearDown() override {
+        operations::SetEncodingThreads(-1);
+        OperationCase::TearDown();
+    }
+
+    Names Boxes(const std::string& caption) const { return BoxesCaptioned(caption); }
+    Names WorkFolderFiles() const { return Tree(context->WorkFolder()); }
+};
+
+TEST_F(ConversionTest, SelectedEntriesBecomeFilesOfTheOutputTypeInTheirSubFolders) {
+    std::string archive = files.Write("pics.fx", FixtureArchive({{"sub\\photo.fxi", kPicture},
+                                                                 {"readme", kPicture},
+                                                                 {"notes.txt", "no picture"},
+                                                                 {"..\\evil.fxi", kPicture},
+                                                                 {"broken.fxi", kBroken}}));
+    Open(archive);
+    struct Case {
+        int type;
+        const char* extension;
+        const char* format;
+    };
+    for (Case c : {Case{0, "bmp", "bmp"}, Case{1, "jpg", "jpg"}, Case{2, "png", "png"}, Case{3, "bmp", "bmp"}}) {
+        SCOPED_TRACE(c.type);
+        context->OutImageType = c.type;
+        context->OutPath = files / ("out" + std::to_string(c.type) + ".d");  // a dot in the folder's name
+        boxes.Clear();
+        progress.items.clear();
+        operations::ConvertSelectedEntries(*context, {0, 1, 2, 3, 4}, nullptr, progress);
+        std::string ext = c.extension;
+        EXPECT_EQ(Tree(context->OutPath), (Names{"pics\\readme." + ext, "pics\\sub\\photo." + ext}));
+        EXPECT_EQ(FormatOf(context->OutPath + "\\pics\\sub\\photo." + ext), c.format);
+        EXPECT_EQ(FormatOf(context->OutPath + "\\pics\\readme." + ext), c.format);
+        EXPECT_EQ(progress.items.size(), 5u);
+        // The entry that is no picture is passed over without a word.
+        EXPECT_EQ(Boxes("変換できない"), Names{"..\\evil.fxi\nbroken.fxi\n"});
+    }
+    EXPECT_EQ(Tree(files.Path()).size(), 9u);  // the archive and the eight pictures, nothing else
+}
+
+TEST_F(ConversionTest, SelectedFilesOfAFolderAreConvertedAndEachFailureToldAtOnce) {
+    std::string picture = files.Write("in\\photo.fxi", (files.MakeFolder("in"), kPicture));
+    std::string text = files.Write("in\\notes.txt", "no picture");
+    std::string broken = files.Write("in\\broken.fxi", kBroken);
+    context->SetCurrentPath((files / "in").c_str());
+    context->OutImageType = 2;
+    context->OutPathType = 1;  // beside the source
+    operations::ConvertSelectedFiles(*context, {text, picture, broken}, nullptr, progress);
+    EXPECT_EQ(Tree(files / "in"), (Names{"broken.fxi", "notes.txt", "photo.fxi", "photo.png"}));
+    EXPECT_EQ(FormatOf(files / "in\\photo.png"), "png");
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, text);
+    EXPECT_EQ(boxes.Boxes()[0].text, "変換できない");
+    EXPECT_EQ(boxes.Boxes()[1].caption, broken);
+}
+
+// outer.fx: top.fxi, docs\inner.fx (a.txt, pic.fxi), readme.txt
+class BatchArchiveTest : public ConversionTest {
+protected:
+    void SetUp() override {
+        ConversionTest::SetUp();
+        inner = FixtureArchive({{"a.txt", "alpha"}, {"pic.fxi", kPicture}});
+        outer = files.Write("outer.fx", FixtureArchive({{"top.fxi", kPicture},
+                                                         {"docs\\inner.fx", inner},
+                                                         {"readme.txt", "read me"}}));
+        context->OutImageType = 2;
+    }
+    std::string inner;
+    std::string outer;
+};
+
+TEST_F(BatchArchiveTest, EachOptionOnAnArchiveHoldingANestedArchive) {
+    struct Case {
+        const char* name;
+        bool folder, nested, imagesOnly;
+        int type;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"everything", true, true, false, 2,
+         {"outer\\docs\\inner\\a.txt", "outer\\docs\\inner\\pic.png", "outer\\readme.txt", "outer\\top.png"}},
+        {"nested archives kept as files", true, false, false, 2,
+         {"outer\\docs\\inner.fx", "outer\\readme.txt", "outer\\top.png"}},
+        {"no folders for the archives", false, true, false, 0, {"docs\\a.txt", "docs\\pic.bmp", "readme.txt", "top.bmp"}},
+        {"pictures only", true, true, true, 0, {"outer\\docs\\inner\\pic.bmp", "outer\\top.bmp"}},
+        {"pictures only, unchanged", true, true, true, 3, {"outer\\docs\\inner\\pic.fxi", "outer\\top.fxi"}},
+        {"no conversion", true, false, false, 3, {"outer\\docs\\inner.fx", "outer\\readme.txt", "outer\\top.fxi"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        context->createArchiveFolder = c.folder;
+        context->extractNestedArchives = c.nested;
+        context->extractImagesOnly = c.imagesOnly;
+        context->OutImageType = c.type;
+        context->OutPath = files / (std::string("out\\") + c.name);  // made by the run
+        operations::ConvertArchiveFile(*context, outer, nullptr, progress);
+        EXPECT_EQ(Tree(context->OutPath), c.expected);
+        EXPECT_TRUE(WorkFolderFiles().empty());
+    }
+    EXPECT_EQ(ReadFile(files / "out\\everything\\outer\\docs\\inner\\a.txt"), "alpha");
+    EXPECT_EQ(FormatOf(files / "out\\everything\\outer\\top.png"), "png");
+    EXPECT_EQ(ReadFile(files / "out\\pictures only, unchanged\\outer\\top.fxi"), kPicture);
+    EXPECT_EQ(ReadFile(files / "out\\nested archives kept as files\\outer\\docs\\inner.fx"), inner);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(BatchArchiveTest, BesideTheArchiveAndAPictureChosenInsteadOfAnArchive) {
+    context->OutPathType = 1;
+    operations::ConvertArchiveFile(*context, outer, nullptr, progress);
+    EXPECT_TRUE(FileExists(files / "outer\\docs\\inner\\pic.png"));
+    // Items: the three outer entries and the two inner ones.
+    EXPECT_EQ(progress.items, (Names{"top.fxi", "inner.fx", "a.txt", "pic.fxi", "readme.txt"}));
+
+    std::string picture = files.Write("photo.fxi", kPicture);
+    operations::ConvertArchiveFile(*context, picture, nullptr, progress);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "未対応のアーカイブ");
+    EXPECT_FALSE(FileExists(files / "photo.png"));
+}
+
+TEST_F(BatchArchiveTest, CancelInANestedArchiveStopsEveryLevelAndLeavesNoCopy) {
+    progress.stopAfter = 3;  // top.fxi, inner.fx, a.txt; stops before pic.fxi
+    operations::ConvertArchiveFile(*context, outer, nullptr, progress);
+    EXPECT_EQ(Tree(files / "out"), (Names{"outer\\docs\\inner\\a.txt", "outer\\top.png"}));
+    EXPECT_TRUE(WorkFolderFiles().empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(BatchArchiveTest, NestingOfArchivesNamedAlikeStopsAtAFixedDepthOnTheFailureList) {
+    // An archive that holds itself, as far as a name and its bytes can
+    // tell: each level holds the next under the same name. The copies in
+    // the work folder must not collide, and the nesting must end.
+    std::string level = FixtureArchive({{"leaf.txt", "leaf"}});
+    for (int i = 0; i < 20; ++i) level = FixtureArchive({{"a.fx", level}});
+    std::string archive = files.Write("a.fx", level);
+    context->createArchiveFolder = true;
+    operations::ConvertArchiveFile(*context, archive, nullptr, progress);
+    std::string deepest = "a";
+    for (int i = 0; i < operations::kDeepestNesting; ++i) deepest += "\\a";
+    // Sixteen levels below the first were extracted; the seventeenth is
+    // neither extracted nor written.
+    DWORD attributes = GetFileAttributesA((files / ("out\\" + deepest)).c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_TRUE(Tree(files / "out").empty());
+    ASSERT_EQ(Boxes("変換できない").size(), 1u);
+    std::string expected = "a.fx: a.fx";
+    for (int i = 0; i < operations::kDeepestNesting; ++i) expected += ": a.fx";
+    EXPECT_EQ(Boxes("変換できない")[0], expected + operations::kTooDeepNote + "\n");
+    EXPECT_TRUE(WorkFolderFiles().empty());
+}
+
+class BatchFolderTest : public ConversionTest {
+protected:
+    void SetUp() override {
+        ConversionTest::SetUp();
+        files.MakeFolder("pics");
+        files.MakeFolder("pics\\sub");
+        files.Write("pics\\a.fxi", kPicture);
+        files.Write("pics\\notes.txt", "left alone");
+        files.Write("pics\\sub\\b.fx", FixtureArchive({{"c.fxi", kPicture}}));
+        files.Write("pics\\sub\\broken.fxi", kBroken);
+        context->OutImageType = 2;
+        context->createArchiveFolder = true;
+    }
+};
+
+TEST_F(BatchFolderTest, AFolderTreeWithAndWithoutSubFolders) {
+    context->extractSubfolders = true;
+    operations::ConvertFolderTree(*context, files / "pics", nullptr, progress);
+    EXPECT_EQ(Tree(files / "out"), (Names{"a.png", "sub\\b\\c.png"}));
+    // The files that a plug-in accepts, and the archive's entry; notes.txt
+    // does not count.
+    EXPECT_EQ(progress.items, (Names{files / "pics\\a.fxi", files / "pics\\sub\\b.fx", "c.fxi",
+                                     files / "pics\\sub\\broken.fxi"}));
+    EXPECT_EQ(Boxes("変換できない"), Names{"sub\\broken.fxi\n"});
+
+    boxes.Clear();
+    context->extractSubfolders = false;
+    context->OutPath = files / "flat";
+    operations::ConvertFolderTree(*context, files / "pics", nullptr, progress);
+    EXPECT_EQ(Tree(files / "flat"), Names{"a.png"});
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(BatchFolderTest, BesideTheSourcesTheWalkDoesNotMeetItsOwnOutput) {
+    context->extractSubfolders = true;
+    context->OutPathType = 1;
+    context->OutImageType = 3;  // BMP: a.bmp would be a picture the walk could meet again
+    operations::ConvertFolderTree(*context, files / "pics", nullptr, progress);
+    EXPECT_EQ(Tree(files / "pics"), (Names{"a.bmp", "a.fxi", "notes.txt", "sub\\b.fx", "sub\\b\\c.fxi",
+                                           "sub\\broken.fxi"}));
+    EXPECT_EQ(progress.items.size(), 4u);
+}
+
+TEST_F(BatchFolderTest, ThePoolWritesEveryPictureAndKeepsTheFailuresInOrder) {
+    // Many pictures, some broken, written by three threads while the
+    // worker decodes: the same files and the same list as on one thread.
+    files.MakeFolder("many");
+    Names expectedFailures;
+    for (int i = 0; i < 24; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "p%02d.fxi", i);
+        bool broken = i % 7 == 3;
+        files.Write(std::string("many\\") + name, broken ? kBroken : FixturePicture(64, 48, 0, 0, i * 10));
+        if (broken) expectedFailures.push_back(name);
+    }
+    context->OutImageType = 0;
+    std::string reference;
+    for (int threads : {0, 3}) {
+        SCOPED_TRACE(threads);
+        operations::SetEncodingThreads(threads);
+        boxes.Clear();
+        progress.items.clear();
+        context->OutPath = files / ("out" + std::to_string(threads));
+        operations::ConvertFolderTree(*context, files / "many", nullptr, progress);
+        EXPECT_EQ(progress.items.size(), 24u);
+        EXPECT_EQ(Tree(context->OutPath).size(), 24u - expectedFailures.size());
+        std::string list;
+        for (const std::string& name : expectedFailures) list += name + "\n";
+        // Failures in the order of the walk, which the file system gives.
+        Names shown = Boxes("変換できない");
+        ASSERT_EQ(shown.size(), 1u);
+        if (threads == 0) reference = shown[0];
+        EXPECT_EQ(shown[0], reference);
+        EXPECT_EQ(shown[0].size(), list.size());
+    }
+    for (const std::string& name : Tree(files / "out0")) {
+        EXPECT_EQ(ReadFile(files / ("out3\\" + name)), ReadFile(files / ("out0\\" + name))) << name;
+    }
+}
+
+TEST_F(BatchFolderTest, NoOutputFolderIsSaidAndNothingIsWritten) {
+    context->OutPath.clear();
+    operations::ConvertFolderTree(*context, files / "pics", nullptr, progress);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find("出力先フォルダが指定されていません"), std::string::npos);
+    EXPECT_FALSE(FileExists(plugins / "a.png"));
+    EXPECT_TRUE(progress.items.empty());
+}
+
+TEST_F(BatchFolderTest, AnOutputFolderThatTakesNoFilesStopsTheRunWithAMessage) {
+    files.MakeFolder("three");
+    for (const char* name : {"three\\p1.fxi", "three\\p2.fxi", "three\\p3.fxi"}) files.Write(name, kPicture);
+    std::string out = files.MakeFolder("out");
+    testing_support::ReadOnlyFolder readOnly(out);
+    if (!readOnly.Works()) GTEST_SKIP() << "this system cannot make a folder read-only";
+    operations::ConvertFolderTree(*context, files / "three", nullptr, progress);
+    // The first picture fails, and since the folder takes nothing the run
+    // stops there: one message why, then the list.
+    EXPECT_EQ(progress.items.size(), 1u);
+    Names shown = Boxes("変換できない");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("出力先フォルダに書き込めません"), std::string::npos);
+    EXPECT_EQ(shown[1].size(), std::string("p1.fxi\n").size());
+    EXPECT_TRUE(Tree(out).empty());
+}
+
+class HostileBatchTest : public ConversionTest {
+protected:
+    void SetUp() override { Start("fx_archive_faulty.spi"); }
+};
+
+TEST_F(HostileBatchTest, EscapingNamesShortBlocksAndFailuresAreListedAndNothingLeavesTheFolder) {
+    std::string nested = FixtureArchive({{"..\\..\\..\\evil0.txt", "x"}, {"fine.fxi", kPicture}});
+    std::string archive = files.Write("bad.fx", FixtureArchive({{"..\\..\\evil1.fxi", kPicture},
+                                                                {"dir\\..\\..\\..\\evil2.txt", "x"},
+                                                                {"C:\\evil3.txt", "x"},
+                                                                {"con.fxi", kPicture},
+                                                                {"short.fxi", kPicture},
+                                                                {"fail.txt", "x"},
+                                                                {"inner.fx", nested},
+                                                                {"good.txt", "fine"}}));
+    context->OutPath = files / "deep\\out";
+    operations::ConvertArchiveFile(*context, archive, nullptr, progress);
+    EXPECT_EQ(Tree(files.Path()), (Names{"bad.fx", "deep\\out\\bad\\good.txt", "deep\\out\\bad\\inner\\fine.bmp"}));
+    EXPECT_EQ(Boxes("変換できない"), Names{"bad.fx: ..\\..\\evil1.fxi\nbad.fx: dir\\..\\..\\..\\evil2.txt\n"
+                                          "bad.fx: C:\\evil3.txt\nbad.fx: con.fxi\nbad.fx: short.fxi\n"
+                                          "bad.fx: fail.txt\nbad.fx: inner.fx: ..\\..\\..\\evil0.txt\n"});
+    EXPECT_TRUE(WorkFolderFiles().empty());
+}
+
+}  // namespace
