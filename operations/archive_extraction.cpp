@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "archive_copy.h"
 #include "entry_table.h"
 #include "entry_writer.h"
 #include "mbcs.h"
@@ -11,6 +10,7 @@
 #include "plain_file_name.h"
 #include "plugin_selection.h"
 #include "unique_handle.h"
+#include "work_copies.h"
 
 namespace operations {
 namespace {
@@ -81,14 +81,18 @@ bool ArchiveExtractor::ExtractNested(const susie::FileEntryRecord& record, const
     std::string destination;
     if (!Destination(record, base, prefix, destination)) return true;
     std::string fileName(core::FieldText(record.filename));
-    TemporaryArchiveCopy copy;
-    if (!copy.Create(context_.WorkFolder(), fileName, entry->bytes, entry->size)) {
+    // The archive plug-in reads the nested archive by name: a copy in a
+    // folder of its own, under the entry's (checked) name, gone with this level.
+    browser::WorkCopies copy;
+    const std::string copyPath =
+        copy.Make(context_.WorkFolder(), fileName, entry->bytes, static_cast<DWORD>(entry->size));
+    if (copyPath.empty()) {
         failures_.Add(name);
         return true;
     }
     entry.reset();  // the copy holds the bytes now; a deep nesting holds one level's at a time
     ArchiveExtractionResult inner =
-        Extract(FolderOf(destination), copy.Path(), fileName, plugin, depth + 1, name + ": ");
+        Extract(FolderOf(destination), copyPath, fileName, plugin, depth + 1, name + ": ");
     if (inner.result != susie::kSuccess) failures_.Add(name);
     if (!inner.stopText.empty() || inner.cancelled) {
         outcome.stopText = inner.stopText;
