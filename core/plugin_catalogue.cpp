@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "plugin_calls.h"
 #include "unique_handle.h"
 
 namespace core {
@@ -26,7 +27,8 @@ std::string SusiePluginFolder() {
 
 }  // namespace
 
-void PluginCatalogue::Search(uint32_t flags, const char* userFolder) {
+bool PluginCatalogue::Search(uint32_t flags, const char* userFolder) {
+    if (PluginCallInProgress()) return false;
     searchFlags_ = flags;
     entries_.clear();
 
@@ -44,6 +46,7 @@ void PluginCatalogue::Search(uint32_t flags, const char* userFolder) {
         std::string susie = SusiePluginFolder();
         if (!susie.empty()) SearchFolder(susie);
     }
+    return true;
 }
 
 void PluginCatalogue::SearchFolder(const std::string& folder) {
