@@ -11,6 +11,10 @@ namespace {
 using hostlink::Request;
 using hostlink::Span;
 
+// What a crash while loading names: the library's start-up code, or the
+// first call every load makes.
+constexpr char kLoadFunction[] = "LoadLibrary / GetPluginInfo";
+
 // A block of the reply as a handle of this process, as the plug-in's own
 // would have been: exactly as large, an empty one that does not lock.
 HLOCAL CopyToLocal(const char* data, const Span& span) {
@@ -71,7 +75,7 @@ uint32_t PluginModule::Load() {
     request.kind = Request::kLoad;
     request.text = path_;
     request.pluginPath = &path_;
-    request.function = "LoadLibrary";
+    request.function = kLoadFunction;
     uint32_t type = 0, slot = 0;
     PluginCallScope scope;
     if (PluginHost::Instance().Call(request, [&](const hostlink::ControlBlock& c, const char*) {
@@ -126,7 +130,7 @@ int PluginModule::HostCall(HostRequest& request, int failed, const PluginHost::R
         load.kind = Request::kLoad;
         load.text = path_;
         load.pluginPath = &path_;
-        load.function = "LoadLibrary";
+        load.function = kLoadFunction;
         uint32_t slot = 0;
         if (host.Call(load, [&](const hostlink::ControlBlock& c, const char*) {
                 slot = c.result != 0 ? c.resultSlot : 0;
