@@ -1,0 +1,224 @@
+// What the plug-in host process costs, against calling the same plug-ins in
+// the program's own process:
+//   - a round trip: GetPluginInfo(0) and IsSupported with its 2048 bytes;
+//   - listing each archive in the real list page (the whole OpenArchive);
+//   - start-up: searching a folder of 200 plug-ins, against loading the
+//     same 200 DLLs bare (LoadLibrary, two GetProcAddress, FreeLibrary).
+// The best of a few rounds counts.
+//
+//   host_bench.exe PLUGIN_FOLDER_200 ARCHIVE...
+//
+// Run it from a folder whose only plug-in is the archive plug-in to
+// measure: the catalogue is searched in the current directory.
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app_context.h"
+#include "mbcs.h"
+#include "plugin_calls.h"
+#include "plugin_host.h"
+#include "plugin_selection.h"
+#include "prop_list.h"
+#include "property_sheet.h"
+
+namespace {
+
+constexpr int kRounds = 5;
+
+class BenchSheet : public tk::CPropertySheetImpl<BenchSheet> {
+public:
+    explicit BenchSheet(core::AppContext* context) : page(context) { AddPage(page); }
+    static tk::MessageMap<BenchSheet> GetMessageMap() { return {}; }
+
+    CPropList page;
+};
+
+double Seconds() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// The best of kRounds runs of fn, in seconds.
+double Best(const std::function<void()>& fn) {
+    double best = 1e30;
+    for (int round = 0; round < kRounds; ++round) {
+        double start = Seconds();
+        fn();
+        best = std::min(best, Seconds() - start);
+    }
+    return best;
+}
+
+// Both modes of one measurement, in turns so that neither always runs
+// first; the best of each.
+struct Pair {
+    double hosted = 1e30, local = 1e30;
+};
+Pair BothModes(const std::function<double()>& measure) {
+    Pair pair;
+    for (int turn = 0; turn < 4; ++turn) {
+        const bool local = turn % 2 == 1;
+        core::SetPluginsInProcess(local);
+        double& figure = local ? pair.local : pair.hosted;
+        figure = std::min(figure, measure());
+    }
+    core::SetPluginsInProcess(false);
+    return pair;
+}
+
+void RoundTrips(core::AppContext& context, const char* archive) {
+    constexpr int kCalls = 20000;
+    char header[2048] = {};
+    auto measure = [&](bool withHeader) {
+        return [&, withHeader] {
+            context.Reload();
+            core::PluginModule* plugin = core::SelectForFile(context.catalogue, archive, 0);
+            if (!plugin) return 0.0;
+            return Best([&] {
+                for (int i = 0; i < kCalls; ++i) {
+                    if (withHeader) {
+                        plugin->IsSupported("a.zip", header);
+                    } else {
+                        plugin->Type();
+                    }
+                }
+            }) / kCalls;
+        };
+    };
+    Pair info = BothModes(measure(false));
+    Pair supported = BothModes(measure(true));
+    std::printf("round trip      GetPluginInfo(0) %6.2f us hosted, %6.3f us in process: +%.2f us a call\n",
+                info.hosted * 1e6, info.local * 1e6, (info.hosted - info.local) * 1e6);
+    std::printf("                IsSupported      %6.2f us hosted, %6.3f us in process: +%.2f us a call\n",
+                supported.hosted * 1e6, supported.local * 1e6, (supported.hosted - supported.local) * 1e6);
+}
+
+void HostStart(core::AppContext& context, const char* archive) {
+    double best = 1e30;
+    for (int round = 0; round < kRounds; ++round) {
+        context.Reload();
+        core::PluginHost::Instance().Stop();
+        double start = Seconds();
+        core::SelectForFile(context.catalogue, archive, 0);
+        best = std::min(best, Seconds() - start);
+    }
+    std::printf("host start      first selection after a new host: %.1f ms (the host's start and one load)\n",
+                best * 1e3);
+}
+
+void Listing(core::AppContext& context, BenchSheet& sheet, const char* archive) {
+    size_t rows = 0;
+    Pair pair = BothModes([&] {
+        context.Reload();
+        return Best([&] {
+            if (sheet.page.OpenArchive(archive, 0, nullptr) == 0) rows = sheet.page.List().GetItemCount();
+            Pump();
+        });
+    });
+    std::printf("listing %7zu rows  %9.1f ms hosted, %9.1f ms in process: %.3fx  %s\n", rows, pair.hosted * 1e3,
+                pair.local * 1e3, pair.hosted / pair.local, core::GetFileNamePart(archive));
+}
+
+void StartUp(const std::string& folder) {
+    std::vector<std::string> paths;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*.spi").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do paths.push_back(folder + "\\" + found.cFileName);
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+
+    // Few rounds: every load of a DLL built with our static runtime keeps a
+    // thread-local slot of the process that loaded it, and a process has
+    // about a thousand. The host starts afresh each round; this process
+    // loads 200 for each round of the other two.
+    constexpr int kStartUpRounds = 2;
+    auto best = [](const std::function<void()>& fn) {
+        double result = 1e30;
+        for (int round = 0; round < kStartUpRounds; ++round) {
+            double start = Seconds();
+            fn();
+            result = std::min(result, Seconds() - start);
+        }
+        return result;
+    };
+    const uint32_t flags = core::kSearchReleaseAfterProbe | core::kSearchImagePlugins | core::kSearchArchivePlugins;
+    auto search = [&] {
+        core::PluginCatalogue catalogue;
+        catalogue.Search(flags, folder.c_str());
+    };
+    core::SetPluginsInProcess(false);
+    double hosted = best([&] {
+        // The program starts with no host: its start counts.
+        core::PluginHost::Instance().Stop();
+        search();
+    });
+    double bare = best([&] {
+        for (const std::string& path : paths) {
+            HMODULE module = LoadLibraryExA(path.c_str(), nullptr,
+                                            LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+            GetProcAddress(module, "GetPluginInfo");
+            GetProcAddress(module, "IsSupported");
+            FreeLibrary(module);
+        }
+    });
+    core::SetPluginsInProcess(true);
+    double local = best(search);
+    core::SetPluginsInProcess(false);
+    std::printf("start-up %zu plug-ins  bare loads %.1f ms, search hosted %.1f ms (%.2fx bare), in process %.1f ms"
+                " (%.2fx bare)\n",
+                paths.size(), bare * 1e3, hosted * 1e3, hosted / bare, local * 1e3, local / bare);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: host_bench PLUGIN_FOLDER ARCHIVE...\n");
+        return 2;
+    }
+    OleInitialize(nullptr);
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    core::AppContext context;
+    BenchSheet sheet(&context);
+    if (!sheet.Create(nullptr)) {
+        std::fprintf(stderr, "the sheet could not be made\n");
+        return 1;
+    }
+    sheet.ShowWindow(SW_SHOW);
+    Pump();
+
+    RoundTrips(context, argv[2]);
+    HostStart(context, argv[2]);
+    for (int a = 2; a < argc; ++a) Listing(context, sheet, argv[a]);
+    StartUp(argv[1]);
+    std::fflush(stdout);
+
+    sheet.DestroyWindow();
+    Pump();
+    OleUninitialize();
+    return 0;
+}
