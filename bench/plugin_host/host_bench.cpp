@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app_context.h"
+#include "list_page_bench.h"
 #include "mbcs.h"
 #include "plugin_calls.h"
 #include "plugin_host.h"
@@ -30,34 +31,11 @@
 
 namespace {
 
+using bench::BenchSheet;
+using bench::Pump;
+using bench::Seconds;
+
 constexpr int kRounds = 5;
-
-class BenchSheet : public tk::CPropertySheetImpl<BenchSheet> {
-public:
-    explicit BenchSheet(core::AppContext* context) : page(context) { AddPage(page); }
-    static tk::MessageMap<BenchSheet> GetMessageMap() { return {}; }
-
-    CPropList page;
-};
-
-double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
 
 // The best of kRounds runs of fn, in seconds.
 double Best(const std::function<void()>& fn) {
