@@ -1,12 +1,19 @@
 // Plug-ins run in the host process beside the program: a plug-in's own
-// dialog comes from there, owned by the program's window, and the program
-// stays usable while and after it shows.
+// dialog comes from there, owned by the program's window, and a plug-in
+// that crashes takes only the host with it.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
+#include "dropped_files.h"
+#include "fixture_format.h"
+#include "list_view_remote.h"
 #include "message_boxes.h"
 #include "program_ids.h"
 #include "program_test.h"
 #include "remote_windows.h"
+#include "test_files.h"
 
 namespace {
 
@@ -65,6 +72,49 @@ TEST_F(E2EPluginHost, APluginsSettingsDialogComesFromTheHostOwnedByTheProgramsDi
     EXPECT_TRUE(IsWindowEnabled(dialog));
     ASSERT_TRUE(e2e::PressButton(dialog, IDOK));
     EXPECT_TRUE(e2e::WaitUntilGone(dialog));
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
+// A picture of the fixture layout under the hostile plug-ins' magic.
+std::string HostilePicture() {
+    fixture::PictureHeader header = {};
+    std::memcpy(header.magic, fixture::kHostileMagic, 6);
+    header.width = header.height = 1;
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header) + "abc";
+}
+
+TEST_F(E2EPluginHost, APluginThatCrashesIsReportedOnceAndTheProgramGoesOn) {
+    AddZipPlugin();
+    const std::string plugin = startFolder.AddFixture("fx_hostile_av_picture.spi");
+    const std::string picture = startFolder.Write("crash.fx", HostilePicture());
+    ASSERT_TRUE(Start());
+    const HWND page = main.Page(program::kListPage);
+
+    {
+        e2e::DroppedFiles drop(page, {picture});
+        ASSERT_TRUE(drop.Post());
+        HWND box = e2e::WaitForDialog(process.Id(), main.Handle(), "プラグインが異常終了しました");
+        ASSERT_TRUE(box);
+        const std::string text = e2e::MessageBoxText(box);
+        EXPECT_NE(text.find(plugin), std::string::npos) << text;
+        EXPECT_NE(text.find("GetPicture"), std::string::npos) << text;
+        EXPECT_NE(text.find("アクセス違反"), std::string::npos) << text;
+        SaveScreenshot("plugin-crash-message", box);
+        ASSERT_TRUE(e2e::PressButton(box, IDOK));
+        EXPECT_TRUE(e2e::WaitUntilGone(box));
+    }
+    // The internal error the open ended with is not shown again.
+    EXPECT_TRUE(e2e::NoDialogAppears(process.Id(), main.Handle(), 1000));
+
+    // The program goes on: an archive opens with another plug-in.
+    const std::string archive = startFolder.Write("after.zip", e2e_files::SmallZip());
+    {
+        e2e::DroppedFiles drop(page, {archive});
+        ASSERT_TRUE(drop.Post());
+        ASSERT_TRUE(TitleBecomes("Tarnwick - after.zip"));
+    }
+    e2e::RemoteListView list(main.Control(program::kList));
+    EXPECT_EQ(list.RowCount(), 1);
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 
