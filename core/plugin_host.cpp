@@ -96,6 +96,11 @@ bool PluginHost::Start() {
     return true;
 }
 
+bool PluginHost::EnsureRunning() {
+    std::lock_guard<std::mutex> lock(g_callLock);
+    return connection_ || Start();
+}
+
 void PluginHost::Stop() {
     std::lock_guard<std::mutex> lock(g_callLock);
     if (!connection_) return;

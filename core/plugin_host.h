@@ -60,6 +60,10 @@ public:
     using ReplyReader = std::function<void(const hostlink::ControlBlock&, const char* data)>;
     HostCallEnd Call(const HostRequest& request, const ReplyReader& readReply);
 
+    // Starts a host unless one runs; false when none can be started (the
+    // host is not beside the program).
+    bool EnsureRunning();
+
     // A plug-in that crashed or hung in this run.
     bool HasFailed(const std::string& pluginPath) const;
 

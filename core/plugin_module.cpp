@@ -61,6 +61,9 @@ bool PluginModule::InCurrentHost() const {
 
 uint32_t PluginModule::Load() {
     if (IsLoaded()) return Type();
+    // Without its host beside it (a copy of the program alone), the program
+    // still reads files, with the plug-ins in its own process.
+    if (!PluginsInProcess() && !PluginHost::Instance().EnsureRunning()) SetPluginsInProcess(true);
     if (PluginsInProcess()) {
         auto binding = std::make_unique<PluginBinding>();
         PluginCallScope scope;

@@ -118,4 +118,22 @@ TEST_F(E2EPluginHost, APluginThatCrashesIsReportedOnceAndTheProgramGoesOn) {
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 
+TEST_F(E2EPluginHost, WithoutTheHostBesideItTheProgramRunsThePluginsItself) {
+    const std::string folder = startFolder.MakeFolder("program");
+    for (const char* file : {"tarnwick.exe", "pixlode.dll", "axzip.spi"}) {
+        ASSERT_TRUE(CopyFileA((testing_support::ProgramFolder() + file).c_str(), (folder + "\\" + file).c_str(), FALSE))
+            << file;
+    }
+    ASSERT_TRUE(CopyFileA((testing_support::ProgramFolder() + "axzip.spi").c_str(), (startFolder / "axzip.spi").c_str(),
+                          FALSE));
+    ASSERT_TRUE(Start(folder + "\\tarnwick.exe"));
+    EXPECT_TRUE(e2e::NoDialogAppears(process.Id(), main.Handle(), 500)) << "the codec library is found";
+
+    const std::string archive = startFolder.Write("plain.zip", e2e_files::SmallZip());
+    e2e::DroppedFiles drop(main.Page(program::kListPage), {archive});
+    ASSERT_TRUE(drop.Post());
+    ASSERT_TRUE(TitleBecomes("Tarnwick - plain.zip"));
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
 }  // namespace
