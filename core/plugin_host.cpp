@@ -23,6 +23,11 @@ constexpr int kSpinMicroseconds = 50;
 constexpr DWORD kWaitSlice = 50;
 // After the user asked to stop, how long a plug-in may take to notice.
 constexpr DWORD kCancelGrace = 1000;
+// How many plug-ins one host loads before a fresh one takes over. Each load
+// of a DLL built with a static runtime of the kind ours use keeps one of
+// the process's thread-local slots, and a process runs out after about a
+// thousand loads (the selection loads and releases every plug-in it asks).
+constexpr uint32_t kLoadsPerHost = 500;
 
 std::atomic<DWORD> g_timeLimit{30000};
 thread_local const volatile bool* t_cancelFlag = nullptr;
@@ -57,6 +62,7 @@ void HandleSentMessages() {
 struct PluginHost::Connection {
     SharedChannel channel;
     hostlink::UniqueKernelHandle process;
+    uint32_t loads = 0;
 };
 
 PluginHost& PluginHost::Instance() {
@@ -103,6 +109,10 @@ bool PluginHost::EnsureRunning() {
 
 void PluginHost::Stop() {
     std::lock_guard<std::mutex> lock(g_callLock);
+    EndConnection();
+}
+
+void PluginHost::EndConnection() {
     if (!connection_) return;
     TerminateProcess(connection_->process.get(), 1);
     WaitForSingleObject(connection_->process.get(), 5000);
@@ -122,6 +132,11 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
     HostCallEnd end = HostCallEnd::kFailed;
     {
         std::lock_guard<std::mutex> lock(g_callLock);
+        if (request.kind == hostlink::Request::kLoad && connection_ && ++connection_->loads > kLoadsPerHost) {
+            // The plug-ins loaded in the old host load again in the new one
+            // at their next call.
+            EndConnection();
+        }
         if (!connection_ && !Start()) return HostCallEnd::kFailed;
         SharedChannel& channel = connection_->channel;
         ControlBlock* control = channel.Control();
@@ -215,10 +230,7 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
         // The host crashed (and ends itself), hung or is to stop: whatever
         // it holds may be broken, so it goes, and the next call starts a new
         // one with the plug-ins loaded afresh.
-        TerminateProcess(connection_->process.get(), 1);
-        WaitForSingleObject(connection_->process.get(), 5000);
-        delete connection_;
-        connection_ = nullptr;
+        EndConnection();
         if (end != HostCallEnd::kAborted && request.pluginPath) {
             g_failed.insert(Lowercase(*request.pluginPath));
             ++failures_;

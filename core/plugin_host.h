@@ -74,7 +74,7 @@ private:
     PluginHost() = default;
     struct Connection;
     bool Start();
-    std::string Describe(const HostRequest& request, const std::string& reason) const;
+    void EndConnection();  // under the call lock
 
     Connection* connection_ = nullptr;
     uint32_t generation_ = 0;

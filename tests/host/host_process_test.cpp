@@ -200,4 +200,22 @@ TEST_F(HostedPlugins, LargeInputsAndResultsCrossWhole) {
     EXPECT_EQ(testing_support::ReadFile(out / "big.bin"), big);
 }
 
+TEST_F(HostedPlugins, LoadingAPluginAgainAndAgainKeepsWorking) {
+    // As many loads as a thousand selections that ask a declining plug-in:
+    // more than one process can make of our DLLs.
+    const std::string path = Plugin("fx_image.spi");
+    const std::string picture = files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic));
+    core::PluginModule kept(Plugin("fx_archive.spi"));
+    ASSERT_EQ(kept.Load(), susie::kTypeArchive);
+    for (int i = 0; i < 1100; ++i) {
+        core::PluginModule probe(path);
+        ASSERT_EQ(probe.Load(), susie::kTypeImage) << i;
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ExpectAWorkingPlugin(path, picture);
+    // One loaded all the while still answers, in whichever host serves now.
+    const std::string archive = files.Write("a.fxa", hostile_testing::Archive({{"a.txt", "abc"}}, 0, fixture::kArchiveMagic));
+    EXPECT_EQ(GetArchiveInfo(kept, "", archive), 0);
+}
+
 }  // namespace
