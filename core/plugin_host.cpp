@@ -17,7 +17,9 @@ namespace {
 using hostlink::ControlBlock;
 using hostlink::SharedChannel;
 
-constexpr int kSpinMicroseconds = 50;
+// A host that slept takes about a hundred microseconds to wake: spinning
+// longer than that spares a second wake on this side.
+constexpr int kSpinMicroseconds = 300;
 // How often a sleeping wait looks at the clock, the cancel flag and the
 // plug-in's progress.
 constexpr DWORD kWaitSlice = 50;

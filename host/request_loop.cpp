@@ -12,7 +12,9 @@ using hostlink::Outcome;
 using hostlink::Request;
 using hostlink::SharedChannel;
 
-constexpr int kSpinMicroseconds = 50;
+// After a reply, the program's next call often follows within a fraction
+// of a millisecond (the calls of one selection, one listing).
+constexpr int kSpinMicroseconds = 200;
 
 ControlBlock* g_control = nullptr;
 

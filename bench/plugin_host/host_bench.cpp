@@ -92,6 +92,28 @@ void RoundTrips(core::AppContext& context, const char* archive) {
                 supported.hosted * 1e6, supported.local * 1e6, (supported.hosted - supported.local) * 1e6);
 }
 
+// A call after the host has gone to sleep, as most calls of a listing are:
+// the median of many, each after a pause.
+void RoundTripAfterIdle(core::AppContext& context, const char* archive) {
+    auto measure = [&] {
+        context.Reload();
+        core::PluginModule* plugin = core::SelectForFile(context.catalogue, archive, 0);
+        if (!plugin) return 0.0;
+        std::vector<double> times;
+        for (int i = 0; i < 101; ++i) {
+            Sleep(3);
+            double start = Seconds();
+            plugin->Type();
+            times.push_back(Seconds() - start);
+        }
+        std::nth_element(times.begin(), times.begin() + 50, times.end());
+        return times[50];
+    };
+    Pair pair = BothModes(measure);
+    std::printf("                after a pause    %6.1f us hosted, %6.3f us in process (median)\n", pair.hosted * 1e6,
+                pair.local * 1e6);
+}
+
 void HostStart(core::AppContext& context, const char* archive) {
     double best = 1e30;
     for (int round = 0; round < kRounds; ++round) {
@@ -190,6 +212,7 @@ int main(int argc, char** argv) {
     Pump();
 
     RoundTrips(context, argv[2]);
+    RoundTripAfterIdle(context, argv[2]);
     HostStart(context, argv[2]);
     for (int a = 2; a < argc; ++a) Listing(context, sheet, argv[a]);
     StartUp(argv[1]);
