@@ -47,7 +47,10 @@ using Call = std::function<int(const core::PluginModule&, const std::string& pic
 
 int GetPicture(const core::PluginModule& m, const std::string& picture, const std::string&) {
     HLOCAL info = nullptr, bits = nullptr;
-    return m.GetPicture(picture.c_str(), 0, 0, &info, &bits, core::SkipProgress, 0);
+    int result = m.GetPicture(picture.c_str(), 0, 0, &info, &bits, core::SkipProgress, 0);
+    LocalFree(info);
+    LocalFree(bits);
+    return result;
 }
 int GetPictureInfo(const core::PluginModule& m, const std::string& picture, const std::string&) {
     susie::PictureInfoRecord info = {};
@@ -198,6 +201,29 @@ TEST_F(HostedPlugins, LargeInputsAndResultsCrossWhole) {
                               const_cast<char*>(out.Path().c_str()), susie::kInputMemory, core::SkipProgress, 0),
               0);
     EXPECT_EQ(testing_support::ReadFile(out / "big.bin"), big);
+}
+
+TEST_F(HostedPlugins, APluginLoadedOnOneThreadIsCalledFromAnother) {
+    // As a progress operation's worker calls the plug-in the user interface
+    // selected; and a crash there is reported there too.
+    const std::string picture = files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic));
+    const std::string hostilePicture = files.Write("a.fx", hostile_testing::Picture());
+    core::PluginModule good(Plugin("fx_image.spi"));
+    core::PluginModule hostile(Plugin("fx_hostile_av_picture.spi"));
+    ASSERT_EQ(good.Load(), susie::kTypeImage);
+    ASSERT_EQ(hostile.Load(), susie::kTypeImage);
+    int results[3] = {-2, -2, -2};
+    std::thread worker([&] {
+        results[0] = GetPicture(good, picture, "");
+        results[1] = GetPicture(hostile, hostilePicture, "");
+        results[2] = GetPicture(good, picture, "");
+    });
+    worker.join();
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(results[1], susie::kInternalError);
+    EXPECT_EQ(results[2], 0);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(GetPicture(good, picture, ""), 0);
 }
 
 TEST_F(HostedPlugins, LoadingAPluginAgainAndAgainKeepsWorking) {
