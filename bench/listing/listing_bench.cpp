@@ -17,22 +17,21 @@
 #include <string>
 
 #include "app_context.h"
+#include "bench_page.h"
 #include "archive_row.h"
 #include "entry_probe.h"
 #include "entry_table.h"
-#include "list_page_bench.h"
 #include "mbcs.h"
 #include "plugin_selection.h"
 #include "prop_list.h"
-#include "property_sheet.h"
 
 namespace {
+
+constexpr int kRounds = 3;
 
 using bench::BenchSheet;
 using bench::Pump;
 using bench::Seconds;
-
-constexpr int kRounds = 3;
 
 struct Figures {
     double archiveInfo = 1e30;  // seconds, best round

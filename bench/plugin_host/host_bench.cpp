@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app_context.h"
-#include "list_page_bench.h"
+#include "bench_page.h"
 #include "mbcs.h"
 #include "plugin_calls.h"
 #include "plugin_host.h"

@@ -1,10 +1,9 @@
-// What the benchmarks that drive the real list page share: a sheet that
-// holds the page as the main window does, a clock and a message pump.
+// What the benchmarks that drive the real list page share: the page on a
+// sheet as the main window holds it, a clock, and a message pump.
 #pragma once
 
 #include <windows.h>
 
-#include "app_context.h"
 #include "prop_list.h"
 #include "property_sheet.h"
 
