@@ -191,6 +191,8 @@ std::string PluginModule::InfoText(int infono, int size) const {
     return std::string(buffer.data(), n);
 }
 
+FARPROC PluginModule::FindExport(const char* name) const { return local_ ? local_->FindExport(name) : nullptr; }
+
 bool PluginModule::HasConfigurationDlg() const {
     if (!IsLoaded()) return false;
     Running running(callsRunning_);

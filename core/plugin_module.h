@@ -52,6 +52,11 @@ public:
     bool HasConfigurationDlg() const;
     int ConfigurationDlg(HWND parent, int fnc) const;
 
+    // An export of a plug-in loaded in this process (SetPluginsInProcess),
+    // for the tests that look inside fixture plug-ins; null for one that
+    // runs in the host, whose addresses mean nothing here.
+    FARPROC FindExport(const char* name) const;
+
     // The plug-in calls. Every call into a plug-in goes through these.
     int IsSupported(const char* fileName, const void* header) const;
     int GetPictureInfo(const char* buf, long len, unsigned flag, susie::PictureInfoRecord* info) const;

@@ -140,7 +140,7 @@ void Listing(core::AppContext& context, BenchSheet& sheet, const char* archive) 
                 pair.local * 1e3, pair.hosted / pair.local, core::GetFileNamePart(archive));
 }
 
-void StartUp(const std::string& folder) {
+void StartUp(core::AppContext& context, const std::string& folder) {
     std::vector<std::string> paths;
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA((folder + "\\*.spi").c_str(), &found);
@@ -163,11 +163,13 @@ void StartUp(const std::string& folder) {
         }
         return result;
     };
-    const uint32_t flags = core::kSearchReleaseAfterProbe | core::kSearchImagePlugins | core::kSearchArchivePlugins;
-    auto search = [&] {
-        core::PluginCatalogue catalogue;
-        catalogue.Search(flags, folder.c_str());
-    };
+    // The program's own start: the catalogue's search (the 200 as the
+    // user's folder) and the codec's binding.
+    const bool searchUserFolder = context.searchUserFolder;
+    const std::string searchPath = context.SearchPath;
+    context.searchUserFolder = true;
+    context.SearchPath = folder;
+    auto search = [&] { context.Reload(); };
     core::SetPluginsInProcess(false);
     double hosted = best([&] {
         // The program starts with no host: its start counts.
@@ -186,6 +188,9 @@ void StartUp(const std::string& folder) {
     core::SetPluginsInProcess(true);
     double local = best(search);
     core::SetPluginsInProcess(false);
+    context.searchUserFolder = searchUserFolder;
+    context.SearchPath = searchPath;
+    context.Reload();
     std::printf("start-up %zu plug-ins  bare loads %.1f ms, search hosted %.1f ms (%.2fx bare), in process %.1f ms"
                 " (%.2fx bare)\n",
                 paths.size(), bare * 1e3, hosted * 1e3, hosted / bare, local * 1e3, local / bare);
@@ -215,7 +220,7 @@ int main(int argc, char** argv) {
     RoundTripAfterIdle(context, argv[2]);
     HostStart(context, argv[2]);
     for (int a = 2; a < argc; ++a) Listing(context, sheet, argv[a]);
-    StartUp(argv[1]);
+    StartUp(context, argv[1]);
     std::fflush(stdout);
 
     sheet.DestroyWindow();

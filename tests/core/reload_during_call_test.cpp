@@ -68,8 +68,15 @@ TEST_P(ReloadDuringACall, IsRefusedWithAMessageAndWorksAfterTheCall) {
     context->registryCleared = true;
     g_context = context.get();
     g_reloaded = false;
-    ASSERT_EQ(context->catalogue.Count(), 2u);
-    core::PluginModule& plugin = context->catalogue[0];
+    auto pumping = [&]() -> core::PluginModule* {
+        for (core::PluginModule& entry : context->catalogue) {
+            if (entry.Path().find("fx_archive_pumps.spi") != std::string::npos) return &entry;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(pumping());
+    const size_t count = context->catalogue.Count();
+    core::PluginModule& plugin = *pumping();
     ASSERT_EQ(plugin.Load(), susie::kTypeArchive);
 
     HWND window = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
@@ -89,6 +96,7 @@ TEST_P(ReloadDuringACall, IsRefusedWithAMessageAndWorksAfterTheCall) {
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].caption, "リロード");
         EXPECT_TRUE(plugin.IsLoaded());
+        EXPECT_EQ(context->catalogue.Count(), count);
     }
     // Afterwards (or, with the host, only now) a reload goes through.
     MSG msg;
@@ -97,7 +105,8 @@ TEST_P(ReloadDuringACall, IsRefusedWithAMessageAndWorksAfterTheCall) {
     boxes.Clear();
     EXPECT_TRUE(context->Reload());
     EXPECT_TRUE(boxes.Boxes().empty());
-    EXPECT_FALSE(context->catalogue[0].IsLoaded());
+    ASSERT_TRUE(pumping());
+    EXPECT_FALSE(pumping()->IsLoaded());
 
     DestroyWindow(window);
     context.reset();

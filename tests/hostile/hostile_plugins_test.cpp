@@ -21,7 +21,6 @@
 #include "plugin_failure.h"
 #include "plugin_host.h"
 #include "resource.h"
-#include "result_message.h"
 #include "spi_configs_dlg.h"
 
 using browser_testing::ListPageTest;
@@ -150,10 +149,9 @@ protected:
     void Run(Operation operation, const std::string& hostileFile) {
         switch (operation) {
         case kOpen:
-            // As the open command does with the file the dialog gave.
-            if (int result = Page().OpenArchive(hostileFile.c_str(), 0, nullptr)) {
-                core::ShowResult(result, "ファイルが開けません");
-            }
+            // What the open command does with the file the dialog gave (its
+            // own box for the result is no plug-in's).
+            Page().OpenArchive(hostileFile.c_str(), 0, nullptr);
             break;
         case kDrop: Drop({hostileFile}); break;
         case kFolderRow: {
