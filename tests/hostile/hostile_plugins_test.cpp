@@ -99,6 +99,20 @@ std::set<std::string> FilesBelow(const std::string& folder) {
     return names;
 }
 
+// The names in a folder itself, files and folders.
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..") names.insert(name);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+}
+
 // Presses "設定" on the row of one plug-in, then OK, in the dialog the
 // settings page opens.
 std::string g_settingsTarget;
@@ -216,7 +230,7 @@ TEST_P(HostilePlugins, TheProgramGoesOnAndAFailureIsReportedOnce) {
         boxes.Clear();
         const std::string path = InstallFresh(row.fixture, searchFolders / kOperationNames[operation]);
         const std::set<std::string> filesBefore = FilesBelow(files.Path());
-        const std::set<std::string> tempBefore = FilesBelow(temp);
+        const std::set<std::string> tempBefore = FilesIn(temp), aboveBefore = FilesIn(temp + "\\..");
         g_settingsTarget = row.fixture;
 
         Run(operation, hostileFile);
@@ -224,20 +238,23 @@ TEST_P(HostilePlugins, TheProgramGoesOnAndAFailureIsReportedOnce) {
         size_t reports = std::count_if(boxes.Boxes().begin(), boxes.Boxes().end(), [&](const auto& box) {
             return box.caption == core::kPluginFailureCaption && box.text.find(path) != std::string::npos;
         });
-        EXPECT_EQ(reports, row.reach.count(operation) ? 1u : 0u);
-        for (const auto& box : boxes.Boxes()) SCOPED_TRACE(box.caption + ": " + box.text);
+        std::string shown;
+        for (const auto& box : boxes.Boxes()) shown += "[" + box.caption + ": " + box.text + "] ";
+        EXPECT_EQ(reports, row.reach.count(operation) ? 1u : 0u) << shown;
 
         // Written only where the program writes: its work folder.
         std::set<std::string> filesAfter = FilesBelow(files.Path());
         filesAfter.erase("outer.fxa");
         EXPECT_EQ(filesAfter, filesBefore);
-        std::set<std::string> tempAfter = FilesBelow(temp);
+        // And nothing beside the work folder, in the folder above it, or where
+        // a drive or root name would put it.
+        std::set<std::string> tempAfter = FilesIn(temp);
         for (const std::string& name : tempAfter) {
-            bool inWorkFolder = (temp + "\\" + name).rfind(Context().WorkFolder(), 0) == 0;
-            bool inTestFolders = name.rfind(files.Path().substr(temp.size() + 1), 0) == 0 ||
-                                 name.rfind(searchFolders.Path().substr(temp.size() + 1), 0) == 0 ||
-                                 name.rfind(plugins.Path().substr(temp.size() + 1), 0) == 0;
-            if (!tempBefore.count(name) && !inWorkFolder && !inTestFolders) ADD_FAILURE() << "written: " << name;
+            if (!tempBefore.count(name)) ADD_FAILURE() << "written: " << temp << "\\" << name;
+        }
+        EXPECT_EQ(FilesIn(temp + "\\.."), aboveBefore);
+        for (const char* escaped : {"C:\\drive.twx", "C:\\root.twx", "C:\\up.twx"}) {
+            EXPECT_FALSE(testing_support::FileExists(escaped)) << escaped;
         }
 
         ExpectStillUsable();
