@@ -219,14 +219,21 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
         }
 
         if (replied) {
-            if (control->outcome == hostlink::Outcome::kReturned) {
-                const char* replyData = channel.Data();
-                if (!replyData) return HostCallEnd::kFailed;
+            const char* replyData = channel.Data();
+            // The host's memory is the plug-in's too: a reply whose blocks
+            // lie outside the data area was written over by it.
+            const bool intact = replyData && channel.Holds(control->blocks[0]) && channel.Holds(control->blocks[1]);
+            if (control->outcome == hostlink::Outcome::kReturned && intact) {
                 readReply(*control, replyData);
                 return HostCallEnd::kReturned;
             }
-            if (control->outcome != hostlink::Outcome::kCrashed) return HostCallEnd::kFailed;
-            failure = ExceptionText(control->exceptionCode, control->exceptionAddress);
+            if (control->outcome == hostlink::Outcome::kReturned) {
+                failure = "応答が壊れています";
+            } else if (control->outcome == hostlink::Outcome::kCrashed) {
+                failure = ExceptionText(control->exceptionCode, control->exceptionAddress);
+            } else {
+                return HostCallEnd::kFailed;
+            }
         }
 
         // The host crashed (and ends itself), hung or is to stop: whatever

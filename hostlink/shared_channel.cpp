@@ -66,6 +66,16 @@ bool SharedChannel::MapData(LONG generation, bool create, uint32_t capacity) {
     if (!mapping) return false;
     void* view = MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, 0);
     if (!view) return false;
+    // The view's own size bounds what is read: the size in the control
+    // block is only what the other side says.
+    MEMORY_BASIC_INFORMATION region = {};
+    if (!VirtualQuery(view, &region, sizeof region) || region.RegionSize < capacity) {
+        if (create || region.RegionSize == 0) {
+            UnmapViewOfFile(view);
+            return false;
+        }
+        capacity = static_cast<uint32_t>(region.RegionSize);
+    }
     Unmap(data_);
     // The old mapping goes with its last handle: the other side has let go
     // of it or will when it follows the new generation.

@@ -43,6 +43,13 @@ public:
     // The data area as the writer left it, for the reader of a message;
     // null when it cannot be opened.
     char* Data();
+    // How many bytes the current data area really has (the view's size,
+    // not what the other side wrote down).
+    uint32_t Capacity() const { return dataCapacity_; }
+    // Whether a span the other side wrote lies inside the data area.
+    bool Holds(const Span& span) const {
+        return !span.present || (span.offset <= dataCapacity_ && span.size <= dataCapacity_ - span.offset);
+    }
 
     // Counts one message on seq and wakes the other side if it sleeps.
     static void Send(volatile LONG* seq, volatile LONG* otherSleeping, HANDLE otherEvent);
