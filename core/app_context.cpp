@@ -15,6 +15,8 @@ namespace {
 constexpr char kConfigKey[] = TW_REG_APP_KEY "\\" TW_REG_CONFIG_SUBKEY;
 constexpr size_t kLongestCurrentPath = 518;
 constexpr uint32_t kFlagsWhenKeyHasNone = 0x15;
+constexpr char kReloadRefused[] =
+    "プラグインの処理中は再読み込みできません。\n処理が終わってから、もう一度リロードしてください。";
 
 void CopyText(char* buffer, size_t size, std::string_view text) {
     text = CutAtCharBoundary(text, size - 1);
@@ -80,16 +82,29 @@ AppContext::~AppContext() {
 bool AppContext::Reload() {
     uint32_t flags = kSearchReleaseAfterProbe | kSearchImagePlugins | kSearchArchivePlugins;
     if (searchSusieFolder) flags |= kSearchSusieFolder;
-    catalogue.Search(flags, startFolders_, searchUserFolder ? SearchPath.c_str() : nullptr);
+    if (!catalogue.Search(flags, startFolders_, searchUserFolder ? SearchPath.c_str() : nullptr)) {
+        ShowMessageBox(ownerWindow, kReloadRefused, "リロード", MB_OK | MB_ICONINFORMATION);
+        return codec != nullptr;
+    }
 
     codec = nullptr;
+    codecModule_.reset();
     PluginModule entry;
     if (entry.Rebind(codecLibrary_) != 0) {
-        auto getInstance = reinterpret_cast<GetModuleInstanceFn>(
-            reinterpret_cast<void (*)()>(entry.FindExport(kExportGetModuleInstance)));
+        // Loaded here as the plug-in entry would load it: by its bare name
+        // in the normal order, by a full path with its own folder first.
+        const bool fullPath = codecLibrary_.size() >= 3 && codecLibrary_[1] == ':';
+        codecModule_.reset(LoadLibraryExA(
+            codecLibrary_.c_str(), nullptr,
+            fullPath ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS : 0));
+        auto getInstance = ExportAs<GetModuleInstanceFn>(
+            codecModule_ ? GetProcAddress(codecModule_.get(), kExportGetModuleInstance) : nullptr);
         if (getInstance) codec = getInstance(0);
     }
-    if (!codec) return false;  // the entry releases the module
+    if (!codec) {
+        codecModule_.reset();
+        return false;  // the entry releases the module
+    }
     catalogue.Append(std::move(entry));
     return true;
 }
@@ -118,6 +133,12 @@ void AppContext::LoadSettings() {
     ReadDword(key.get(), "OutPathType", OutPathType);
     ReadDword(key.get(), "OutImageType", OutImageType);
     ReadDword(key.get(), "performanceCount", performanceCount);
+    // How long a plug-in call may take, in seconds; read only, there is no
+    // page for it.
+    DWORD timeLimit = 0;
+    if (ReadDword(key.get(), "pluginTimeLimit", timeLimit) && timeLimit > 0 && timeLimit < 86400) {
+        SetPluginTimeLimit(timeLimit * 1000);
+    }
     uint32_t flags = kFlagsWhenKeyHasNone;
     ReadDword(key.get(), "flags", flags);
     SetFlags(flags);

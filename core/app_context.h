@@ -13,6 +13,7 @@
 #include "recent_list.h"
 #include "start_folders.h"
 #include "work_folder.h"
+#include "unique_handle.h"
 
 namespace core {
 
@@ -42,7 +43,9 @@ public:
     AppContext& operator=(const AppContext&) = delete;
 
     // Rebuilds the catalogue from the search settings and binds the codec
-    // library again, as the catalogue's last entry.
+    // library again, as the catalogue's last entry; whether the codec is
+    // bound. While a plug-in call runs (a plug-in that pumps messages lets
+    // the user get here), says so and changes nothing.
     bool Reload();
     void LoadSettings();
     void SaveSettings() const;
@@ -99,6 +102,10 @@ private:
     std::string codecLibrary_;
     StartFolders startFolders_;
     PrivateWorkFolder work_;
+    // The codec library's picture writer runs in this process (it is ours,
+    // and gets only pictures we checked); its plug-in calls go through the
+    // catalogue entry like every other plug-in's.
+    base::UniqueModule codecModule_;
 };
 
 // The warning shown when the codec library cannot be bound.

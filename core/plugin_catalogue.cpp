@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "plugin_calls.h"
 #include "unique_handle.h"
 
 namespace core {
@@ -26,7 +27,8 @@ std::string SusiePluginFolder() {
 
 }  // namespace
 
-void PluginCatalogue::Search(uint32_t flags, const StartFolders& start, const char* userFolder) {
+bool PluginCatalogue::Search(uint32_t flags, const StartFolders& start, const char* userFolder) {
+    if (PluginCallInProgress()) return false;
     searchFlags_ = flags;
     entries_.clear();
 
@@ -45,6 +47,7 @@ void PluginCatalogue::Search(uint32_t flags, const StartFolders& start, const ch
         std::string susie = SusiePluginFolder();
         if (!susie.empty()) SearchFolder(susie);
     }
+    return true;
 }
 
 void PluginCatalogue::SearchFolder(const std::string& folder) {

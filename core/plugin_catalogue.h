@@ -22,7 +22,9 @@ public:
     // program's own folder (unless that is the same folder), userFolder (may
     // be null), the system directory and, with kSearchSusieFolder, the Susie
     // viewer's plug-in folder. Every earlier entry is released and dropped.
-    void Search(uint32_t flags, const StartFolders& start, const char* userFolder);
+    // Refused (false, nothing changes) while a plug-in call runs: its code
+    // would be unloaded under it.
+    bool Search(uint32_t flags, const StartFolders& start, const char* userFolder);
     // Loads every released entry; failures are not reported.
     void LoadAll();
     // Moves an entry, loaded module and all, to the end.

@@ -1,27 +1,42 @@
 #include "plugin_module.h"
 
+#include <cstring>
 #include <vector>
+
+#include "plugin_calls.h"
 
 namespace core {
 namespace {
 
-// FARPROC to a typed entry point; through void(*)() to keep the compiler's
-// function-cast warning quiet, since the types really do differ.
-template <typename Fn>
-Fn As(FARPROC p) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(p));
+using hostlink::Request;
+using hostlink::Span;
+
+// What a crash while loading names: the library's start-up code, or the
+// first call every load makes.
+constexpr char kLoadFunction[] = "LoadLibrary / GetPluginInfo";
+
+// A block of the reply as a handle of this process, as the plug-in's own
+// would have been: exactly as large, an empty one that does not lock.
+HLOCAL CopyToLocal(const char* data, const Span& span) {
+    if (!span.present) return nullptr;
+    if (span.size == 0) return LocalAlloc(LMEM_MOVEABLE, 0);
+    HLOCAL h = LocalAlloc(LMEM_FIXED, span.size);
+    if (h) std::memcpy(h, data + span.offset, span.size);
+    return h;
 }
 
-bool IsAbsolutePath(const std::string& path) {
-    return path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
-}
+// Counts a call in the whole program and in its entry.
+class Running {
+public:
+    explicit Running(int& count) : count_(count) { ++count_; }
+    ~Running() { --count_; }
+
+private:
+    PluginCallScope scope_;
+    int& count_;
+};
 
 }  // namespace
-
-template <typename Fn, typename... Args>
-int PluginModule::Call(Fn fn, Args... args) {
-    return fn(args...);
-}
 
 PluginModule::PluginModule(PluginModule&& other) noexcept { *this = std::move(other); }
 
@@ -29,68 +44,77 @@ PluginModule& PluginModule::operator=(PluginModule&& other) noexcept {
     if (this == &other) return *this;
     Release();
     path_ = std::move(other.path_);
-    module_ = std::move(other.module_);
-    getPluginInfo_ = other.getPluginInfo_;
-    isSupported_ = other.isSupported_;
-    first_ = other.first_;
-    second_ = other.second_;
-    third_ = other.third_;
-    boundType_ = other.boundType_;
-    other.ClearEntryPoints();
+    loadedType_ = std::exchange(other.loadedType_, 0);
+    local_ = std::move(other.local_);
+    hostSlot_ = std::exchange(other.hostSlot_, 0);
+    hostGeneration_ = std::exchange(other.hostGeneration_, 0);
     return *this;
 }
 
-FARPROC PluginModule::FindExport(const char* name) const {
-    return module_ ? GetProcAddress(module_.get(), name) : nullptr;
+bool PluginModule::HasFailed() const {
+    return PluginHost::Instance().FailureCount() != 0 && PluginHost::Instance().HasFailed(path_);
 }
 
-void PluginModule::ClearEntryPoints() {
-    getPluginInfo_ = nullptr;
-    isSupported_ = nullptr;
-    first_ = second_ = third_ = nullptr;
-    boundType_ = 0;
+bool PluginModule::InCurrentHost() const {
+    return hostSlot_ != 0 && hostGeneration_ == PluginHost::Instance().Generation();
 }
 
 uint32_t PluginModule::Load() {
-    if (module_) return Type();
-
-    // A plug-in given by its full path may bring DLLs of its own beside it:
-    // let the loader look in the plug-in's folder for them, then in the
-    // default folders. A bare name (the codec library) goes through the
-    // normal search order.
-    DWORD flags =
-        IsAbsolutePath(path_) ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS : 0;
-    module_.reset(LoadLibraryExA(path_.c_str(), nullptr, flags));
-    if (!module_) return 0;
-
-    getPluginInfo_ = As<susie::GetPluginInfoFn>(FindExport(susie::kExportGetPluginInfo));
-    isSupported_ = As<susie::IsSupportedFn>(FindExport(susie::kExportIsSupported));
-    uint32_t type = (getPluginInfo_ && isSupported_) ? Type() : 0;
-
-    bool complete = false;
-    if (type == susie::kTypeImage) {
-        first_ = FindExport(susie::kExportGetPictureInfo);
-        second_ = FindExport(susie::kExportGetPicture);
-        third_ = FindExport(susie::kExportGetPreview);
-        complete = first_ && second_;
-    } else if (type == susie::kTypeArchive) {
-        first_ = FindExport(susie::kExportGetArchiveInfo);
-        second_ = FindExport(susie::kExportGetFile);
-        third_ = FindExport(susie::kExportGetFileInfo);
-        complete = first_ && second_ && third_;
+    if (IsLoaded()) return Type();
+    // Without its host beside it (a copy of the program alone), the program
+    // still reads files, with the plug-ins in its own process.
+    if (!PluginsInProcess() && !PluginHost::Instance().EnsureRunning()) SetPluginsInProcess(true);
+    if (PluginsInProcess()) {
+        auto binding = std::make_unique<PluginBinding>();
+        PluginCallScope scope;
+        uint32_t type = binding->Load(path_);
+        if (type == 0) return 0;
+        local_ = std::move(binding);
+        loadedType_ = type;
+        return type;
     }
-    if (!complete) {
-        Release();
+    if (HasFailed()) return 0;
+    HostRequest request;
+    request.kind = Request::kLoad;
+    request.text = path_;
+    request.pluginPath = &path_;
+    request.function = kLoadFunction;
+    uint32_t type = 0, slot = 0;
+    PluginCallScope scope;
+    if (PluginHost::Instance().Call(request, [&](const hostlink::ControlBlock& c, const char*) {
+            type = static_cast<uint32_t>(c.result);
+            slot = c.resultSlot;
+        }) != HostCallEnd::kReturned ||
+        type == 0) {
         return 0;
     }
-    boundType_ = type;
+    hostSlot_ = slot;
+    hostGeneration_ = PluginHost::Instance().Generation();
+    loadedType_ = type;
     return type;
 }
 
 bool PluginModule::Release() {
-    ClearEntryPoints();
-    if (!module_) return true;
-    return FreeLibrary(module_.release()) != FALSE;
+    if (!IsLoaded()) return true;
+    // Code of this plug-in is still on the stack: it stays.
+    if (callsRunning_ > 0) return false;
+    loadedType_ = 0;
+    if (local_) {
+        bool freed = local_->Release();
+        local_.reset();
+        return freed;
+    }
+    if (InCurrentHost()) {
+        HostRequest request;
+        request.kind = Request::kRelease;
+        request.slot = hostSlot_;
+        request.pluginPath = &path_;
+        request.function = "FreeLibrary";
+        PluginHost::Instance().Call(request, [](const hostlink::ControlBlock&, const char*) {});
+    }
+    hostSlot_ = 0;
+    hostGeneration_ = 0;
+    return true;
 }
 
 uint32_t PluginModule::Rebind(std::string newPath) {
@@ -99,9 +123,56 @@ uint32_t PluginModule::Rebind(std::string newPath) {
     return Load();
 }
 
+int PluginModule::HostCall(HostRequest& request, int failed, const PluginHost::ReplyReader& readReply) const {
+    if (HasFailed()) return failed;
+    PluginHost& host = PluginHost::Instance();
+    request.pluginPath = &path_;
+    if (!InCurrentHost()) {
+        // A new host since this plug-in was loaded: load it there again.
+        HostRequest load;
+        load.kind = Request::kLoad;
+        load.text = path_;
+        load.pluginPath = &path_;
+        load.function = kLoadFunction;
+        uint32_t slot = 0;
+        if (host.Call(load, [&](const hostlink::ControlBlock& c, const char*) {
+                slot = c.result != 0 ? c.resultSlot : 0;
+            }) != HostCallEnd::kReturned ||
+            slot == 0) {
+            return failed;
+        }
+        hostSlot_ = slot;
+        hostGeneration_ = host.Generation();
+    }
+    request.slot = hostSlot_;
+    switch (host.Call(request, readReply)) {
+    case HostCallEnd::kReturned: return 0;
+    case HostCallEnd::kAborted: return susie::kAborted;
+    default: return failed;
+    }
+}
+
 int PluginModule::GetInfo(int infono, char* buffer, int size) const {
-    if (!getPluginInfo_) return 0;
-    return Call(getPluginInfo_, infono, buffer, size);
+    if (!IsLoaded()) return 0;
+    Running running(callsRunning_);
+    if (local_) return local_->GetInfo(infono, buffer, size);
+
+    // The buffer goes to the plug-in as the caller filled it, and comes back
+    // whole: the caller decides what to read of it.
+    const uint32_t bytes = size > 0 ? static_cast<uint32_t>(size) : 0;
+    HostRequest request;
+    request.kind = Request::kGetInfo;
+    request.len = infono;
+    request.flag = static_cast<uint32_t>(size);
+    request.input = bytes ? static_cast<const void*>(buffer) : "";
+    request.inputSize = bytes ? bytes : 1;
+    request.function = susie::kExportGetPluginInfo;
+    int result = 0;
+    HostCall(request, 0, [&](const hostlink::ControlBlock& c, const char* data) {
+        result = c.result;
+        if (bytes && c.blocks[0].present) std::memcpy(buffer, data + c.blocks[0].offset, std::min(bytes, c.blocks[0].size));
+    });
+    return result;
 }
 
 uint32_t PluginModule::Type() const {
@@ -120,54 +191,171 @@ std::string PluginModule::InfoText(int infono, int size) const {
     return std::string(buffer.data(), n);
 }
 
+FARPROC PluginModule::FindExport(const char* name) const { return local_ ? local_->FindExport(name) : nullptr; }
+
 bool PluginModule::HasConfigurationDlg() const {
-    return FindExport(susie::kExportConfigurationDlg) != nullptr;
+    if (!IsLoaded()) return false;
+    Running running(callsRunning_);
+    if (local_) return local_->FindExport(susie::kExportConfigurationDlg) != nullptr;
+    HostRequest request;
+    request.kind = Request::kHasExport;
+    request.text = susie::kExportConfigurationDlg;
+    request.function = "GetProcAddress";
+    bool found = false;
+    HostCall(request, 0, [&](const hostlink::ControlBlock& c, const char*) { found = c.result != 0; });
+    return found;
 }
 
 int PluginModule::ConfigurationDlg(HWND parent, int fnc) const {
-    auto fn = As<susie::ConfigurationDlgFn>(FindExport(susie::kExportConfigurationDlg));
-    if (!fn) return susie::kNotImplemented;
-    return Call(fn, parent, fnc);
+    if (!IsLoaded()) return susie::kNotImplemented;
+    Running running(callsRunning_);
+    if (local_) return local_->ConfigurationDlg(parent, fnc);
+    HostRequest request;
+    request.kind = Request::kConfigurationDlg;
+    request.window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parent));
+    request.len = fnc;
+    request.function = susie::kExportConfigurationDlg;
+    request.untimed = true;  // the user takes the time, not the plug-in
+    // A dialog that crashed has been reported; nothing more to show.
+    int result = 0;
+    HostCall(request, 0, [&](const hostlink::ControlBlock& c, const char*) { result = c.result; });
+    return result;
 }
 
 int PluginModule::IsSupported(const char* fileName, const void* header) const {
-    if (!isSupported_) return 0;
-    return Call(isSupported_, fileName, const_cast<void*>(header));
+    if (!IsLoaded()) return 0;
+    Running running(callsRunning_);
+    if (local_) return local_->IsSupported(fileName, const_cast<void*>(header));
+    static const char kNoHeader[susie::kHeaderSize] = {};
+    HostRequest request;
+    request.kind = Request::kIsSupported;
+    request.text = fileName ? fileName : "";
+    request.input = header ? header : kNoHeader;
+    request.inputSize = susie::kHeaderSize;
+    request.function = susie::kExportIsSupported;
+    int result = 0;
+    HostCall(request, 0, [&](const hostlink::ControlBlock& c, const char*) { result = c.result; });
+    return result;
 }
 
-int PluginModule::GetPictureInfo(const char* buf, long len, unsigned flag,
-                                 susie::PictureInfoRecord* info) const {
-    if (boundType_ != susie::kTypeImage) return susie::kNotImplemented;
-    return Call(As<susie::GetPictureInfoFn>(first_), buf, len, flag, info);
+namespace {
+
+// The input of a reading call: a file name with its offset, or the memory
+// image itself.
+void SetInput(HostRequest& request, const char* buf, long len, unsigned flag) {
+    request.len = static_cast<int32_t>(len);
+    request.flag = flag;
+    if (flag & susie::kInputMemory) {
+        request.input = buf;
+        request.inputSize = (buf && len > 0) ? static_cast<uint32_t>(len) : 0;
+    } else {
+        request.text = buf ? buf : "";
+    }
+}
+
+}  // namespace
+
+int PluginModule::GetPictureInfo(const char* buf, long len, unsigned flag, susie::PictureInfoRecord* info) const {
+    if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;
+    Running running(callsRunning_);
+    if (local_) return local_->GetPictureInfo(buf, len, flag, info);
+    HostRequest request;
+    request.kind = Request::kGetPictureInfo;
+    request.function = susie::kExportGetPictureInfo;
+    SetInput(request, buf, len, flag);
+    int result = susie::kInternalError;
+    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::ControlBlock& c, const char* data) {
+        result = c.result;
+        *info = c.pictureInfo;
+        info->hInfo = CopyToLocal(data, c.blocks[0]);
+    });
+    return failed ? failed : result;
+}
+
+int PluginModule::ReadPicture(hostlink::Request kind, const char* function, const char* buf, long len,
+                              unsigned flag, HLOCAL* info, HLOCAL* bits, susie::ProgressCallback progress) const {
+    HostRequest request;
+    request.kind = kind;
+    request.function = function;
+    request.options = progress ? hostlink::kWithProgress : 0;
+    SetInput(request, buf, len, flag);
+    int result = susie::kInternalError;
+    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::ControlBlock& c, const char* data) {
+        result = c.result;
+        if (c.blocks[0].present) *info = CopyToLocal(data, c.blocks[0]);
+        if (c.blocks[1].present) *bits = CopyToLocal(data, c.blocks[1]);
+    });
+    return failed ? failed : result;
 }
 
 int PluginModule::GetPicture(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
                              susie::ProgressCallback progress, long data) const {
-    if (boundType_ != susie::kTypeImage) return susie::kNotImplemented;
-    return Call(As<susie::GetPictureFn>(second_), buf, len, flag, info, bits, progress, data);
+    if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;
+    Running running(callsRunning_);
+    if (local_) return local_->GetPicture(buf, len, flag, info, bits, progress, data);
+    return ReadPicture(Request::kGetPicture, susie::kExportGetPicture, buf, len, flag, info, bits, progress);
 }
 
 int PluginModule::GetPreview(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
                              susie::ProgressCallback progress, long data) const {
-    if (boundType_ != susie::kTypeImage || !third_) return susie::kNotImplemented;
-    return Call(As<susie::GetPictureFn>(third_), buf, len, flag, info, bits, progress, data);
+    if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;
+    Running running(callsRunning_);
+    if (local_) return local_->GetPreview(buf, len, flag, info, bits, progress, data);
+    return ReadPicture(Request::kGetPreview, susie::kExportGetPreview, buf, len, flag, info, bits, progress);
 }
 
 int PluginModule::GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const {
-    if (boundType_ != susie::kTypeArchive) return susie::kNotImplemented;
-    return Call(As<susie::GetArchiveInfoFn>(first_), buf, len, flag, table);
+    if (loadedType_ != susie::kTypeArchive) return susie::kNotImplemented;
+    Running running(callsRunning_);
+    if (local_) return local_->GetArchiveInfo(buf, len, flag, table);
+    HostRequest request;
+    request.kind = Request::kGetArchiveInfo;
+    request.function = susie::kExportGetArchiveInfo;
+    SetInput(request, buf, len, flag);
+    int result = susie::kInternalError;
+    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::ControlBlock& c, const char* data) {
+        result = c.result;
+        if (c.blocks[0].present) *table = CopyToLocal(data, c.blocks[0]);
+    });
+    return failed ? failed : result;
 }
 
-int PluginModule::GetFile(const char* src, long len, char* dest, unsigned flag,
-                          susie::ProgressCallback progress, long data) const {
-    if (boundType_ != susie::kTypeArchive) return susie::kNotImplemented;
-    return Call(As<susie::GetFileFn>(second_), src, len, dest, flag, progress, data);
+int PluginModule::GetFile(const char* src, long len, char* dest, unsigned flag, susie::ProgressCallback progress,
+                          long data) const {
+    if (loadedType_ != susie::kTypeArchive) return susie::kNotImplemented;
+    Running running(callsRunning_);
+    if (local_) return local_->GetFile(src, len, dest, flag, progress, data);
+    HostRequest request;
+    request.kind = Request::kGetFile;
+    request.function = susie::kExportGetFile;
+    request.options = progress ? hostlink::kWithProgress : 0;
+    SetInput(request, src, len, flag);
+    const bool toMemory = flag & susie::kOutputMemory;
+    if (!toMemory) request.text2 = dest ? dest : "";
+    int result = susie::kInternalError;
+    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::ControlBlock& c, const char* reply) {
+        result = c.result;
+        if (toMemory && c.blocks[0].present) *reinterpret_cast<HLOCAL*>(dest) = CopyToLocal(reply, c.blocks[0]);
+    });
+    return failed ? failed : result;
 }
 
 int PluginModule::GetFileInfo(const char* buf, long len, const char* name, unsigned flag,
                               susie::FileEntryRecord* info) const {
-    if (boundType_ != susie::kTypeArchive) return susie::kNotImplemented;
-    return Call(As<susie::GetFileInfoFn>(third_), buf, len, name, flag, info);
+    if (loadedType_ != susie::kTypeArchive) return susie::kNotImplemented;
+    Running running(callsRunning_);
+    if (local_) return local_->GetFileInfo(buf, len, name, flag, info);
+    HostRequest request;
+    request.kind = Request::kGetFileInfo;
+    request.function = susie::kExportGetFileInfo;
+    SetInput(request, buf, len, flag);
+    request.text2 = name ? name : "";
+    int result = susie::kInternalError;
+    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::ControlBlock& c, const char*) {
+        result = c.result;
+        *info = c.fileInfo;
+    });
+    return failed ? failed : result;
 }
 
 }  // namespace core

@@ -1,14 +1,23 @@
-// One Susie plug-in: its file, and while it is loaded, its module and the
+// One Susie plug-in: its file, and while it is loaded, the plug-in with the
 // entry points bound by its type. Entries stay released until needed.
+//
+// The plug-in itself runs in the plug-in host process (plugin_host.h); its
+// results come back as handles of this process, so a caller sees the
+// interface as if the plug-in were loaded here. A plug-in that crashed or
+// hung in this run loads no more, and its calls fail (the user was told).
+// SetPluginsInProcess (plugin_calls.h) runs plug-ins loaded afterwards in
+// the program's own process instead.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "plugin_binding.h"
+#include "plugin_host.h"
 #include "susie_plugin.h"
-#include "unique_handle.h"
 
 namespace core {
 
@@ -26,12 +35,11 @@ public:
     uint32_t Load();
     // Frees the module; true when nothing was loaded.
     bool Release();
-    bool IsLoaded() const { return static_cast<bool>(module_); }
+    bool IsLoaded() const { return loadedType_ != 0; }
     // Release, take the new path, Load.
     uint32_t Rebind(std::string newPath);
 
     const std::string& Path() const { return path_; }
-    HMODULE Module() const { return module_.get(); }
 
     // GetPluginInfo(0) read as a number; only on a loaded entry.
     uint32_t Type() const;
@@ -44,7 +52,9 @@ public:
     bool HasConfigurationDlg() const;
     int ConfigurationDlg(HWND parent, int fnc) const;
 
-    // Looks an export up in the loaded module (null when it is missing).
+    // An export of a plug-in loaded in this process (SetPluginsInProcess),
+    // for the tests that look inside fixture plug-ins; null for one that
+    // runs in the host, whose addresses mean nothing here.
     FARPROC FindExport(const char* name) const;
 
     // The plug-in calls. Every call into a plug-in goes through these.
@@ -61,22 +71,25 @@ public:
                 long data) const;
 
 private:
-    template <typename Fn, typename... Args>
-    static int Call(Fn fn, Args... args);
-
-    void ClearEntryPoints();
+    // One call through the host: makes sure the plug-in is loaded in the
+    // current host first. failed: what the call returns when it cannot be
+    // made or the plug-in does not come back.
+    int HostCall(HostRequest& request, int failed, const PluginHost::ReplyReader& readReply) const;
+    bool InCurrentHost() const;
+    bool HasFailed() const;
+    int ReadPicture(hostlink::Request kind, const char* function, const char* buf, long len, unsigned flag,
+                    HLOCAL* info, HLOCAL* bits, susie::ProgressCallback progress) const;
 
     std::string path_;
-    base::UniqueModule module_;
-    susie::GetPluginInfoFn getPluginInfo_ = nullptr;
-    susie::IsSupportedFn isSupported_ = nullptr;
-    // The three entry points bound by type: GetPictureInfo, GetPicture,
-    // GetPreview for image plug-ins; GetArchiveInfo, GetFile, GetFileInfo
-    // for archive plug-ins.
-    FARPROC first_ = nullptr;
-    FARPROC second_ = nullptr;
-    FARPROC third_ = nullptr;
-    uint32_t boundType_ = 0;
+    uint32_t loadedType_ = 0;
+    // In the program's own process:
+    std::unique_ptr<PluginBinding> local_;
+    // In the host: the host's number for it, under which host.
+    mutable uint32_t hostSlot_ = 0;
+    mutable uint32_t hostGeneration_ = 0;
+    // Calls of this entry that have not returned (a plug-in that pumps
+    // messages can be asked to unload in the middle of one).
+    mutable int callsRunning_ = 0;
 };
 
 }  // namespace core

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "message_box.h"
+#include "plugin_failure.h"
+#include "susie_plugin.h"
 
 namespace core {
 
@@ -25,6 +27,9 @@ const char* ResultText(int code) {
 }
 
 void ShowResult(HWND owner, int code, const char* text) {
+    // A plug-in that crashed has had its own message; the internal error its
+    // call ended with would only say the same again.
+    if (TakeReportedPluginFailure() && code == susie::kInternalError) return;
     ShowMessageBox(owner, text, ResultText(code), MB_OK | MB_ICONINFORMATION);
 }
 

@@ -11,6 +11,7 @@
 
 #include "fixture_format.h"
 #include "list_page_fixture.h"
+#include "plugin_calls.h"
 
 using browser_testing::ScopedOpenMarker;
 using testing_support::FileExists;
@@ -240,7 +241,13 @@ TEST_F(OpenSelected, APathWithoutItsBackslashIsStillSeparatedFromTheName) {
 
 TEST_F(OpenSelected, WhatAPluginAllocatedBeforeItFailedIsFreed) {
     // Plug-ins that allocate their output and then fail take the place of
-    // the fixture plug-ins.
+    // the fixture plug-ins. They run in this process, so that the test can
+    // ask them what is still allocated.
+    struct InProcess {
+        const bool was = core::PluginsInProcess();
+        InProcess() { core::SetPluginsInProcess(true); }
+        ~InProcess() { core::SetPluginsInProcess(was); }
+    } inProcess;
     DeleteFileA((plugins / "fx_image.spi").c_str());
     DeleteFileA((plugins / "fx_archive.spi").c_str());
     plugins.AddFixture("fx_image_fails_late.spi");

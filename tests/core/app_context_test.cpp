@@ -304,8 +304,13 @@ TEST_F(Context, TheRealCodecLibraryIsBoundByItsBareName) {
     ASSERT_GE(context.catalogue.Count(), 1u);
     const core::PluginModule& last = context.catalogue[context.catalogue.Count() - 1];
     EXPECT_EQ(last.Path(), "pixlode.dll");
+    // The codec object the program writes with lives in the library found
+    // in the program's folder.
+    HMODULE writer = nullptr;
+    ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   reinterpret_cast<const char*>(context.codec), &writer));
     char loaded[MAX_PATH] = {};
-    GetModuleFileNameA(last.Module(), loaded, MAX_PATH);
+    GetModuleFileNameA(writer, loaded, MAX_PATH);
     EXPECT_EQ(std::string(loaded), testing_support::ProgramFolder() + "pixlode.dll");
     EXPECT_TRUE(boxes.Boxes().empty());
 }

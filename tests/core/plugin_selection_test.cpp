@@ -53,17 +53,16 @@ TEST(Selection, PluginThatAcceptsEverythingWinsWhenFirst) {
     EXPECT_EQ(core::SelectForFile(catalogue, folder.Write("a.fxa", ArchiveFile()).c_str(), 0), &catalogue[0]);
 }
 
-// The plug-in that accepts everything keeps the header it was shown.
+// The plug-in that accepts everything keeps the header it was shown, and
+// tells it as an information item.
 std::string LastHeader(const core::PluginModule& module) {
-    using CopyFn = void(__stdcall*)(void*);
-    auto copy = reinterpret_cast<CopyFn>(reinterpret_cast<void (*)()>(module.FindExport("FixtureCopyLastHeader")));
     std::string header(2048, '?');
-    copy(header.data());
+    EXPECT_EQ(module.GetInfo(fixture::kEchoHeaderInfo, header.data(), 2048), 2048);
     return header;
 }
 
 TEST(Selection, ShortInputIsOfferedAsTwoKilobytesPaddedWithZeros) {
-    auto catalogue = CatalogueOf({"fx_accept_all.spi"});
+    auto catalogue = CatalogueOf({"fx_accept_all_echo.spi"});
     TempFolder folder;
     std::string file = folder.Write("short.bin", "0123456789");
 

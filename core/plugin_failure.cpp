@@ -1,0 +1,55 @@
+#include "plugin_failure.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "message_box.h"
+
+namespace core {
+namespace {
+
+thread_local bool t_reported = false;
+
+const char* ExceptionName(uint32_t code) {
+    switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION: return "アクセス違反";
+    case EXCEPTION_STACK_OVERFLOW: return "スタックオーバーフロー";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "整数の 0 による除算";
+    case EXCEPTION_INT_OVERFLOW: return "整数のオーバーフロー";
+    case EXCEPTION_ILLEGAL_INSTRUCTION: return "不正な命令";
+    case EXCEPTION_PRIV_INSTRUCTION: return "特権命令";
+    case EXCEPTION_BREAKPOINT: return "ブレークポイント";
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: return "配列の範囲外";
+    case EXCEPTION_DATATYPE_MISALIGNMENT: return "境界に合わないデータ";
+    case EXCEPTION_IN_PAGE_ERROR: return "ページの読み込みエラー";
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO: return "浮動小数点の 0 による除算";
+    case EXCEPTION_NONCONTINUABLE_EXCEPTION: return "継続できない例外";
+    case 0x20474343: return "C++ の例外";  // what GCC's runtime raises
+    case 0xE06D7363: return "C++ の例外";  // what MSVC's runtime raises
+    default: return "例外";
+    }
+}
+
+}  // namespace
+
+std::string ExceptionText(uint32_t code, uint32_t address) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s (0x%08lX, アドレス 0x%08lX)", ExceptionName(code),
+                  static_cast<unsigned long>(code), static_cast<unsigned long>(address));
+    return text;
+}
+
+void ReportPluginFailure(const std::string& pluginPath, const char* function, const std::string& what) {
+    std::string text = "プラグイン: " + pluginPath + "\n関数: " + function + "\n" + what +
+                       "\n\nこのプラグインは次に起動するまで使われません。";
+    ShowMessageBox(nullptr, text.c_str(), kPluginFailureCaption, MB_OK | MB_ICONERROR);
+    t_reported = true;
+}
+
+bool TakeReportedPluginFailure() { return std::exchange(t_reported, false); }
+
+void ForgetReportedPluginFailure() { t_reported = false; }
+
+}  // namespace core

@@ -1,0 +1,24 @@
+// The one message the user sees when a plug-in crashes or hangs, naming
+// the plug-in file, the function and what happened.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace core {
+
+inline constexpr char kPluginFailureCaption[] = "プラグインが異常終了しました";
+
+// "アクセス違反 (0xC0000005, アドレス 0x10001234)" and the like.
+std::string ExceptionText(uint32_t code, uint32_t address);
+
+// Shows the message; the call then fails with kInternalError, and the
+// result box that would repeat the failure for that call is left out.
+void ReportPluginFailure(const std::string& pluginPath, const char* function, const std::string& what);
+
+// True once, on the thread that reported, right after a failure was shown;
+// each new plug-in call forgets it.
+bool TakeReportedPluginFailure();
+void ForgetReportedPluginFailure();
+
+}  // namespace core

@@ -1,0 +1,262 @@
+#include "plugin_host.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "plugin_failure.h"
+#include "shared_channel.h"
+
+namespace core {
+namespace {
+
+using hostlink::ControlBlock;
+using hostlink::SharedChannel;
+
+// A host that slept takes about a hundred microseconds to wake: spinning
+// longer than that spares a second wake on this side.
+constexpr int kSpinMicroseconds = 300;
+// How often a sleeping wait looks at the clock, the cancel flag and the
+// plug-in's progress.
+constexpr DWORD kWaitSlice = 50;
+// After the user asked to stop, how long a plug-in may take to notice.
+constexpr DWORD kCancelGrace = 1000;
+// How many plug-ins one host loads before a fresh one takes over. Each load
+// of a DLL built with a static runtime of the kind ours use keeps one of
+// the process's thread-local slots, and a process runs out after about a
+// thousand loads (the selection loads and releases every plug-in it asks).
+constexpr uint32_t kLoadsPerHost = 500;
+
+std::atomic<DWORD> g_timeLimit{30000};
+thread_local const volatile bool* t_cancelFlag = nullptr;
+// A call in progress on this thread: a second one (from a message handled
+// while waiting) would overwrite the first one's request.
+thread_local bool t_inCall = false;
+
+std::string HostPath() {
+    char path[MAX_PATH] = {};
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, n);
+    size_t slash = folder.find_last_of('\\');
+    folder.resize(slash == std::string::npos ? 0 : slash + 1);
+    return folder + hostlink::kHostFileName;
+}
+
+std::string Lowercase(std::string text) {
+    CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+// Handles the messages other threads send to this thread's windows (a
+// plug-in's dialog in the host, owned by one of ours, sends some), and
+// nothing else: no input reaches the program while a plug-in runs.
+void HandleSentMessages() {
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
+}  // namespace
+
+struct PluginHost::Connection {
+    SharedChannel channel;
+    hostlink::UniqueKernelHandle process;
+    uint32_t loads = 0;
+};
+
+PluginHost& PluginHost::Instance() {
+    static PluginHost* host = new PluginHost;
+    return *host;
+}
+
+namespace {
+std::mutex g_callLock;
+std::set<std::string> g_failed;  // lowercase paths, under g_callLock
+}  // namespace
+
+bool PluginHost::HasFailed(const std::string& pluginPath) const {
+    std::lock_guard<std::mutex> lock(g_callLock);
+    return g_failed.count(Lowercase(pluginPath)) != 0;
+}
+
+bool PluginHost::Start() {
+    auto connection = std::make_unique<Connection>();
+    char base[96];
+    std::snprintf(base, sizeof base, "Local\\TarnwickHost.%lu.%lu", GetCurrentProcessId(),
+                  static_cast<unsigned long>(++started_));
+    if (!connection->channel.Create(base)) return false;
+
+    std::string command = "\"" + HostPath() + "\" " + base + " " + std::to_string(GetCurrentProcessId());
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(HostPath().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        return false;
+    }
+    CloseHandle(info.hThread);
+    connection->process.reset(info.hProcess);
+    connection_ = connection.release();
+    ++generation_;
+    return true;
+}
+
+bool PluginHost::EnsureRunning() {
+    std::lock_guard<std::mutex> lock(g_callLock);
+    return connection_ || Start();
+}
+
+void PluginHost::Stop() {
+    std::lock_guard<std::mutex> lock(g_callLock);
+    EndConnection();
+}
+
+void PluginHost::EndConnection() {
+    if (!connection_) return;
+    TerminateProcess(connection_->process.get(), 1);
+    WaitForSingleObject(connection_->process.get(), 5000);
+    delete connection_;
+    connection_ = nullptr;
+}
+
+HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& readReply) {
+    if (t_inCall) return HostCallEnd::kFailed;
+    t_inCall = true;
+    struct Leave {
+        ~Leave() { t_inCall = false; }
+    } leave;
+    ForgetReportedPluginFailure();
+
+    std::string failure;  // what to tell the user, shown once the lock is let go
+    HostCallEnd end = HostCallEnd::kFailed;
+    {
+        std::lock_guard<std::mutex> lock(g_callLock);
+        if (request.kind == hostlink::Request::kLoad && connection_ && ++connection_->loads > kLoadsPerHost) {
+            // The plug-ins loaded in the old host load again in the new one
+            // at their next call.
+            EndConnection();
+        }
+        if (!connection_ && !Start()) return HostCallEnd::kFailed;
+        SharedChannel& channel = connection_->channel;
+        ControlBlock* control = channel.Control();
+
+        // The request's data, then its fields.
+        uint32_t room = hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text.size() + 1)) +
+                        hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text2.size() + 1)) +
+                        hostlink::SpanWriter::Room(request.inputSize);
+        char* data = channel.Reserve(room);
+        if (!data) return HostCallEnd::kFailed;
+        hostlink::SpanWriter writer(data);
+        auto putText = [&](std::string_view text) {
+            char* where = nullptr;
+            hostlink::Span span = writer.Skip(static_cast<uint32_t>(text.size() + 1), &where);
+            std::memcpy(where, text.data(), text.size());
+            where[text.size()] = '\0';
+            return span;
+        };
+        control->text = putText(request.text);
+        control->text2 = putText(request.text2);
+        control->input = request.input ? writer.Put(request.input, request.inputSize) : hostlink::Span{};
+        control->request = request.kind;
+        control->slot = request.slot;
+        control->len = request.len;
+        control->flag = request.flag;
+        control->options = request.options;
+        control->window = request.window;
+        control->abort = 0;
+        const LONG expected = control->requestSeq + 1;
+        SharedChannel::Send(&control->requestSeq, &control->hostSleeping, channel.RequestEvent());
+
+        // The reply, the host's end, the time limit or the user's stop.
+        HANDLE handles[] = {channel.ReplyEvent(), connection_->process.get()};
+        const DWORD limit = g_timeLimit.load();
+        DWORD deadline = GetTickCount() + limit;
+        DWORD cancelDeadline = 0;
+        LONG heartbeat = control->heartbeat;
+        bool replied = SharedChannel::SpinFor(&control->replySeq, expected, kSpinMicroseconds);
+        while (!replied) {
+            if (!SharedChannel::AnnounceSleep(&control->clientSleeping, &control->replySeq, expected)) {
+                DWORD woke = MsgWaitForMultipleObjects(2, handles, FALSE, kWaitSlice, QS_SENDMESSAGE);
+                SharedChannel::EndSleep(&control->clientSleeping);
+                if (woke == WAIT_OBJECT_0 + 2) HandleSentMessages();
+            }
+            if (SharedChannel::Reached(&control->replySeq, expected)) {
+                replied = true;
+                break;
+            }
+            if (WaitForSingleObject(connection_->process.get(), 0) == WAIT_OBJECT_0) {
+                DWORD code = 0;
+                GetExitCodeProcess(connection_->process.get(), &code);
+                char text[96];
+                std::snprintf(text, sizeof text, "ホストが終了しました (終了コード 0x%08lX)",
+                              static_cast<unsigned long>(code));
+                failure = text;
+                break;
+            }
+            const DWORD now = GetTickCount();
+            if (control->heartbeat != heartbeat) {
+                heartbeat = control->heartbeat;
+                deadline = now + limit;
+            }
+            if (t_cancelFlag && *t_cancelFlag && !cancelDeadline) {
+                InterlockedExchange(&control->abort, 1);
+                cancelDeadline = now + kCancelGrace;
+            }
+            if (cancelDeadline && static_cast<LONG>(now - cancelDeadline) >= 0) {
+                end = HostCallEnd::kAborted;
+                break;
+            }
+            if (!request.untimed && static_cast<LONG>(now - deadline) >= 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "応答がありません (%lu 秒)",
+                              static_cast<unsigned long>(limit / 1000));
+                failure = text;
+                break;
+            }
+        }
+
+        if (replied) {
+            const char* replyData = channel.Data();
+            // The host's memory is the plug-in's too: a reply whose blocks
+            // lie outside the data area was written over by it.
+            const bool intact = replyData && channel.Holds(control->blocks[0]) && channel.Holds(control->blocks[1]);
+            if (control->outcome == hostlink::Outcome::kReturned && intact) {
+                readReply(*control, replyData);
+                return HostCallEnd::kReturned;
+            }
+            if (control->outcome == hostlink::Outcome::kReturned) {
+                failure = "応答が壊れています";
+            } else if (control->outcome == hostlink::Outcome::kCrashed) {
+                failure = ExceptionText(control->exceptionCode, control->exceptionAddress);
+            } else {
+                return HostCallEnd::kFailed;
+            }
+        }
+
+        // The host crashed (and ends itself), hung or is to stop: whatever
+        // it holds may be broken, so it goes, and the next call starts a new
+        // one with the plug-ins loaded afresh.
+        EndConnection();
+        if (end != HostCallEnd::kAborted && request.pluginPath) {
+            g_failed.insert(Lowercase(*request.pluginPath));
+            ++failures_;
+        }
+    }
+    if (end != HostCallEnd::kAborted) {
+        ReportPluginFailure(request.pluginPath ? *request.pluginPath : std::string(), request.function, failure);
+    }
+    return end;
+}
+
+void SetPluginTimeLimit(DWORD milliseconds) { g_timeLimit = milliseconds ? milliseconds : 1; }
+DWORD PluginTimeLimit() { return g_timeLimit; }
+
+ScopedPluginCancelFlag::ScopedPluginCancelFlag(const volatile bool* flag) : previous_(t_cancelFlag) {
+    t_cancelFlag = flag;
+}
+ScopedPluginCancelFlag::~ScopedPluginCancelFlag() { t_cancelFlag = previous_; }
+
+}  // namespace core

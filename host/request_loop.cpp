@@ -1,0 +1,218 @@
+#include "request_loop.h"
+
+#include <cstring>
+
+#include "seh_guard.h"
+
+namespace host {
+namespace {
+
+using hostlink::ControlBlock;
+using hostlink::Outcome;
+using hostlink::Request;
+using hostlink::SharedChannel;
+
+// After a reply, the program's next call often follows within a fraction
+// of a millisecond (the calls of one selection, one listing).
+constexpr int kSpinMicroseconds = 200;
+
+ControlBlock* g_control = nullptr;
+
+// The progress callback every plug-in gets: counts, so that the program
+// sees the plug-in is alive, and asks it to stop when the program says so.
+int __stdcall HostProgress(int, int, long) {
+    InterlockedIncrement(&g_control->heartbeat);
+    return g_control->abort ? 1 : 0;
+}
+
+// A fault outside the guard (on a thread a plug-in started, say): report it
+// as the call's end if one runs, and go at once, before the system's
+// debugger is started for it.
+LONG WINAPI LastChance(EXCEPTION_POINTERS* pointers) {
+    if (g_control && g_control->replySeq != g_control->requestSeq) {
+        g_control->outcome = Outcome::kCrashed;
+        g_control->exceptionCode = pointers->ExceptionRecord->ExceptionCode;
+        g_control->exceptionAddress =
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointers->ExceptionRecord->ExceptionAddress));
+        InterlockedIncrement(&g_control->replySeq);
+    }
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+const char* Text(const char* data, const hostlink::Span& span) { return span.present ? data + span.offset : ""; }
+
+// Handles whatever messages wait for the host's own windows (a plug-in may
+// leave one behind); a window that never answers would hold up whoever
+// sends to it.
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+}  // namespace
+
+core::PluginBinding* RequestLoop::Slot(uint32_t slot) const {
+    if (slot == 0 || slot > slots_.size()) return nullptr;
+    return slots_[slot - 1].get();
+}
+
+int RequestLoop::Run(HANDLE program) {
+    ControlBlock* c = channel_.Control();
+    g_control = c;
+    SetUnhandledExceptionFilter(LastChance);
+    // The program may have sent its first request before we got here.
+    LONG handled = c->replySeq;
+    HANDLE handles[] = {channel_.RequestEvent(), program};
+    for (;;) {
+        const LONG expected = handled + 1;
+        while (!SharedChannel::SpinFor(&c->requestSeq, expected, kSpinMicroseconds)) {
+            if (SharedChannel::AnnounceSleep(&c->hostSleeping, &c->requestSeq, expected)) break;
+            DWORD woke = MsgWaitForMultipleObjects(2, handles, FALSE, INFINITE, QS_ALLINPUT);
+            SharedChannel::EndSleep(&c->hostSleeping);
+            if (woke == WAIT_OBJECT_0 + 1 || woke == WAIT_FAILED) return 0;  // the program has ended
+            if (woke == WAIT_OBJECT_0 + 2) PumpMessages();
+        }
+        handled = expected;
+
+        Fault fault;
+        c->outcome = Outcome::kReturned;
+        c->blocks[0] = c->blocks[1] = hostlink::Span{};
+        bool returned = RunGuarded(&RequestLoop::ServeGuarded, this, &fault);
+        if (!returned) {
+            c->outcome = Outcome::kCrashed;
+            c->exceptionCode = fault.code;
+            c->exceptionAddress = fault.address;
+        }
+        SharedChannel::Send(&c->replySeq, &c->clientSleeping, channel_.ReplyEvent());
+        // The plug-in may have left its locks, or the heap's, taken: no
+        // clean-up runs, not even the plug-ins' own.
+        if (!returned) TerminateProcess(GetCurrentProcess(), 2);
+    }
+}
+
+void RequestLoop::ServeGuarded(void* self) { static_cast<RequestLoop*>(self)->Serve(); }
+
+void RequestLoop::Serve() {
+    ControlBlock& c = *channel_.Control();
+    const char* data = channel_.Data();
+    if (!data) {
+        c.outcome = Outcome::kNoMemory;
+        return;
+    }
+    switch (c.request) {
+    case Request::kLoad: {
+        auto binding = std::make_unique<core::PluginBinding>();
+        c.result = static_cast<int32_t>(binding->Load(Text(data, c.text)));
+        c.resultSlot = 0;
+        if (c.result != 0) {
+            slots_.push_back(std::move(binding));
+            c.resultSlot = static_cast<uint32_t>(slots_.size());
+        }
+        return;
+    }
+    case Request::kRelease:
+        if (c.slot != 0 && c.slot <= slots_.size()) slots_[c.slot - 1].reset();
+        c.result = 1;
+        return;
+    default:
+        ServeCall(c, data);
+        return;
+    }
+}
+
+void RequestLoop::ServeCall(ControlBlock& c, const char* data) {
+    core::PluginBinding* plugin = Slot(c.slot);
+    if (!plugin) {
+        c.outcome = Outcome::kBadRequest;
+        return;
+    }
+    const bool memoryInput = c.flag & susie::kInputMemory;
+    // File input names a file and gives an offset; memory input is the
+    // image itself, in the data area.
+    const char* buf = memoryInput ? (c.input.present ? data + c.input.offset : nullptr) : Text(data, c.text);
+    const long len = c.len;
+    susie::ProgressCallback progress = (c.options & hostlink::kWithProgress) ? HostProgress : nullptr;
+    HLOCAL first = nullptr, second = nullptr;
+
+    switch (c.request) {
+    case Request::kGetInfo: {
+        // The caller's buffer, as it was, is the input block; the plug-in
+        // writes into it where it lies, and the same block goes back.
+        char* buffer = const_cast<char*>(data) + c.input.offset;
+        c.result = plugin->GetInfo(c.len, buffer, static_cast<int>(c.flag));
+        c.blocks[0] = c.input;
+        return;
+    }
+    case Request::kIsSupported:
+        c.result = plugin->IsSupported(Text(data, c.text), const_cast<char*>(data) + c.input.offset);
+        return;
+    case Request::kHasExport:
+        c.result = plugin->FindExport(Text(data, c.text)) != nullptr;
+        return;
+    case Request::kConfigurationDlg:
+        c.result = plugin->ConfigurationDlg(reinterpret_cast<HWND>(static_cast<uintptr_t>(c.window)), c.len);
+        return;
+    case Request::kGetPictureInfo:
+        c.pictureInfo = susie::PictureInfoRecord{};
+        c.result = plugin->GetPictureInfo(buf, len, c.flag, &c.pictureInfo);
+        first = c.pictureInfo.hInfo;
+        c.pictureInfo.hInfo = nullptr;
+        break;
+    case Request::kGetPicture:
+        c.result = plugin->GetPicture(buf, len, c.flag, &first, &second, progress, 0);
+        break;
+    case Request::kGetPreview:
+        c.result = plugin->GetPreview(buf, len, c.flag, &first, &second, progress, 0);
+        break;
+    case Request::kGetArchiveInfo:
+        c.result = plugin->GetArchiveInfo(buf, len, c.flag, &first);
+        break;
+    case Request::kGetFileInfo:
+        c.fileInfo = susie::FileEntryRecord{};
+        c.result = plugin->GetFileInfo(buf, len, Text(data, c.text2), c.flag, &c.fileInfo);
+        break;
+    case Request::kGetFile: {
+        if (c.flag & susie::kOutputMemory) {
+            c.result = plugin->GetFile(buf, len, reinterpret_cast<char*>(&first), c.flag, progress, 0);
+        } else {
+            // The plug-in writes into the folder; a copy keeps one that
+            // writes into its argument from reaching the data area's rest.
+            char folder[1024] = {};
+            lstrcpynA(folder, Text(data, c.text2), sizeof folder);
+            c.result = plugin->GetFile(buf, len, folder, c.flag, progress, 0);
+        }
+        break;
+    }
+    default:
+        c.outcome = Outcome::kBadRequest;
+        return;
+    }
+    ReplyBlocks(c, first, second);
+}
+
+void RequestLoop::ReplyBlocks(ControlBlock& c, HLOCAL first, HLOCAL second) {
+    base::UniqueLocal a(first), b(second);
+    const uint32_t sizeA = a ? static_cast<uint32_t>(LocalSize(a.get())) : 0;
+    const uint32_t sizeB = b ? static_cast<uint32_t>(LocalSize(b.get())) : 0;
+    char* data = channel_.Reserve(hostlink::SpanWriter::Room(sizeA) + hostlink::SpanWriter::Room(sizeB));
+    if (!data) {
+        c.result = susie::kNoMemory;
+        return;
+    }
+    hostlink::SpanWriter writer(data);
+    auto put = [&](base::UniqueLocal& h, uint32_t size) -> hostlink::Span {
+        if (!h) return {};
+        // An empty block may not lock at all.
+        base::LocalLock<const char> bytes(h.get());
+        if (!bytes || size == 0) return writer.Put("", 0);
+        return writer.Put(bytes.get(), size);
+    };
+    c.blocks[0] = put(a, sizeA);
+    c.blocks[1] = put(b, sizeB);
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+// The host's side: waits for the program's requests, makes each plug-in
+// call under the exception guard and writes the reply. After a fault it
+// replies with the exception and ends the process.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "plugin_binding.h"
+#include "shared_channel.h"
+
+namespace host {
+
+class RequestLoop {
+public:
+    explicit RequestLoop(hostlink::SharedChannel& channel) : channel_(channel) {}
+    // Serves requests until the program ends; returns the exit code.
+    int Run(HANDLE program);
+
+private:
+    static void ServeGuarded(void* self);
+    void Serve();
+    void ServeCall(hostlink::ControlBlock& c, const char* data);
+    // Copies the plug-in's blocks into the data area for the reply and
+    // frees them.
+    void ReplyBlocks(hostlink::ControlBlock& c, HLOCAL first, HLOCAL second);
+    core::PluginBinding* Slot(uint32_t slot) const;
+
+    hostlink::SharedChannel& channel_;
+    std::vector<std::unique_ptr<core::PluginBinding>> slots_;  // slot n is slots_[n - 1]
+};
+
+}  // namespace host

@@ -1,0 +1,94 @@
+// The requests the program sends to its plug-in host process and the
+// replies it gets, laid out in one shared control block. Variable-length
+// inputs and outputs (names, headers, memory images, returned blocks) go
+// through a separate data area that either side may grow.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "susie_plugin.h"
+
+namespace hostlink {
+
+// The host's file name; it ships beside the program.
+inline constexpr char kHostFileName[] = "tarnwick-host.exe";
+
+enum class Request : uint32_t {
+    kNone = 0,
+    kLoad,         // text: path → result: type code, slot
+    kRelease,      // slot
+    kGetInfo,      // infono, size, block: the caller's buffer → block: the buffer afterwards
+    kIsSupported,  // text: name, block: 2048 header bytes
+    kHasExport,    // text: export name → result 1 or 0
+    kGetPictureInfo,
+    kGetPicture,
+    kGetPreview,
+    kGetArchiveInfo,
+    kGetFileInfo,  // text2: entry name
+    kGetFile,      // text2: destination folder (file output)
+    kConfigurationDlg,
+};
+
+enum class Outcome : uint32_t {
+    kReturned = 0,  // the plug-in returned; result and blocks are valid
+    kCrashed,       // an exception ended the call: exceptionCode, exceptionAddress
+    kNoMemory,      // the host could not make room for the reply
+    kBadRequest,    // an unknown request or slot
+};
+
+// A run of bytes in the data area.
+struct Span {
+    uint32_t offset;
+    uint32_t size;
+    uint32_t present;  // 0: no block (a null handle, no input)
+};
+
+// Flags of a request.
+constexpr uint32_t kWithProgress = 0x1;  // the caller gave a progress callback
+
+struct ControlBlock {
+    // Signalling: each side counts what it sent and announces when it sleeps,
+    // so that the other side sets the event only when somebody waits on it.
+    volatile LONG requestSeq;
+    volatile LONG replySeq;
+    volatile LONG hostSleeping;
+    volatile LONG clientSleeping;
+    // The host's progress callback counts here (a plug-in that reports
+    // progress is alive) and answers "stop" while abort is set.
+    volatile LONG heartbeat;
+    volatile LONG abort;
+    // Which data area is current, and its size.
+    volatile LONG dataGeneration;
+    volatile LONG dataCapacity;
+
+    // The request.
+    Request request;
+    uint32_t slot;
+    int32_t len;         // len of the reading calls; infono of GetInfo; fnc
+    uint32_t flag;       // the calls' flag; size of GetInfo
+    uint32_t options;    // kWithProgress
+    uint32_t window;     // ConfigurationDlg's parent
+    Span text;           // file name, path or export name, NUL included
+    Span text2;          // GetFileInfo's entry name, GetFile's folder
+    Span input;          // memory input, IsSupported's header, GetInfo's buffer
+
+    // The reply.
+    Outcome outcome;
+    int32_t result;
+    uint32_t exceptionCode;
+    uint32_t exceptionAddress;
+    uint32_t resultSlot;
+    susie::PictureInfoRecord pictureInfo;
+    susie::FileEntryRecord fileInfo;
+    Span blocks[2];  // returned handles' contents: info/bits, table, file, text
+};
+
+inline constexpr DWORD kControlSize = 4096;
+static_assert(sizeof(ControlBlock) <= kControlSize);
+
+// The first data area, before either side grows it.
+inline constexpr DWORD kInitialDataCapacity = 1 << 20;
+
+}  // namespace hostlink

@@ -1,0 +1,138 @@
+// Plug-ins run in the host process beside the program: a plug-in's own
+// dialog comes from there, owned by the program's window, and a plug-in
+// that crashes takes only the host with it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "dropped_files.h"
+#include "fixture_format.h"
+#include "list_view_remote.h"
+#include "message_boxes.h"
+#include "program_ids.h"
+#include "program_test.h"
+#include "remote_windows.h"
+#include "test_files.h"
+
+namespace {
+
+using E2EPluginHost = ProgramTest;
+
+struct Search {
+    DWORD programId;
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindHostDialog(HWND window, LPARAM lParam) {
+    auto* search = reinterpret_cast<Search*>(lParam);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId != search->programId && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == search->owner) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitForHostDialog(DWORD programId, HWND owner) {
+    for (int i = 0; i < 100; ++i) {
+        Search search = {programId, owner, nullptr};
+        EnumWindows(FindHostDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+TEST_F(E2EPluginHost, APluginsSettingsDialogComesFromTheHostOwnedByTheProgramsDialog) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(main.SelectPage(program::kSettingsPage));
+    ASSERT_TRUE(e2e::Click(main.Control(program::kPluginSettingsButton)));
+    HWND dialog = e2e::WaitForDialog(process.Id(), main.Handle(), program::kPluginSettingsCaption);
+    ASSERT_TRUE(dialog);
+
+    // The codec library is the list's last plug-in, and has a settings dialog.
+    HWND list = GetDlgItem(dialog, program::kPluginList);
+    LRESULT last = SendMessageA(list, LB_GETCOUNT, 0, 0) - 1;
+    ASSERT_GE(last, 0);
+    SendMessageA(list, LB_SETCURSEL, last, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(program::kPluginList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(program::kPluginSettingsButton, BN_CLICKED), 0);
+
+    HWND settings = WaitForHostDialog(process.Id(), dialog);
+    ASSERT_TRUE(settings) << "no dialog of another process owned by the plug-in settings dialog";
+    EXPECT_FALSE(IsWindowEnabled(dialog)) << "the plug-in's dialog is modal over ours";
+    SaveScreenshot("plugin-dialog-from-host", settings);
+
+    ASSERT_TRUE(e2e::PressButton(settings, IDCANCEL));
+    EXPECT_TRUE(e2e::WaitUntilGone(settings));
+    for (int i = 0; i < 50 && !IsWindowEnabled(dialog); ++i) Sleep(100);
+    EXPECT_TRUE(IsWindowEnabled(dialog));
+    ASSERT_TRUE(e2e::PressButton(dialog, IDOK));
+    EXPECT_TRUE(e2e::WaitUntilGone(dialog));
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
+// A picture of the fixture layout under the hostile plug-ins' magic.
+std::string HostilePicture() {
+    fixture::PictureHeader header = {};
+    std::memcpy(header.magic, fixture::kHostileMagic, 6);
+    header.width = header.height = 1;
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header) + "abc";
+}
+
+TEST_F(E2EPluginHost, APluginThatCrashesIsReportedOnceAndTheProgramGoesOn) {
+    const std::string plugin = startFolder.AddFixture("fx_hostile_av_picture.spi");
+    const std::string picture = startFolder.Write("crash.fx", HostilePicture());
+    ASSERT_TRUE(Start());
+    const HWND page = main.Page(program::kListPage);
+
+    {
+        e2e::DroppedFiles drop(page, {picture});
+        ASSERT_TRUE(drop.Post());
+        HWND box = e2e::WaitForDialog(process.Id(), main.Handle(), "プラグインが異常終了しました");
+        ASSERT_TRUE(box);
+        const std::string text = e2e::MessageBoxText(box);
+        EXPECT_NE(text.find(plugin), std::string::npos) << text;
+        EXPECT_NE(text.find("GetPicture"), std::string::npos) << text;
+        EXPECT_NE(text.find("アクセス違反"), std::string::npos) << text;
+        SaveScreenshot("plugin-crash-message", box);
+        ASSERT_TRUE(e2e::PressButton(box, IDOK));
+        EXPECT_TRUE(e2e::WaitUntilGone(box));
+    }
+    // The internal error the open ended with is not shown again.
+    EXPECT_TRUE(e2e::NoDialogAppears(process.Id(), main.Handle(), 1000));
+
+    // The program goes on: an archive opens with another plug-in.
+    const std::string archive = startFolder.Write("after.zip", e2e_files::SmallZip());
+    {
+        e2e::DroppedFiles drop(page, {archive});
+        ASSERT_TRUE(drop.Post());
+        ASSERT_TRUE(TitleBecomes("Tarnwick - after.zip"));
+    }
+    e2e::RemoteListView list(main.Control(program::kList));
+    EXPECT_EQ(list.RowCount(), 1);
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
+TEST_F(E2EPluginHost, WithoutTheHostBesideItTheProgramRunsThePluginsItself) {
+    const std::string folder = startFolder.MakeFolder("program");
+    for (const char* file : {"tarnwick.exe", "pixlode.dll", "axzip.spi"}) {
+        ASSERT_TRUE(CopyFileA((testing_support::ProgramFolder() + file).c_str(), (folder + "\\" + file).c_str(), FALSE))
+            << file;
+    }
+    ASSERT_TRUE(CopyFileA((testing_support::ProgramFolder() + "axzip.spi").c_str(), (startFolder / "axzip.spi").c_str(),
+                          FALSE));
+    ASSERT_TRUE(Start(folder + "\\tarnwick.exe"));
+    EXPECT_TRUE(e2e::NoDialogAppears(process.Id(), main.Handle(), 500)) << "the codec library is found";
+
+    const std::string archive = startFolder.Write("plain.zip", e2e_files::SmallZip());
+    e2e::DroppedFiles drop(main.Page(program::kListPage), {archive});
+    ASSERT_TRUE(drop.Post());
+    ASSERT_TRUE(TitleBecomes("Tarnwick - plain.zip"));
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "hostile_files.h"
+#include "plugin_calls.h"
+#include "plugin_failure.h"
+#include "plugin_module.h"
+#include "skip_progress.h"
+#include "test_support.h"
+
+using testing_support::CapturedMessageBoxes;
+using testing_support::FixturePath;
+using testing_support::TempFolder;
+
+namespace {
+
+// Each test starts with a host of its own and copies its plug-ins to a
+// folder of its own: a plug-in that failed stays failed for the run, by path.
+class HostedPlugins : public ::testing::Test {
+protected:
+    void SetUp() override { core::PluginHost::Instance().Stop(); }
+    void TearDown() override { core::SetPluginTimeLimit(30000); }
+
+    std::string Plugin(const std::string& fixture) { return plugins.AddFixture(fixture); }
+
+    TempFolder plugins, files;
+    CapturedMessageBoxes boxes;
+};
+
+// A plug-in that works is still served, by a host of its own.
+void ExpectAWorkingPlugin(const std::string& path, const std::string& picture) {
+    core::PluginModule good(path);
+    ASSERT_EQ(good.Load(), susie::kTypeImage);
+    HLOCAL info = nullptr, bits = nullptr;
+    EXPECT_EQ(good.GetPicture(picture.c_str(), 0, 0, &info, &bits, core::SkipProgress, 0), 0);
+    EXPECT_EQ(LocalSize(bits), 16u);  // two rows of two pixels, each row padded to eight bytes
+    LocalFree(info);
+    LocalFree(bits);
+}
+
+using Call = std::function<int(const core::PluginModule&, const std::string& picture, const std::string& archive)>;
+
+int GetPicture(const core::PluginModule& m, const std::string& picture, const std::string&) {
+    HLOCAL info = nullptr, bits = nullptr;
+    int result = m.GetPicture(picture.c_str(), 0, 0, &info, &bits, core::SkipProgress, 0);
+    LocalFree(info);
+    LocalFree(bits);
+    return result;
+}
+int GetPictureInfo(const core::PluginModule& m, const std::string& picture, const std::string&) {
+    susie::PictureInfoRecord info = {};
+    return m.GetPictureInfo(picture.c_str(), 0, 0, &info);
+}
+int IsSupported(const core::PluginModule& m, const std::string&, const std::string&) {
+    std::string header = hostile_testing::Picture() + std::string(2048, '\0');
+    return m.IsSupported("a.fx", header.data());
+}
+int GetArchiveInfo(const core::PluginModule& m, const std::string&, const std::string& archive) {
+    HLOCAL table = nullptr;
+    return m.GetArchiveInfo(archive.c_str(), 0, 0, &table);
+}
+int GetFile(const core::PluginModule& m, const std::string&, const std::string& archive) {
+    HLOCAL bytes = nullptr;
+    return m.GetFile(archive.c_str(), sizeof(fixture::ArchiveHeader), reinterpret_cast<char*>(&bytes),
+                     susie::kOutputMemory, core::SkipProgress, 0);
+}
+int ConfigurationDlg(const core::PluginModule& m, const std::string&, const std::string&) {
+    return m.ConfigurationDlg(nullptr, 1);
+}
+int Patterns(const core::PluginModule& m, const std::string&, const std::string&) {
+    return static_cast<int>(m.InfoText(2, 64).size());
+}
+
+TEST_F(HostedPlugins, ACrashIsReportedOnceTheCallFailsAndTheNextCallGetsANewHost) {
+    struct Case {
+        const char* fixture;
+        Call call;
+        int failed;  // what the call returns
+        const char* function;
+        const char* exception;
+    };
+    const Case cases[] = {
+        {"fx_hostile_av_picture.spi", GetPicture, susie::kInternalError, "GetPicture", "アクセス違反"},
+        {"fx_hostile_stack_picture.spi", GetPicture, susie::kInternalError, "GetPicture", "スタックオーバーフロー"},
+        {"fx_hostile_div_picture.spi", GetPicture, susie::kInternalError, "GetPicture", "0 による除算"},
+        {"fx_hostile_garbage_picture.spi", GetPicture, susie::kInternalError, "GetPicture", "アクセス違反"},
+        {"fx_hostile_av_pictureinfo.spi", GetPictureInfo, susie::kInternalError, "GetPictureInfo", "アクセス違反"},
+        {"fx_hostile_av_issupported.spi", IsSupported, 0, "IsSupported", "アクセス違反"},
+        {"fx_hostile_av_archive.spi", GetArchiveInfo, susie::kInternalError, "GetArchiveInfo", "アクセス違反"},
+        {"fx_hostile_stack_archive.spi", GetArchiveInfo, susie::kInternalError, "GetArchiveInfo",
+         "スタックオーバーフロー"},
+        {"fx_hostile_av_file.spi", GetFile, susie::kInternalError, "GetFile", "アクセス違反"},
+        {"fx_hostile_div_file.spi", GetFile, susie::kInternalError, "GetFile", "0 による除算"},
+        {"fx_hostile_av_config.spi", ConfigurationDlg, 0, "ConfigurationDlg", "アクセス違反"},
+        {"fx_hostile_av_patterns.spi", Patterns, 0, "GetPluginInfo", "アクセス違反"},
+    };
+    const std::string picture = files.Write("a.fx", hostile_testing::Picture());
+    const std::string archive = files.Write("a.fxa", hostile_testing::Archive({{"a.txt", "abc"}}));
+    const std::string good = Plugin("fx_image.spi");
+    const std::string goodPicture = files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        boxes.Clear();
+        const std::string path = Plugin(c.fixture);
+        core::PluginModule hostile(path);
+        ASSERT_NE(hostile.Load(), 0u);
+        EXPECT_EQ(c.call(hostile, picture, archive), c.failed);
+
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        const testing_support::ShownBox& box = boxes.Boxes()[0];
+        EXPECT_EQ(box.caption, core::kPluginFailureCaption);
+        EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find(c.function), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find(c.exception), std::string::npos) << box.text;
+
+        ExpectAWorkingPlugin(good, goodPicture);
+
+        // Not asked again in this run: the call fails at once, and the
+        // plug-in loads no more.
+        EXPECT_EQ(c.call(hostile, picture, archive), c.failed);
+        EXPECT_EQ(core::PluginModule(path).Load(), 0u);
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+    }
+}
+
+TEST_F(HostedPlugins, APluginThatCrashesWhileLoadingIsLeftOut) {
+    const std::string path = Plugin("fx_hostile_av_load.spi");
+    EXPECT_EQ(core::PluginModule(path).Load(), 0u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find("GetPluginInfo"), std::string::npos) << boxes.Boxes()[0].text;
+    EXPECT_EQ(core::PluginModule(path).Load(), 0u);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+TEST_F(HostedPlugins, APluginThatNeverReturnsIsEndedAtTheTimeLimit) {
+    core::SetPluginTimeLimit(400);
+    const std::string path = Plugin("fx_hostile_loop_picture.spi");
+    core::PluginModule hanging(path);
+    ASSERT_NE(hanging.Load(), 0u);
+    const std::string picture = files.Write("a.fx", hostile_testing::Picture());
+    DWORD start = GetTickCount();
+    EXPECT_EQ(GetPicture(hanging, picture, ""), susie::kInternalError);
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find("応答がありません"), std::string::npos) << boxes.Boxes()[0].text;
+
+    ExpectAWorkingPlugin(Plugin("fx_image.spi"), files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic)));
+}
+
+TEST_F(HostedPlugins, StoppingACallEndsItWithoutAMessageAndThePluginStaysUsable) {
+    const std::string path = Plugin("fx_hostile_loop_archive.spi");
+    core::PluginModule hanging(path);
+    ASSERT_NE(hanging.Load(), 0u);
+    const std::string archive = files.Write("a.fxa", hostile_testing::Archive({{"a.txt", "abc"}}));
+
+    volatile bool stop = false;
+    core::ScopedPluginCancelFlag cancel(&stop);
+    std::thread user([&] {
+        Sleep(200);
+        stop = true;
+    });
+    EXPECT_EQ(GetArchiveInfo(hanging, "", archive), susie::kAborted);
+    user.join();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(core::PluginModule(path).Load(), susie::kTypeArchive);
+}
+
+TEST_F(HostedPlugins, LargeInputsAndResultsCrossWhole) {
+    // Larger than the first data area, both ways.
+    std::string big(3 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
+    const std::string image = hostile_testing::Archive({{"big.bin", big}}, 0, fixture::kArchiveMagic);
+    core::PluginModule archive(Plugin("fx_archive.spi"));
+    ASSERT_EQ(archive.Load(), susie::kTypeArchive);
+
+    HLOCAL table = nullptr;
+    ASSERT_EQ(archive.GetArchiveInfo(image.data(), static_cast<long>(image.size()), susie::kInputMemory, &table), 0);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(LocalSize(table), 2 * sizeof(susie::FileEntryRecord));
+    LocalFree(table);
+
+    HLOCAL bytes = nullptr;
+    const long position = sizeof(fixture::ArchiveHeader);
+    ASSERT_EQ(archive.GetFile(image.data() + position, static_cast<long>(image.size()) - position,
+                              reinterpret_cast<char*>(&bytes), susie::kInputMemory | susie::kOutputMemory,
+                              core::SkipProgress, 0),
+              0);
+    ASSERT_EQ(LocalSize(bytes), big.size());
+    EXPECT_EQ(std::string(static_cast<const char*>(LocalLock(bytes)), big.size()), big);
+    LocalUnlock(bytes);
+    LocalFree(bytes);
+
+    // To a folder: the plug-in writes there itself.
+    TempFolder out;
+    EXPECT_EQ(archive.GetFile(image.data() + position, static_cast<long>(image.size()) - position,
+                              const_cast<char*>(out.Path().c_str()), susie::kInputMemory, core::SkipProgress, 0),
+              0);
+    EXPECT_EQ(testing_support::ReadFile(out / "big.bin"), big);
+}
+
+TEST_F(HostedPlugins, APluginLoadedOnOneThreadIsCalledFromAnother) {
+    // As a progress operation's worker calls the plug-in the user interface
+    // selected; and a crash there is reported there too.
+    const std::string picture = files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic));
+    const std::string hostilePicture = files.Write("a.fx", hostile_testing::Picture());
+    core::PluginModule good(Plugin("fx_image.spi"));
+    core::PluginModule hostile(Plugin("fx_hostile_av_picture.spi"));
+    ASSERT_EQ(good.Load(), susie::kTypeImage);
+    ASSERT_EQ(hostile.Load(), susie::kTypeImage);
+    int results[3] = {-2, -2, -2};
+    std::thread worker([&] {
+        results[0] = GetPicture(good, picture, "");
+        results[1] = GetPicture(hostile, hostilePicture, "");
+        results[2] = GetPicture(good, picture, "");
+    });
+    worker.join();
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(results[1], susie::kInternalError);
+    EXPECT_EQ(results[2], 0);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(GetPicture(good, picture, ""), 0);
+}
+
+TEST_F(HostedPlugins, LoadingAPluginAgainAndAgainKeepsWorking) {
+    // As many loads as a thousand selections that ask a declining plug-in:
+    // more than one process can make of our DLLs.
+    const std::string path = Plugin("fx_image.spi");
+    const std::string picture = files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic));
+    core::PluginModule kept(Plugin("fx_archive.spi"));
+    ASSERT_EQ(kept.Load(), susie::kTypeArchive);
+    for (int i = 0; i < 1100; ++i) {
+        core::PluginModule probe(path);
+        ASSERT_EQ(probe.Load(), susie::kTypeImage) << i;
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+    ExpectAWorkingPlugin(path, picture);
+    // One loaded all the while still answers, in whichever host serves now.
+    const std::string archive = files.Write("a.fxa", hostile_testing::Archive({{"a.txt", "abc"}}, 0, fixture::kArchiveMagic));
+    EXPECT_EQ(GetArchiveInfo(kept, "", archive), 0);
+}
+
+}  // namespace

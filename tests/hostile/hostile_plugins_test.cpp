@@ -1,0 +1,273 @@
+// Every hostile plug-in against every operation that can reach it. For each
+// pair: the program is still usable afterwards, nothing was written outside
+// the folders it writes into, and a plug-in that crashed or hung was
+// reported once, naming itself.
+//
+// To cover a new operation, add it to kOperations and to the rows' reach
+// (the set of operations that call the export the plug-in misbehaves in).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "file_filter.h"
+#include "hostile_files.h"
+#include "list_page_fixture.h"
+#include "plugin_failure.h"
+#include "plugin_host.h"
+#include "resource.h"
+#include "spi_configs_dlg.h"
+
+using browser_testing::ListPageTest;
+
+namespace {
+
+enum Operation { kOpen, kDrop, kFolderRow, kNestedOpen, kFileTypes, kReload, kPluginSettings };
+const Operation kOperations[] = {kOpen, kDrop, kFolderRow, kNestedOpen, kFileTypes, kReload, kPluginSettings};
+const char* const kOperationNames[] = {"open", "drop", "folder row", "nested open", "file types", "reload",
+                                       "plug-in settings"};
+
+const std::set<Operation> kReadingOperations = {kOpen, kDrop, kFolderRow, kNestedOpen};
+const std::set<Operation> kNone = {};
+
+struct Row {
+    const char* fixture;
+    std::string file;  // what the operations open
+    std::set<Operation> reach;  // where the plug-in misbehaves and must be reported
+};
+
+std::vector<Row> Rows() {
+    using hostile_testing::Archive;
+    using hostile_testing::Picture;
+    const std::string picture = Picture();
+    // Entries of a type the system has no program for: nothing is started.
+    const std::string archive = Archive({{"a.twx", "abc"}, {"sub\\b.fx", Picture()}});
+    auto data = [](uint32_t options, std::vector<std::pair<std::string, std::string>> entries) {
+        return Archive(entries, options);
+    };
+    const std::vector<std::pair<std::string, std::string>> badNames = {
+        {"..\\..\\up.twx", "x"}, {"C:\\drive.twx", "x"}, {"\\root.twx", "x"}, {"dir/slash.twx", "x"},
+        {"ok.twx", "x"}};
+    return {
+        {"fx_hostile_av_issupported.spi", picture, kReadingOperations},
+        {"fx_hostile_av_picture.spi", picture, kReadingOperations},
+        {"fx_hostile_stack_picture.spi", picture, kReadingOperations},
+        {"fx_hostile_div_picture.spi", picture, kReadingOperations},
+        {"fx_hostile_garbage_picture.spi", picture, kReadingOperations},
+        {"fx_hostile_loop_picture.spi", picture, kReadingOperations},
+        {"fx_hostile_av_archive.spi", archive, kReadingOperations},
+        {"fx_hostile_stack_archive.spi", archive, kReadingOperations},
+        {"fx_hostile_loop_archive.spi", archive, kReadingOperations},
+        // GetFile is reached only by opening an entry of its own archive.
+        {"fx_hostile_av_file.spi", archive, {kNestedOpen}},
+        // Fails while being loaded: reported by the reload that finds it,
+        // the one before each operation.
+        {"fx_hostile_av_load.spi", picture, std::set<Operation>(std::begin(kOperations), std::end(kOperations))},
+        {"fx_hostile_av_patterns.spi", picture, {kFileTypes}},
+        {"fx_hostile_loop_patterns.spi", picture, {kFileTypes}},
+        {"fx_hostile_av_config.spi", picture, {kPluginSettings}},
+        {"fx_hostile_bad_dib.spi", picture, kNone},
+        {"fx_bad_info.spi", picture, kNone},
+        {"fx_hostile_data_archive.spi", data(fixture::kOmitEndRecord | fixture::kUnterminatedNames, badNames), kNone},
+        {"fx_hostile_data_archive.spi", data(fixture::kNullHandles, badNames), kNone},
+        {"fx_hostile_data_archive.spi", data(fixture::kShortBlocks, badNames), kNone},
+        {"fx_hostile_data_archive.spi", data(0, badNames), kNone},
+    };
+}
+
+// The names of the files in a folder, and below it.
+std::set<std::string> FilesBelow(const std::string& folder) {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            for (const std::string& inner : FilesBelow(folder + "\\" + name)) names.insert(name + "\\" + inner);
+        } else {
+            names.insert(name);
+        }
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+}
+
+// The names in a folder itself, files and folders.
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..") names.insert(name);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+}
+
+// Presses "設定" on the row of one plug-in, then OK, in the dialog the
+// settings page opens.
+std::string g_settingsTarget;
+BOOL CALLBACK FindSettingsDialog(HWND window, LPARAM found) {
+    if (!GetDlgItem(window, IDC_PLUGIN_LIST)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+void CALLBACK PressSettings(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindSettingsDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog) return;
+    KillTimer(nullptr, timer);
+    HWND list = GetDlgItem(dialog, IDC_PLUGIN_LIST);
+    LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(g_settingsTarget.c_str()));
+    if (row != LB_ERR) {
+        SendMessageA(list, LB_SETCURSEL, row, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PLUGIN_SETTINGS, BN_CLICKED), 0);
+    }
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+class HostilePlugins : public ListPageTest, public ::testing::WithParamInterface<size_t> {
+protected:
+    void SetUp() override {
+        ListPageTest::SetUp();
+        core::SetPluginTimeLimit(300);
+    }
+    void TearDown() override {
+        core::SetPluginTimeLimit(30000);
+        ListPageTest::TearDown();
+    }
+
+    // A fresh copy of the plug-in in the chosen search folder (a plug-in
+    // that failed is not asked again in this run, by path), found by a
+    // reload.
+    std::string InstallFresh(const char* fixture, const std::string& folder) {
+        CreateDirectoryA(folder.c_str(), nullptr);
+        std::string path = folder + "\\" + fixture;
+        CopyFileA(testing_support::FixturePath(fixture).c_str(), path.c_str(), FALSE);
+        Context().searchUserFolder = true;
+        Context().SearchPath = folder;
+        Context().Reload();
+        return path;
+    }
+
+    void Run(Operation operation, const std::string& hostileFile) {
+        switch (operation) {
+        case kOpen:
+            // What the open command does with the file the dialog gave (its
+            // own box for the result is no plug-in's).
+            Page().OpenArchive(hostileFile.c_str(), 0, nullptr);
+            break;
+        case kDrop: Drop({hostileFile}); break;
+        case kFolderRow: {
+            ASSERT_EQ(Page().OpenFolder(files.Path().c_str()), 0);
+            int row = FindRow(hostileName);
+            ASSERT_GE(row, 0);
+            SelectOnly(row);
+            Page().OpenSelected();
+            break;
+        }
+        case kNestedOpen: {
+            // The hostile file as an entry of an archive that a good plug-in reads.
+            std::string outer = files.Write(
+                "outer.fxa", FixtureArchive({{"inner" + hostileName.substr(hostileName.find('.')),
+                                              testing_support::ReadFile(hostileFile)}}));
+            ASSERT_EQ(Page().OpenArchive(outer.c_str(), 0, nullptr), 0);
+            SelectOnly(0);
+            Page().OpenSelected();
+            // And every entry of its own archive, when it is one.
+            if (Page().OpenArchive(hostileFile.c_str(), 0, nullptr) == 0) {
+                for (int i = 0, n = List().GetItemCount(); i < n && Context().EntryTable(); ++i) {
+                    SelectOnly(i);
+                    Page().OpenSelected();
+                    if (!Context().EntryTable()) break;
+                }
+            }
+            break;
+        }
+        case kFileTypes:
+            LocalFree(BuildFilter(Context().catalogue, kFilterImagePlugins | kFilterArchivePlugins | kFilterPatternPairs));
+            break;
+        case kReload: Context().Reload(); break;
+        case kPluginSettings:
+            SetTimer(nullptr, 0, 50, PressSettings);
+            CSpiConfigsDlg(&Context()).DoModal(sheet->m_hWnd);
+            break;
+        }
+        Pump();
+    }
+
+    // A good archive still opens and lists its rows.
+    void ExpectStillUsable() {
+        std::string good = files.Write("good.fxa", FixtureArchive({{"x.txt", "x"}, {"y.txt", "yy"}}));
+        EXPECT_EQ(Page().OpenArchive(good.c_str(), 0, nullptr), 0);
+        EXPECT_EQ(List().GetItemCount(), 2);
+        DeleteFileA(good.c_str());
+    }
+
+    std::string hostileName;
+};
+
+TEST_P(HostilePlugins, TheProgramGoesOnAndAFailureIsReportedOnce) {
+    const Row row = Rows()[GetParam()];
+    SCOPED_TRACE(row.fixture);
+    hostileName = row.file == hostile_testing::Picture() ? "hostile.fx" : "hostile.fxa";
+    testing_support::TempFolder searchFolders;
+    const std::string temp = searchFolders.Path().substr(0, searchFolders.Path().rfind('\\'));
+
+    for (Operation operation : kOperations) {
+        SCOPED_TRACE(kOperationNames[operation]);
+        const std::string hostileFile = files.Write(hostileName, row.file);
+        boxes.Clear();
+        const std::string path = InstallFresh(row.fixture, searchFolders / kOperationNames[operation]);
+        const std::set<std::string> filesBefore = FilesBelow(files.Path());
+        const std::set<std::string> tempBefore = FilesIn(temp), aboveBefore = FilesIn(temp + "\\..");
+        g_settingsTarget = row.fixture;
+
+        Run(operation, hostileFile);
+
+        size_t reports = std::count_if(boxes.Boxes().begin(), boxes.Boxes().end(), [&](const auto& box) {
+            return box.caption == core::kPluginFailureCaption && box.text.find(path) != std::string::npos;
+        });
+        std::string shown;
+        for (const auto& box : boxes.Boxes()) shown += "[" + box.caption + ": " + box.text + "] ";
+        EXPECT_EQ(reports, row.reach.count(operation) ? 1u : 0u) << shown;
+
+        // Written only where the program writes: its work folder.
+        std::set<std::string> filesAfter = FilesBelow(files.Path());
+        filesAfter.erase("outer.fxa");
+        EXPECT_EQ(filesAfter, filesBefore);
+        // And nothing beside the work folder, in the folder above it, or where
+        // a drive or root name would put it.
+        std::set<std::string> tempAfter = FilesIn(temp);
+        for (const std::string& name : tempAfter) {
+            if (!tempBefore.count(name)) ADD_FAILURE() << "written: " << temp << "\\" << name;
+        }
+        EXPECT_EQ(FilesIn(temp + "\\.."), aboveBefore);
+        for (const char* escaped : {"C:\\drive.twx", "C:\\root.twx", "C:\\up.twx"}) {
+            EXPECT_FALSE(testing_support::FileExists(escaped)) << escaped;
+        }
+
+        ExpectStillUsable();
+        DeleteFileA(hostileFile.c_str());
+        DeleteFileA((files / "outer.fxa").c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostilePlugins, ::testing::Range<size_t>(0, Rows().size()),
+                         [](const auto& info) {
+                             std::string name = Rows()[info.param].fixture;
+                             name = name.substr(0, name.find('.')) + "_" + std::to_string(info.param);
+                             return name;
+                         });
+
+}  // namespace
