@@ -26,9 +26,13 @@ Comparison CompareFileInfo(const core::PluginModule& plugin, const PluginInput& 
                            const susie::FileEntryRecord* expected, size_t count) {
     Comparison comparison;
     for (size_t i = 0; i < count; ++i) {
-        // The name is handed over NUL-terminated even when the field has
-        // no NUL of its own.
-        const std::string name(core::FieldText(expected[i].filename));
+        // The entry's full name, path and file name, as the plug-in's own
+        // record gives it: by its file name alone a plug-in that names
+        // entries by their path would not find an entry in a folder, and
+        // of two entries with one name in different folders it would find
+        // the first for both. Handed over NUL-terminated even when a field
+        // has no NUL of its own.
+        const std::string name = RecordName(expected[i]);
         susie::FileEntryRecord returned = {};
         int result = plugin.GetFileInfo(input.buffer, input.length, name.c_str(), input.flag, &returned);
         if (result != susie::kSuccess) {

@@ -38,9 +38,9 @@ struct PluginInput {
 Comparison CompareArchiveInfo(const core::PluginModule& plugin, const PluginInput& input,
                               const susie::FileEntryRecord* expected, size_t count);
 
-// GetFileInfo with the input for every expected record, by its file name
-// alone (read within its field), into a record cleared to zeros, compared
-// with it; the first failure or difference ends the walk.
+// GetFileInfo with the input for every expected record, by its path and
+// file name (each read within its field), into a record cleared to zeros,
+// compared with it; the first failure or difference ends the walk.
 Comparison CompareFileInfo(const core::PluginModule& plugin, const PluginInput& input,
                            const susie::FileEntryRecord* expected, size_t count);
 
