@@ -198,6 +198,10 @@ int Bench(const Options& options, const core::PluginModule& plugin) {
 }
 
 bool ParseArguments(int argc, char** argv, Options& options, std::string& problem) {
+    // Looked for first, so that even a usage error is told in JSON.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--json") options.json = true;
+    }
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--json") {
