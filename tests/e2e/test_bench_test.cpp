@@ -79,13 +79,15 @@ protected:
 
     // Runs the command and returns the box with that caption's text,
     // pressed away.
-    std::string BoxAfter(int command, const std::string& caption) {
+    std::string BoxAfter(int command, const std::string& caption, const std::string& screenshot = "") {
         if (!main.PostCommand(command)) return "(not posted)";
-        return NextBox(caption);
+        return NextBox(caption, screenshot);
     }
-    std::string NextBox(const std::string& caption) {
+    // With a screenshot name, the box is photographed first.
+    std::string NextBox(const std::string& caption, const std::string& screenshot = "") {
         HWND box = e2e::WaitForDialog(process.Id(), main.Handle(), caption);
         if (!box) return "(no box)";
+        if (!screenshot.empty()) SaveScreenshot(screenshot, box);
         std::string text = e2e::MessageBoxText(box);
         e2e::PressButton(box, IDOK);
         e2e::WaitUntilGone(box);
@@ -218,7 +220,7 @@ TEST_F(E2ETestBench, ComparisonsSayMatchOnOurZipPluginAndNameTheFirstDifferenceE
     AddFixture("fx_archive_modes_differ.spi");
     const std::string differ = work.Write("differ.fx", FixtureArchive({{"plain.txt", "p"}, {"sub\\odd.txt", "o"}}));
     StartWith(differ, "differ.fx", false);
-    EXPECT_EQ(BoxAfter(kMemoryInputArchiveInfo, "GetArchiveInfo"),
+    EXPECT_EQ(BoxAfter(kMemoryInputArchiveInfo, "GetArchiveInfo", "not-match-box"),
               "Not match!\n#1 sub\\odd.txt\nfilename +8 (after NUL)\nエントリ一覧: 0x00\nメモリ入力: 0x21");
     EXPECT_EQ(BoxAfter(kFileInputFileInfo, "GetFileInfo"), "Match!");
     EXPECT_EQ(BoxAfter(kMemoryInputFileInfo, "GetFileInfo"),
@@ -280,10 +282,9 @@ TEST_F(E2ETestBench, SpeedReportWithCountZeroAndWithAFailureInRepetitionFive) {
     SelectRow("p.fx");
     ASSERT_TRUE(main.PostCommand(kSpeedCommand));
     EXPECT_EQ(NextBox("データが壊れている"), "計測に失敗");
-    report = NextBox("計測結果 - " + (work / "p.fx"));
+    report = NextBox("計測結果 - " + (work / "p.fx"), "speed-report");
     EXPECT_TRUE(std::regex_match(report, std::regex("Plug-in\t: .*fx_image_fails_fifth\\.spi\nType\t: 00IN\n\nCount\t: 100\nTime\t: " + kTime)))
         << report;
-    SaveScreenshot("speed-report");
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 
