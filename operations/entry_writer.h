@@ -27,6 +27,9 @@ struct ArchiveSource {
     std::string path;
     unsigned mode = susie::kOutputMemory;  // the GetFile flag word
     const MappedFile* image = nullptr;     // for kInputMemory
+    // Each failure goes on the list with its reason (the plug-in's result
+    // text, or what the program refused): the test bench's GetFile commands.
+    bool explainFailures = false;
 };
 
 // An entry's bytes as the plug-in returned them, bounded by the block.
@@ -75,6 +78,7 @@ public:
     const std::string& StopText() const { return stopText_; }
 
 private:
+    // Lists the record as failed, for reason_ (the last failure's reason).
     bool Fail(const susie::FileEntryRecord& record);
     // A write failed with error: is it one after which nothing can be
     // written to base any more?
@@ -87,6 +91,7 @@ private:
     FailureList& failures_;
     std::string namePrefix_;
     std::string stopText_;
+    std::string reason_;
 };
 
 }  // namespace operations

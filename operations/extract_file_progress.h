@@ -16,7 +16,8 @@ class CPropList::CExtractFileProgress : public CProgressOperation {
 public:
     // User-interface thread: takes the selection as it stands (row order),
     // and in folder view the selected items' full paths.
-    CExtractFileProgress(CPropList* owner, unsigned mode);
+    // explainFailures: the failure list gives each entry's reason.
+    CExtractFileProgress(CPropList* owner, unsigned mode, bool explainFailures = false);
 
     // Whether there is anything to do: a selected row (whose full path
     // could be had, in folder view).
@@ -29,6 +30,7 @@ protected:
     unsigned m_mode;
 
 private:
+    bool m_explainFailures;
     bool m_archiveView;
     std::vector<size_t> m_indices;     // archive view: records of the entry table
     std::vector<std::string> m_paths;  // folder view: full paths of the rows

@@ -6,8 +6,8 @@
 
 namespace operations {
 
-void RunExtraction(CPropList& page, unsigned mode) {
-    CPropList::CExtractFileProgress operation(&page, mode);
+void RunExtraction(CPropList& page, unsigned mode, bool explainFailures) {
+    CPropList::CExtractFileProgress operation(&page, mode, explainFailures);
     if (operation.HasWork()) operation.Execute();
 }
 

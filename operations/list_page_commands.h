@@ -9,6 +9,7 @@ namespace operations {
 void InstallListPageCommands(CPropList& page);
 
 // "展開(&E)" with a GetFile flag word: nothing without a selected row.
-void RunExtraction(CPropList& page, unsigned mode);
+// explainFailures: the failure list gives each entry's reason.
+void RunExtraction(CPropList& page, unsigned mode, bool explainFailures = false);
 
 }  // namespace operations

@@ -21,8 +21,9 @@ inline constexpr char kExtractComplaint[] = "展開できない";
 // fetched with the GetFile flag word mode (kInputMemory: the archive as a
 // memory image; kOutputMemory: the bytes come back in memory and are
 // written here, otherwise the plug-in writes the file).
+// explainFailures: each failure is listed with its reason.
 void ExtractSelectedEntries(core::AppContext& context, const std::vector<size_t>& indices, unsigned mode,
-                            HWND owner, Progress& progress);
+                            HWND owner, Progress& progress, bool explainFailures = false);
 
 // Folder view: every one of these files that an archive plug-in accepts is
 // extracted whole; the others go on the failure list.

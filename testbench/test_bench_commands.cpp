@@ -7,9 +7,10 @@
 namespace testbench {
 
 void RunGetFileTest(CPropList& page, unsigned mode) {
-    // Only entries of an archive: in a folder listing these do nothing.
+    // Only entries of an archive: in a folder listing these do nothing. A
+    // plug-in author is told why each entry failed.
     if (!page.IsArchiveMode()) return;
-    operations::RunExtraction(page, mode);
+    operations::RunExtraction(page, mode, true);
 }
 
 void InstallTestBenchCommands(CPropList& page) {

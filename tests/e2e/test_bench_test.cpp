@@ -262,6 +262,23 @@ TEST_F(E2ETestBench, TheFourGetFileModesWriteTheSameFiles) {
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 
+TEST_F(E2ETestBench, TheGetFileModesSayWhyEachEntryFailed) {
+    AddFixture("fx_archive_faulty.spi");
+    const std::string archive = work.Write(
+        "faulty.fx", FixtureArchive({{"good.txt", "fine"}, {"short.txt", std::string(100, 's')}, {"fail.txt", "x"}}));
+    e2e::WriteDword(e2e::kConfigKey, "OutPathType", 2);
+    e2e::WriteDword(e2e::kConfigKey, "flags", 0x14);
+    e2e::WriteString(e2e::kConfigKey, "OutPath", work / "out");
+    StartWith(archive, "faulty.fx", false);
+    e2e::RemoteListView list(main.Control(program::kList));
+    ASSERT_TRUE(e2e::PressKeys(main.Handle(), {VK_CONTROL, 'A'}));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return list.SelectedRows().size() == 3; }));
+    EXPECT_EQ(BoxAfter(kGetFileCommands[0], "展開できない", "getfile-failures"),
+              "short.txt (記録のサイズより小さいブロック)\nfail.txt (データが壊れている)\n");
+    EXPECT_EQ(testing_support::ReadFile(work / "out\\good.txt"), "fine");
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
 TEST_F(E2ETestBench, SpeedReportWithCountZeroAndWithAFailureInRepetitionFive) {
     const std::string kTime = "\\d+\\.\\d{3} \\[sec\\.\\]";
     work.Write("p.fx", Picture(2, 2));
