@@ -21,7 +21,7 @@ FIXTURES = os.path.join(BIN, "fixtures")
 
 # Archive options of the fixture format (fixture_format.h).
 UNTERMINATED_NAMES = 0x2
-TRUE_CRC = 0x4
+TRUE_CRC = 0x80
 
 
 def fixture_archive(entries, options=TRUE_CRC):
