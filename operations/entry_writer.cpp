@@ -4,7 +4,6 @@
 
 #include "file_times.h"
 #include "mbcs.h"
-#include "result_message.h"
 #include "path_helpers.h"
 #include "safe_file.h"
 #include "skip_progress.h"
@@ -117,26 +116,23 @@ std::string RecordName(const susie::FileEntryRecord& record) {
 EntryWriter::EntryWriter(const ArchiveSource& source, FailureList& failures, std::string namePrefix)
     : source_(source), failures_(failures), namePrefix_(std::move(namePrefix)) {}
 
-bool EntryWriter::Fail(const susie::FileEntryRecord& record) {
+bool EntryWriter::Fail(const susie::FileEntryRecord& record, const char* reason) {
     std::string name = namePrefix_ + RecordName(record);
-    if (source_.explainFailures && !reason_.empty()) name += " (" + reason_ + ")";
+    if (source_.explain) name += " (" + (reason ? std::string(reason) : source_.explain(source_, record)) + ")";
     failures_.Add(name);
     return true;
 }
 
 bool EntryWriter::Extract(const susie::FileEntryRecord& record, const std::string& base) {
-    reason_.clear();
     std::string_view path = core::FieldText(record.path);
     std::string destination;
     if (JoinEntryPath(base, path, core::FieldText(record.filename), destination) != JoinResult::kJoined) {
-        reason_ = "出力先に置けない名前";
-        return Fail(record);
+        return Fail(record, "出力先に置けない名前");
     }
     std::string folder = FolderOf(destination);
     bool folderRecord = core::FieldText(record.filename).empty();  // an archive's folder: made, nothing written
     if ((folder != base || folderRecord) && !CreateFolderTree(folder, true)) {
         DWORD error = GetLastError();
-        reason_ = core::ResultText(susie::kWriteError);
         Fail(record);
         return CheckWritable(error, base);
     }
@@ -153,7 +149,6 @@ bool EntryWriter::WriteFromMemory(const susie::FileEntryRecord& record, const st
                                   DWORD& error) {
     FetchedEntry entry;
     if (!FetchToMemory(source_, record, entry)) {
-        reason_ = entry.blockTooSmall ? "記録のサイズより小さいブロック" : core::ResultText(entry.result);
         if (!entry.blockTooSmall && record.filesize > kLargestEntryInMemory) {
             entry.block.reset();
             return WriteThroughFolder(record, destination, true, error);
@@ -165,7 +160,6 @@ bool EntryWriter::WriteFromMemory(const susie::FileEntryRecord& record, const st
         out.Commit()) {
         return true;
     }
-    reason_ = core::ResultText(susie::kWriteError);
     error = out.Error();
     return false;
 }
@@ -176,23 +170,18 @@ bool EntryWriter::WriteFromMemory(const susie::FileEntryRecord& record, const st
 bool EntryWriter::WriteThroughFolder(const susie::FileEntryRecord& record, const std::string& destination,
                                      bool setTimes, DWORD& error) {
     std::string scratch;
-    if (!CreateScratchFolder(FolderOf(destination), scratch, error)) {
-        reason_ = core::ResultText(susie::kWriteError);
-        return false;
-    }
+    if (!CreateScratchFolder(FolderOf(destination), scratch, error)) return false;
     char dest[MAX_PATH];
     std::snprintf(dest, sizeof dest, "%s\\", scratch.c_str());
     int result = CallGetFile(source_, record, dest, source_.mode & ~susie::kOutputMemory);
     std::string written;
     bool ok = result == susie::kSuccess && FindWrittenFile(scratch, written);
-    reason_ = result != susie::kSuccess ? core::ResultText(result) : ok ? "" : "プラグインがファイルを書かない";
     if (ok && setTimes && record.timestamp != 0) {
         base::UniqueFile file(CreateFileA(written.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                                           OPEN_EXISTING, 0, nullptr));
         if (file) SetFileTimesFromTimestamp(file.get(), record.timestamp);
     }
     if (ok && !MoveFileExA(written.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        reason_ = core::ResultText(susie::kWriteError);
         error = GetLastError();
         ok = false;
     }

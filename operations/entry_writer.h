@@ -20,6 +20,12 @@
 
 namespace operations {
 
+struct ArchiveSource;
+
+// Says why an entry failed, for the failure list; the test bench hands one
+// in so that a plug-in author learns more than the entry's name.
+using FailureExplainer = std::string (*)(const ArchiveSource& source, const susie::FileEntryRecord& record);
+
 // Where GetFile reads an archive from: the file by name (position as the
 // offset) or, with kInputMemory in mode, the memory image.
 struct ArchiveSource {
@@ -27,9 +33,7 @@ struct ArchiveSource {
     std::string path;
     unsigned mode = susie::kOutputMemory;  // the GetFile flag word
     const MappedFile* image = nullptr;     // for kInputMemory
-    // Each failure goes on the list with its reason (the plug-in's result
-    // text, or what the program refused): the test bench's GetFile commands.
-    bool explainFailures = false;
+    FailureExplainer explain = nullptr;    // when set, failures are listed with their reasons
 };
 
 // An entry's bytes as the plug-in returned them, bounded by the block.
@@ -78,8 +82,9 @@ public:
     const std::string& StopText() const { return stopText_; }
 
 private:
-    // Lists the record as failed, for reason_ (the last failure's reason).
-    bool Fail(const susie::FileEntryRecord& record);
+    // Lists the record; with an explainer, with the reason (given, or the
+    // explainer's).
+    bool Fail(const susie::FileEntryRecord& record, const char* reason = nullptr);
     // A write failed with error: is it one after which nothing can be
     // written to base any more?
     bool CheckWritable(DWORD error, const std::string& base);
@@ -91,7 +96,6 @@ private:
     FailureList& failures_;
     std::string namePrefix_;
     std::string stopText_;
-    std::string reason_;
 };
 
 }  // namespace operations

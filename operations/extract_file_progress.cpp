@@ -3,8 +3,9 @@
 #include "selected_extraction.h"
 #include "shown_folder.h"
 
-CPropList::CExtractFileProgress::CExtractFileProgress(CPropList* owner, unsigned mode, bool explainFailures)
-    : m_owner(owner), m_mode(mode), m_explainFailures(explainFailures), m_archiveView(owner->IsArchiveMode()) {
+CPropList::CExtractFileProgress::CExtractFileProgress(CPropList* owner, unsigned mode,
+                                                      operations::FailureExplainer explain)
+    : m_owner(owner), m_mode(mode), m_explain(explain), m_archiveView(owner->IsArchiveMode()) {
     std::vector<LPARAM> rows = operations::SelectedItemData(owner->List());
     if (m_archiveView) {
         for (LPARAM row : rows) m_indices.push_back(static_cast<size_t>(row));
@@ -24,7 +25,7 @@ CPropList::CExtractFileProgress::CExtractFileProgress(CPropList* owner, unsigned
 void CPropList::CExtractFileProgress::Run() {
     core::AppContext& context = *m_owner->Context();
     if (m_archiveView) {
-        operations::ExtractSelectedEntries(context, m_indices, m_mode, m_owner->m_hWnd, *this, m_explainFailures);
+        operations::ExtractSelectedEntries(context, m_indices, m_mode, m_owner->m_hWnd, *this, m_explain);
     } else {
         operations::ExtractSelectedFiles(context, m_paths, m_owner->m_hWnd, *this);
     }

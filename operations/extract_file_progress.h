@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "entry_writer.h"
 #include "progress_operation.h"
 #include "prop_list.h"
 
@@ -16,8 +17,8 @@ class CPropList::CExtractFileProgress : public CProgressOperation {
 public:
     // User-interface thread: takes the selection as it stands (row order),
     // and in folder view the selected items' full paths.
-    // explainFailures: the failure list gives each entry's reason.
-    CExtractFileProgress(CPropList* owner, unsigned mode, bool explainFailures = false);
+    // explain: when set, the failure list gives each entry's reason.
+    CExtractFileProgress(CPropList* owner, unsigned mode, operations::FailureExplainer explain = nullptr);
 
     // Whether there is anything to do: a selected row (whose full path
     // could be had, in folder view).
@@ -30,7 +31,7 @@ protected:
     unsigned m_mode;
 
 private:
-    bool m_explainFailures;
+    operations::FailureExplainer m_explain;
     bool m_archiveView;
     std::vector<size_t> m_indices;     // archive view: records of the entry table
     std::vector<std::string> m_paths;  // folder view: full paths of the rows

@@ -6,8 +6,8 @@
 
 namespace operations {
 
-void RunExtraction(CPropList& page, unsigned mode, bool explainFailures) {
-    CPropList::CExtractFileProgress operation(&page, mode, explainFailures);
+void RunExtraction(CPropList& page, unsigned mode, FailureExplainer explain) {
+    CPropList::CExtractFileProgress operation(&page, mode, explain);
     if (operation.HasWork()) operation.Execute();
 }
 

@@ -26,7 +26,7 @@ void ShowStop(HWND owner, const std::string& text) {
 }  // namespace
 
 void ExtractSelectedEntries(core::AppContext& context, const std::vector<size_t>& indices, unsigned mode,
-                            HWND owner, Progress& progress, bool explainFailures) {
+                            HWND owner, Progress& progress, FailureExplainer explain) {
     if (indices.empty() || !context.EntryTable()) return;
     std::string base;
     OutputFolderResult folder = SelectedEntryOutputFolder(context, true, base);
@@ -57,7 +57,7 @@ void ExtractSelectedEntries(core::AppContext& context, const std::vector<size_t>
     source.path = context.CurrentPath();
     source.mode = mode;
     source.image = &image;
-    source.explainFailures = explainFailures;
+    source.explain = explain;
     FailureList failures;
     EntryWriter writer(source, failures);
     for (size_t index : indices) {

@@ -1,5 +1,6 @@
 #include "test_bench_commands.h"
 
+#include "getfile_failure_reason.h"
 #include "list_page_commands.h"
 #include "resource.h"
 #include "susie_plugin.h"
@@ -10,7 +11,7 @@ void RunGetFileTest(CPropList& page, unsigned mode) {
     // Only entries of an archive: in a folder listing these do nothing. A
     // plug-in author is told why each entry failed.
     if (!page.IsArchiveMode()) return;
-    operations::RunExtraction(page, mode, true);
+    operations::RunExtraction(page, mode, ExplainGetFileFailure);
 }
 
 void InstallTestBenchCommands(CPropList& page) {

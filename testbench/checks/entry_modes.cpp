@@ -24,12 +24,6 @@ constexpr Mode kModes[] = {
     {susie::kInputMemory, "memory input to file"},
 };
 
-struct Fetched {
-    bool ok = false;
-    std::string bytes;
-    std::string problem;
-};
-
 std::string ReadWholeFile(const std::string& path, bool& ok) {
     ok = false;
     base::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -77,65 +71,6 @@ void WalkTree(const std::string& folder, bool remove, Visit visit) {
     if (remove) RemoveDirectoryA(folder.c_str());
 }
 
-Fetched Fetch(const core::PluginModule& plugin, const ArchiveInputs& inputs, const susie::FileEntryRecord& record,
-              unsigned flag) {
-    Fetched out;
-    const bool memoryInput = flag & susie::kInputMemory;
-    if (memoryInput && (!inputs.image || record.position > inputs.imageSize)) {
-        out.problem = inputs.image ? "position past the end of the archive" : "the archive could not be mapped";
-        return out;
-    }
-    const char* source = memoryInput ? inputs.image + record.position : inputs.path.c_str();
-    const long length = memoryInput ? static_cast<long>(inputs.imageSize - record.position)
-                                     : static_cast<long>(record.position);
-    if (flag & susie::kOutputMemory) {
-        HLOCAL received = nullptr;
-        int result = plugin.GetFile(source, length, reinterpret_cast<char*>(&received), flag, core::SkipProgress, 0);
-        base::UniqueLocal block(received);
-        if (result != susie::kSuccess || !received) {
-            out.problem = std::to_string(result) + " " + core::ResultText(result) + (received ? "" : ", no block");
-            return out;
-        }
-        const size_t blockSize = LocalSize(block.get());
-        base::LocalLock<const char> bytes(block.get());
-        if (!bytes && blockSize) {
-            out.problem = "the block cannot be locked";
-            return out;
-        }
-        if (blockSize < record.filesize) {
-            out.problem = "block of " + std::to_string(blockSize) + " bytes, smaller than the record's " +
-                          std::to_string(record.filesize);
-            return out;
-        }
-        out.bytes.assign(bytes.get() ? bytes.get() : "", record.filesize);
-        out.ok = true;
-        return out;
-    }
-    const std::string folder = MakeScratchFolder();
-    if (folder.empty()) {
-        out.problem = "no scratch folder";
-        return out;
-    }
-    std::string dest = folder + "\\";
-    std::vector<char> destBuffer(dest.begin(), dest.end());
-    destBuffer.resize(MAX_PATH, '\0');
-    int result = plugin.GetFile(source, length, destBuffer.data(), flag, core::SkipProgress, 0);
-    std::vector<std::string> files;
-    WalkTree(folder, false, [&](const std::string& path) { files.push_back(path); });
-    if (result != susie::kSuccess) {
-        out.problem = std::to_string(result) + " " + core::ResultText(result);
-    } else if (files.size() != 1) {
-        out.problem = std::to_string(files.size()) + " files written instead of one";
-    } else {
-        bool read = false;
-        out.bytes = ReadWholeFile(files[0], read);
-        out.ok = read;
-        if (!read) out.problem = "the written file cannot be read";
-    }
-    WalkTree(folder, true, [](const std::string&) {});
-    return out;
-}
-
 char HexDigit(unsigned v) { return "0123456789abcdef"[v & 15]; }
 
 std::string Hex32(uint32_t v) {
@@ -145,6 +80,90 @@ std::string Hex32(uint32_t v) {
 }
 
 }  // namespace
+
+EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inputs,
+                      const susie::FileEntryRecord& record, unsigned flag) {
+    EntryFetch out;
+    const bool memoryInput = flag & susie::kInputMemory;
+    if (memoryInput && !inputs.image) {
+        out.problem = EntryFetch::kNoImage;
+        return out;
+    }
+    if (memoryInput && record.position > inputs.imageSize) {
+        out.problem = EntryFetch::kPositionPastEnd;
+        return out;
+    }
+    const char* source = memoryInput ? inputs.image + record.position : inputs.path.c_str();
+    const long length = memoryInput ? static_cast<long>(inputs.imageSize - record.position)
+                                     : static_cast<long>(record.position);
+    if (flag & susie::kOutputMemory) {
+        HLOCAL received = nullptr;
+        out.result = plugin.GetFile(source, length, reinterpret_cast<char*>(&received), flag, core::SkipProgress, 0);
+        base::UniqueLocal block(received);
+        if (out.result != susie::kSuccess) {
+            out.problem = EntryFetch::kCallFailed;
+            return out;
+        }
+        if (!received) {
+            out.problem = EntryFetch::kNoBlock;
+            return out;
+        }
+        const size_t blockSize = LocalSize(block.get());
+        base::LocalLock<const char> bytes(block.get());
+        if (!bytes && blockSize) {
+            out.problem = EntryFetch::kUnlockable;
+            return out;
+        }
+        if (blockSize < record.filesize) {
+            out.problem = EntryFetch::kBlockTooSmall;
+            out.count = blockSize;
+            return out;
+        }
+        out.bytes.assign(bytes.get() ? bytes.get() : "", record.filesize);
+        return out;
+    }
+    const std::string folder = MakeScratchFolder();
+    if (folder.empty()) {
+        out.problem = EntryFetch::kNoScratchFolder;
+        return out;
+    }
+    std::vector<char> dest(folder.begin(), folder.end());
+    dest.push_back('\\');
+    dest.resize(MAX_PATH, '\0');
+    out.result = plugin.GetFile(source, length, dest.data(), flag, core::SkipProgress, 0);
+    std::vector<std::string> files;
+    WalkTree(folder, false, [&](const std::string& path) { files.push_back(path); });
+    if (out.result != susie::kSuccess) {
+        out.problem = EntryFetch::kCallFailed;
+    } else if (files.size() != 1) {
+        out.problem = EntryFetch::kNotOneFile;
+        out.count = files.size();
+    } else {
+        bool read = false;
+        out.bytes = ReadWholeFile(files[0], read);
+        if (!read) out.problem = EntryFetch::kUnreadable;
+    }
+    WalkTree(folder, true, [](const std::string&) {});
+    return out;
+}
+
+std::string ProblemText(const EntryFetch& fetch, const susie::FileEntryRecord& record) {
+    switch (fetch.problem) {
+    case EntryFetch::kNone: return "";
+    case EntryFetch::kCallFailed: return std::to_string(fetch.result) + " " + core::ResultText(fetch.result);
+    case EntryFetch::kNoBlock: return "success, but no block";
+    case EntryFetch::kUnlockable: return "the block cannot be locked";
+    case EntryFetch::kBlockTooSmall:
+        return "block of " + std::to_string(fetch.count) + " bytes, smaller than the record's " +
+               std::to_string(record.filesize);
+    case EntryFetch::kNotOneFile: return std::to_string(fetch.count) + " files written instead of one";
+    case EntryFetch::kUnreadable: return "the written file cannot be read";
+    case EntryFetch::kNoImage: return "the archive could not be mapped";
+    case EntryFetch::kPositionPastEnd: return "position past the end of the archive";
+    case EntryFetch::kNoScratchFolder: return "no scratch folder";
+    }
+    return "";
+}
 
 uint32_t Crc32(const std::string& bytes) {
     return static_cast<uint32_t>(
@@ -156,12 +175,12 @@ bool CheckEntryModes(const core::PluginModule& plugin, const ArchiveInputs& inpu
     const std::string name = RecordName(record);
     const size_t before = findings.size();
     auto fail = [&](const std::string& detail) { findings.push_back({"GetFile " + name, false, detail}); };
-    Fetched first;
+    EntryFetch first;
     const char* firstMode = nullptr;
     for (const Mode& mode : kModes) {
-        Fetched fetched = Fetch(plugin, inputs, record, mode.flag);
-        if (!fetched.ok) {
-            fail(std::string(mode.name) + ": " + fetched.problem);
+        EntryFetch fetched = FetchEntry(plugin, inputs, record, mode.flag);
+        if (!fetched.Ok()) {
+            fail(std::string(mode.name) + ": " + ProblemText(fetched, record));
             continue;
         }
         if (fetched.bytes.size() != record.filesize) {

@@ -20,6 +20,35 @@ struct ArchiveInputs {
     uint32_t imageSize = 0;
 };
 
+// One GetFile of an entry in one mode (the GetFile flag word), memory
+// output read within the block, file output into a scratch folder of our
+// own that is removed again.
+struct EntryFetch {
+    enum Problem {
+        kNone,
+        kCallFailed,        // result says how
+        kNoBlock,           // success, but no block
+        kUnlockable,        // the block cannot be locked
+        kBlockTooSmall,     // count: the block's size
+        kNotOneFile,        // count: the files the plug-in wrote
+        kUnreadable,        // the file it wrote cannot be read
+        kNoImage,           // memory input without a memory image
+        kPositionPastEnd,   // memory input: the record's position lies past the image
+        kNoScratchFolder,
+    };
+    Problem problem = kNone;
+    int result = susie::kSuccess;
+    size_t count = 0;
+    std::string bytes;  // the entry's bytes, when there is no problem
+    bool Ok() const { return problem == kNone; }
+};
+
+EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inputs,
+                      const susie::FileEntryRecord& record, unsigned flag);
+
+// The problem in words, for the console checker.
+std::string ProblemText(const EntryFetch& fetch, const susie::FileEntryRecord& record);
+
 // Adds to findings what disagrees for this record; true when all four
 // modes gave the same bytes, of the record's size and CRC.
 bool CheckEntryModes(const core::PluginModule& plugin, const ArchiveInputs& inputs,
