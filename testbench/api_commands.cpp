@@ -62,14 +62,14 @@ void ShowPreview(CPropList& page) {
         if (!archive || !RowRecord(page, row, entry)) return;
         name = std::string(core::FieldText(entry.filename));
         if (int result = memory.Fetch(*archive, context.CurrentPath(), entry)) {
-            core::ShowResult(result, name.c_str());
+            ShowResultFor(page, result, name.c_str());
             return;
         }
         plugin = ImagePluginForMemory(context, name.c_str(), memory);
         input = {memory.Bytes(), static_cast<long>(memory.Size()), susie::kInputMemory};
     }
     if (!plugin) {
-        core::ShowResult(susie::kUnsupportedFormat, name.c_str());
+        ShowResultFor(page, susie::kUnsupportedFormat, name.c_str());
         return;
     }
     HLOCAL infoHandle = nullptr, bitsHandle = nullptr;
@@ -77,10 +77,10 @@ void ShowPreview(CPropList& page) {
         plugin->GetPreview(input.buffer, input.length, input.flag, &infoHandle, &bitsHandle, core::SkipProgress, 0);
     base::UniqueLocal info(infoHandle), bits(bitsHandle);
     if (result != susie::kSuccess) {
-        core::ShowResult(result, name.c_str());
+        ShowResultFor(page, result, name.c_str());
         return;
     }
-    if (!ShowInView(info.get(), bits.get(), name.c_str())) core::ShowResult(susie::kNotImplemented, name.c_str());
+    if (!ShowInView(info.get(), bits.get(), name.c_str())) ShowResultFor(page, susie::kNotImplemented, name.c_str());
 }
 
 void CompareArchiveInfo(CPropList& page) {
@@ -88,12 +88,12 @@ void CompareArchiveInfo(CPropList& page) {
     core::AppContext& context = *page.Context();
     operations::MappedFile image;
     if (!image.OpenImage(context.CurrentPath())) {
-        core::ShowResult(susie::kReadError, kArchiveInfo);
+        ShowResultFor(page, susie::kReadError, kArchiveInfo);
         return;
     }
     core::PluginModule* plugin = ArchivePlugin(context);
     if (!plugin) {
-        core::ShowResult(susie::kUnsupportedFormat, kArchiveInfo);
+        ShowResultFor(page, susie::kUnsupportedFormat, kArchiveInfo);
         return;
     }
     core::EntryTableView table(context.EntryTable());
@@ -101,7 +101,7 @@ void CompareArchiveInfo(CPropList& page) {
         *plugin, {image.Data(), static_cast<long>(image.Length()), susie::kInputMemory},
         table.Count() ? &table[0] : nullptr, table.Count());
     if (comparison.result != susie::kSuccess) {
-        core::ShowResult(comparison.result, kArchiveInfo);
+        ShowResultFor(page, comparison.result, kArchiveInfo);
         return;
     }
     ShowVerdict(page, comparison, kArchiveInfo, "メモリ入力");
@@ -112,14 +112,14 @@ void CompareFileInfo(CPropList& page, bool memoryInput) {
     core::AppContext& context = *page.Context();
     core::PluginModule* plugin = ArchivePlugin(context);
     if (!plugin) {
-        core::ShowResult(susie::kUnsupportedFormat, kFileInfo);
+        ShowResultFor(page, susie::kUnsupportedFormat, kFileInfo);
         return;
     }
     operations::MappedFile image;
     checks::PluginInput input{context.CurrentPath(), 0, 0};
     if (memoryInput) {
         if (!image.OpenImage(context.CurrentPath())) {
-            core::ShowResult(susie::kReadError, kFileInfo);
+            ShowResultFor(page, susie::kReadError, kFileInfo);
             return;
         }
         input = {image.Data(), static_cast<long>(image.Length()), susie::kInputMemory};
@@ -128,7 +128,7 @@ void CompareFileInfo(CPropList& page, bool memoryInput) {
     checks::Comparison comparison =
         checks::CompareFileInfo(*plugin, input, table.Count() ? &table[0] : nullptr, table.Count());
     if (comparison.result != susie::kSuccess) {
-        core::ShowResult(comparison.result, kFileInfo);
+        ShowResultFor(page, comparison.result, kFileInfo);
         return;
     }
     ShowVerdict(page, comparison, kFileInfo, memoryInput ? "GetFileInfo (メモリ入力)" : "GetFileInfo (ファイル入力)");

@@ -66,7 +66,7 @@ void ShowFileInformation(CPropList& page) {
     core::AppContext& context = *page.Context();
     core::PluginModule* plugin = ArchivePlugin(context);
     if (!plugin) {
-        core::ShowResult(susie::kReadError, kNoFileInformation);
+        ShowResultFor(page, susie::kReadError, kNoFileInformation);
         return;
     }
     susie::FileEntryRecord entry;
@@ -76,7 +76,7 @@ void ShowFileInformation(CPropList& page) {
     susie::FileEntryRecord record = {};
     int result = plugin->GetFileInfo(context.CurrentPath(), 0, name.c_str(), 0, &record);
     if (result != susie::kSuccess) {
-        core::ShowResult(result, kNoFileInformation);
+        ShowResultFor(page, result, kNoFileInformation);
         return;
     }
     CFileInfoDlg(&record).DoModal();
@@ -91,12 +91,12 @@ void ShowPictureInformation(CPropList& page) {
     int result = susie::kSuccess;
     if (!page.IsArchiveMode()) {
         if (!FolderRowPath(page, row, name)) {
-            core::ShowResult(susie::kReadError, kNoPictureInformation);
+            ShowResultFor(page, susie::kReadError, kNoPictureInformation);
             return;
         }
         core::PluginModule* plugin = ImagePluginForFile(context, name.c_str());
         if (!plugin) {
-            core::ShowResult(susie::kUnsupportedFormat, kNoPictureInformation);
+            ShowResultFor(page, susie::kUnsupportedFormat, kNoPictureInformation);
             return;
         }
         result = plugin->GetPictureInfo(name.c_str(), 0, 0, &info);
@@ -104,7 +104,7 @@ void ShowPictureInformation(CPropList& page) {
         core::PluginModule* archive = ArchivePlugin(context);
         susie::FileEntryRecord entry;
         if (!archive) {
-            core::ShowResult(susie::kUnsupportedFormat, kNoPictureInformation);
+            ShowResultFor(page, susie::kUnsupportedFormat, kNoPictureInformation);
             return;
         }
         if (!RowRecord(page, row, entry)) return;
@@ -113,19 +113,19 @@ void ShowPictureInformation(CPropList& page) {
         EntryMemory memory;
         result = memory.Fetch(*archive, context.CurrentPath(), entry);
         if (result != susie::kSuccess) {
-            core::ShowResult(result, kCannotExtract);
+            ShowResultFor(page, result, kCannotExtract);
             return;
         }
         core::PluginModule* plugin = ImagePluginForMemory(context, name.c_str(), memory);
         if (!plugin) {
-            core::ShowResult(susie::kUnsupportedFormat, kNoPictureInformation);
+            ShowResultFor(page, susie::kUnsupportedFormat, kNoPictureInformation);
             return;
         }
         result = plugin->GetPictureInfo(memory.Bytes(), static_cast<long>(memory.Size()), susie::kInputMemory, &info);
     }
     if (result != susie::kSuccess) {
         if (info.hInfo) LocalFree(info.hInfo);
-        core::ShowResult(result, kNoPictureInformation);
+        ShowResultFor(page, result, kNoPictureInformation);
         return;
     }
     CPictInfoDlg(&info, name.c_str()).DoModal();

@@ -5,6 +5,7 @@
 
 #include "entry_table.h"
 #include "plugin_selection.h"
+#include "result_message.h"
 #include "skip_progress.h"
 
 namespace testbench {
@@ -13,6 +14,8 @@ namespace {
 bool IsOfType(core::PluginModule* plugin, uint32_t type) { return plugin && plugin->Type() == type; }
 
 }  // namespace
+
+void ShowResultFor(CPropList&, int code, const char* text) { core::ShowResult(code, text); }
 
 int SelectedRow(CPropList& page) { return page.List().GetFirstSelected(); }
 

@@ -18,6 +18,11 @@ namespace testbench {
 
 constexpr size_t kPathBuffer = 520;
 
+// A result message of a command of the page: the code's text as caption,
+// text as body (core::ShowResult). The one place where the test bench's
+// commands raise it.
+void ShowResultFor(CPropList& page, int code, const char* text);
+
 // The first selected row in index order; -1 for none.
 int SelectedRow(CPropList& page);
 

@@ -29,7 +29,7 @@ void MeasureSpeed(CPropList& page) {
     checks::PluginInput input;
     if (!page.IsArchiveMode()) {
         if (!FolderRowPath(page, row, path)) {
-            core::ShowResult(susie::kReadError, kFailed);
+            ShowResultFor(page, susie::kReadError, kFailed);
             return;
         }
         plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
@@ -38,13 +38,13 @@ void MeasureSpeed(CPropList& page) {
     } else {
         core::PluginModule* archive = ArchivePlugin(context);
         if (!archive) {
-            core::ShowResult(susie::kUnsupportedFormat, kFailed);
+            ShowResultFor(page, susie::kUnsupportedFormat, kFailed);
             return;
         }
         susie::FileEntryRecord entry;
         if (!RowRecord(page, row, entry)) return;
         if (int result = memory.Fetch(*archive, context.CurrentPath(), entry)) {
-            core::ShowResult(result, kFailed);
+            ShowResultFor(page, result, kFailed);
             return;
         }
         name = std::string(core::FieldText(entry.filename));
@@ -54,7 +54,7 @@ void MeasureSpeed(CPropList& page) {
     // The type is asked here, before the clock runs.
     const uint32_t type = plugin ? plugin->Type() : 0;
     if (type != susie::kTypeImage && type != susie::kTypeArchive) {
-        core::ShowResult(susie::kUnsupportedFormat, kFailed);
+        ShowResultFor(page, susie::kUnsupportedFormat, kFailed);
         return;
     }
 
@@ -63,15 +63,15 @@ void MeasureSpeed(CPropList& page) {
         tk::CWaitCursor wait;
         if (type == susie::kTypeImage) {
             checks::PictureTiming timing = checks::MeasurePicture(*plugin, input, context.performanceCount);
-            if (timing.result != susie::kSuccess) core::ShowResult(timing.result, kFailed);
+            if (timing.result != susie::kSuccess) ShowResultFor(page, timing.result, kFailed);
             report = checks::PictureReport(plugin->Path(), timing);
         } else {
             checks::ArchiveTiming timing = checks::MeasureArchive(*plugin, input);
             if (!timing.gotTable) {
-                core::ShowResult(timing.tableResult, kFailed);
+                ShowResultFor(page, timing.tableResult, kFailed);
                 return;
             }
-            if (timing.result != susie::kSuccess) core::ShowResult(timing.result, kFailed);
+            if (timing.result != susie::kSuccess) ShowResultFor(page, timing.result, kFailed);
             report = checks::ArchiveReport(plugin->Path(), timing);
         }
     }

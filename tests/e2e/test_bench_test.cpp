@@ -54,6 +54,14 @@ protected:
         ASSERT_TRUE(CopyFileA(testing_support::FixturePath(name).c_str(), (startFolder / name).c_str(), FALSE));
     }
 
+    // Our ZIP plug-in beside the program, copied into the start folder,
+    // where the program looks first.
+    void AddOurZipPlugin() {
+        std::string program = ProgramPath();
+        std::string zip = program.substr(0, program.find_last_of('\\') + 1) + "axzip.spi";
+        ASSERT_TRUE(CopyFileA(zip.c_str(), (startFolder / "axzip.spi").c_str(), FALSE));
+    }
+
     // Starts the program with path as its newest recent file or folder and
     // opens it.
     void StartWith(const std::string& path, const std::string& title, bool folder) {
@@ -191,7 +199,7 @@ TEST_F(E2ETestBench, FileInformationForAFolderRowOrNoSelectionAsksTheShell) {
     EXPECT_TRUE(e2e::WaitUntilGone(box));
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 
-    AddZipPlugin();
+    AddOurZipPlugin();
     StartWith(zip, "shell.zip", false);
     EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::RemoteListView(main.Control(program::kList)).SelectedRows().empty(); }));
     EXPECT_NE(BoxAfter(kFileInfoCommand, "エラー"), "(no box)");
@@ -208,7 +216,7 @@ TEST_F(E2ETestBench, PreviewOfAPluginWithoutGetPreviewReportsCodeMinusOne) {
 }
 
 TEST_F(E2ETestBench, ComparisonsSayMatchOnOurZipPluginAndNameTheFirstDifferenceElsewhere) {
-    AddZipPlugin();
+    AddOurZipPlugin();
     const std::string zip = work.Write(
         "good.zip", ziptest::BuildZip({e2e_files::Stored("docs/a.txt", "a"), e2e_files::Deflated("b.txt", "bbbb")}));
     StartWith(zip, "good.zip", false);
@@ -238,7 +246,7 @@ TEST_F(E2ETestBench, ComparisonsSayMatchOnOurZipPluginAndNameTheFirstDifferenceE
 }
 
 TEST_F(E2ETestBench, TheFourGetFileModesWriteTheSameFiles) {
-    AddZipPlugin();
+    AddOurZipPlugin();
     const std::string zip =
         work.Write("modes.zip", ziptest::BuildZip({e2e_files::Deflated("readme.txt", std::string(3000, 'r')),
                                                    e2e_files::Stored("docs/sub/note.txt", "note")}));

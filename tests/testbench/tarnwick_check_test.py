@@ -166,6 +166,23 @@ class TarnwickCheck(unittest.TestCase):
         self.assertEqual(status, 1)
         self.assertTrue(any("CRC 0x" in f["detail"] for f in self.failed(doc)))
 
+    def test_pictures_that_differ_between_modes_or_overstate_their_rows_are_reported(self):
+        plugin = os.path.join(FIXTURES, "fx_image_faulty.spi")
+        small = self.write("small.fx", b"FXIMG\0" + struct.pack("<HH", 2, 2) + b"\x10" * 12)
+        status, doc = self.run_json("test", plugin, small)
+        self.assertEqual(status, 1)
+        f = self.findings(doc)
+        self.assertTrue(f["GetPicture file input"]["ok"])
+        self.assertEqual(f["GetPicture file/memory"]["detail"], "Not match!\npixel (0, row 0) differs")
+
+        wide = self.write("wide.fx", b"FXIMG\0" + struct.pack("<HH", 3, 2) + b"\x10" * 18)
+        status, doc = self.run_json("test", plugin, wide)
+        self.assertEqual(status, 1)
+        f = self.findings(doc)
+        self.assertEqual(f["GetPicture file input"]["detail"],
+                         "the header asks for more than its blocks hold, or is none GDI takes")
+        self.assertNotIn("GetPicture file/memory", f)  # nothing to compare pixel by pixel
+
     # ---- bench ----
 
     def test_bench_gives_the_figures(self):
