@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "json_text.h"
+#include "plugin_info_check.h"
 #include "plugin_module.h"
 #include "plugin_test.h"
 #include "result_message.h"
@@ -82,12 +83,10 @@ bool LoadPlugin(const Options& options, core::PluginModule& plugin, std::string&
 }
 
 int Info(const Options& options, const core::PluginModule& plugin) {
-    std::vector<std::string> items = {plugin.InfoText(0, 8), plugin.InfoText(1, 259)};
-    for (int k = 2; k < 2 + 2 * 256; ++k) {
-        std::string text = plugin.InfoText(k, 64);
-        if (text.empty()) break;
-        items.push_back(text);
-    }
+    checks::Findings findings;
+    std::vector<std::string> items;
+    for (const checks::InfoItem& item : checks::ReadPluginInfo(plugin, findings)) items.push_back(item.text);
+    const bool ok = checks::AllOk(findings);
     const char* const exports[] = {
         susie::kExportGetPluginInfo, susie::kExportIsSupported, susie::kExportGetPictureInfo,
         susie::kExportGetPicture,    susie::kExportGetPreview,  susie::kExportGetArchiveInfo,
@@ -95,7 +94,8 @@ int Info(const Options& options, const core::PluginModule& plugin) {
     };
     const std::string type = TypeName(plugin.Type());
     if (options.json) {
-        std::string out = "{\"command\": \"info\", \"ok\": true, \"plugin\": " + JsonString(plugin.Path()) +
+        std::string out = "{\"command\": \"info\", \"ok\": " + std::string(ok ? "true" : "false") +
+                          ", \"plugin\": " + JsonString(plugin.Path()) +
                           ", \"type\": \"" + type + "\", \"info\": [";
         for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + JsonString(items[i]);
         out += "], \"exports\": {";
@@ -104,8 +104,13 @@ int Info(const Options& options, const core::PluginModule& plugin) {
             out += std::string(first ? "" : ", ") + "\"" + name + "\": " + (plugin.FindExport(name) ? "true" : "false");
             first = false;
         }
-        Print(out + "}}\n");
-        return kAgrees;
+        out += "}, \"findings\": [";
+        for (size_t i = 0; i < findings.size(); ++i) {
+            out += std::string(i ? ", " : "") + "{\"check\": " + JsonString(findings[i].check) +
+                   ", \"ok\": false, \"detail\": " + JsonString(findings[i].detail) + "}";
+        }
+        Print(out + "]}\n");
+        return ok ? kAgrees : kDisagrees;
     }
     std::string out = "Plug-in : " + Utf8(plugin.Path()) + "\nType    : " + type + "\n";
     for (size_t i = 0; i < items.size(); ++i) out += "Info " + std::to_string(i) + "  : " + Utf8(items[i]) + "\n";
@@ -117,8 +122,10 @@ int Info(const Options& options, const core::PluginModule& plugin) {
     for (const char* name : exports) {
         if (!plugin.FindExport(name)) out += std::string(" ") + name;
     }
-    Print(out + "\n");
-    return kAgrees;
+    out += "\n";
+    for (const checks::Finding& finding : findings) out += "  FAIL  " + Utf8(finding.check) + ": " + Utf8(finding.detail) + "\n";
+    Print(out);
+    return ok ? kAgrees : kDisagrees;
 }
 
 // A finding's detail, indented below its line.

@@ -8,6 +8,7 @@
 #include "entry_modes.h"
 #include "mapped_file.h"
 #include "mbcs.h"
+#include "plugin_info_check.h"
 #include "result_message.h"
 #include "skip_progress.h"
 #include "unique_handle.h"
@@ -242,6 +243,7 @@ void TestPicture(const core::PluginModule& plugin, const std::string& path, Find
 
 Findings TestFile(const core::PluginModule& plugin, const std::string& path) {
     Findings findings;
+    ReadPluginInfo(plugin, findings);
     CheckIsSupported(plugin, path, findings);
     if (plugin.Type() == susie::kTypeArchive) {
         TestArchive(plugin, path, findings);

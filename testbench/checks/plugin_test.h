@@ -13,6 +13,7 @@
 namespace checks {
 
 // The plug-in must be loaded; its type picks the archive or picture tests.
+// Its GetPluginInfo texts are checked first.
 Findings TestFile(const core::PluginModule& plugin, const std::string& path);
 
 }  // namespace checks

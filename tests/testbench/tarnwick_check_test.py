@@ -80,6 +80,16 @@ class TarnwickCheck(unittest.TestCase):
         self.assertFalse(doc["exports"]["GetPreview"])
         self.assertTrue(doc["exports"]["GetPicture"])
 
+    def test_info_texts_without_their_nul_are_reported(self):
+        status, out = self.run_check("info", os.path.join(FIXTURES, "fx_bad_info.spi"))
+        self.assertEqual(status, 1, out)
+        self.assertIn("FAIL  GetPluginInfo(0): no NUL within its buffer of 8 bytes", out)
+        status, doc = self.run_json("info", os.path.join(FIXTURES, "fx_bad_info.spi"))
+        self.assertEqual(status, 1)
+        self.assertFalse(doc["ok"])
+        self.assertIn({"check": "GetPluginInfo(2)", "ok": False, "detail": "no NUL within its buffer of 64 bytes"},
+                      doc["findings"])
+
     def test_wrong_input_is_a_usage_error_with_a_message(self):
         not_a_plugin = self.write("not-a-plugin.spi", b"MZ nothing")
         cases = [
