@@ -97,9 +97,9 @@ void CompareArchiveInfo(CPropList& page) {
         return;
     }
     core::EntryTableView table(context.EntryTable());
-    checks::Comparison comparison = checks::CompareArchiveInfo(
-        *plugin, {image.Data(), static_cast<long>(image.Length()), susie::kInputMemory},
-        table.Count() ? &table[0] : nullptr, table.Count());
+    checks::Comparison comparison =
+        checks::CompareArchiveInfo(*plugin, {image.Data(), static_cast<long>(image.Length()), susie::kInputMemory},
+                                   table.Count() ? &table[0] : nullptr, table.Count());
     if (comparison.result != susie::kSuccess) {
         ShowResultFor(page, comparison.result, kArchiveInfo);
         return;

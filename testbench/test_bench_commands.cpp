@@ -24,9 +24,8 @@ void InstallTestBenchCommands(CPropList& page) {
     page.SetCommandHandler(ID_SPI_FILE_GET_FILE_TO_MEMORY,
                            [](CPropList& p, WORD) { RunGetFileTest(p, susie::kOutputMemory); });
     page.SetCommandHandler(ID_SPI_FILE_GET_FILE_TO_FILE, [](CPropList& p, WORD) { RunGetFileTest(p, 0); });
-    page.SetCommandHandler(ID_SPI_MEMORY_GET_FILE_TO_MEMORY, [](CPropList& p, WORD) {
-        RunGetFileTest(p, susie::kInputMemory | susie::kOutputMemory);
-    });
+    page.SetCommandHandler(ID_SPI_MEMORY_GET_FILE_TO_MEMORY,
+                           [](CPropList& p, WORD) { RunGetFileTest(p, susie::kInputMemory | susie::kOutputMemory); });
     page.SetCommandHandler(ID_SPI_MEMORY_GET_FILE_TO_FILE,
                            [](CPropList& p, WORD) { RunGetFileTest(p, susie::kInputMemory); });
     page.SetCommandHandler(ID_SPI_MEASURE_SPEED, [](CPropList& p, WORD) { MeasureSpeed(p); });

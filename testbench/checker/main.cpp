@@ -75,8 +75,9 @@ bool LoadPlugin(const Options& options, core::PluginModule& plugin, std::string&
     }
     plugin = core::PluginModule(FullPath(path));
     if (plugin.Load() == 0) {
-        problem = path + " is no Susie plug-in: no library that loads, or no GetPluginInfo and IsSupported, "
-                         "or a type other than 00IN and 00AM, or the calls of its type missing";
+        problem = path +
+                  " is no Susie plug-in: no library that loads, or no GetPluginInfo and IsSupported, "
+                  "or a type other than 00IN and 00AM, or the calls of its type missing";
         return false;
     }
     return true;
@@ -95,8 +96,7 @@ int Info(const Options& options, const core::PluginModule& plugin) {
     const std::string type = TypeName(plugin.Type());
     if (options.json) {
         std::string out = "{\"command\": \"info\", \"ok\": " + std::string(ok ? "true" : "false") +
-                          ", \"plugin\": " + JsonString(plugin.Path()) +
-                          ", \"type\": \"" + type + "\", \"info\": [";
+                          ", \"plugin\": " + JsonString(plugin.Path()) + ", \"type\": \"" + type + "\", \"info\": [";
         for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + JsonString(items[i]);
         out += "], \"exports\": {";
         bool first = true;
@@ -123,7 +123,8 @@ int Info(const Options& options, const core::PluginModule& plugin) {
         if (!plugin.FindExport(name)) out += std::string(" ") + name;
     }
     out += "\n";
-    for (const checks::Finding& finding : findings) out += "  FAIL  " + Utf8(finding.check) + ": " + Utf8(finding.detail) + "\n";
+    for (const checks::Finding& finding : findings)
+        out += "  FAIL  " + Utf8(finding.check) + ": " + Utf8(finding.detail) + "\n";
     Print(out);
     return ok ? kAgrees : kDisagrees;
 }
@@ -151,14 +152,15 @@ int Test(const Options& options, const core::PluginModule& plugin) {
         const bool ok = checks::AllOk(findings);
         allOk = allOk && ok;
         text += Utf8(files[f]) + ": " + (ok ? "all checks agree" : "DISAGREES") + "\n";
-        json += std::string(f ? ", " : "") + "{\"file\": " + JsonString(files[f]) + ", \"ok\": " + (ok ? "true" : "false") +
-                ", \"findings\": [";
+        json += std::string(f ? ", " : "") + "{\"file\": " + JsonString(files[f]) +
+                ", \"ok\": " + (ok ? "true" : "false") + ", \"findings\": [";
         for (size_t i = 0; i < findings.size(); ++i) {
             const checks::Finding& finding = findings[i];
             text += std::string(finding.ok ? "  ok    " : "  FAIL  ") + Utf8(finding.check) + "\n" +
                     Indented(Utf8(finding.detail)) + "\n";
-            json += std::string(i ? ", " : "") + "{\"check\": " + JsonString(finding.check) + ", \"ok\": " +
-                    (finding.ok ? "true" : "false") + ", \"detail\": " + JsonString(finding.detail) + "}";
+            json += std::string(i ? ", " : "") + "{\"check\": " + JsonString(finding.check) +
+                    ", \"ok\": " + (finding.ok ? "true" : "false") + ", \"detail\": " + JsonString(finding.detail) +
+                    "}";
         }
         json += "]}";
     }
@@ -178,8 +180,8 @@ int Bench(const Options& options, const core::PluginModule& plugin) {
         checks::PictureTiming timing = checks::MeasurePicture(plugin, input, options.count);
         result = timing.result;
         report = checks::PictureReport(plugin.Path(), timing);
-        json = "\"type\": \"00IN\", \"count\": " + std::to_string(timing.count) + ", \"done\": " +
-               std::to_string(timing.done) + ", \"seconds\": " + std::to_string(timing.seconds);
+        json = "\"type\": \"00IN\", \"count\": " + std::to_string(timing.count) +
+               ", \"done\": " + std::to_string(timing.done) + ", \"seconds\": " + std::to_string(timing.seconds);
     } else {
         checks::ArchiveTiming timing = checks::MeasureArchive(plugin, input);
         if (!timing.gotTable) {
@@ -189,14 +191,16 @@ int Bench(const Options& options, const core::PluginModule& plugin) {
         }
         report = checks::ArchiveReport(plugin.Path(), timing);
         json = "\"type\": \"00AM\", \"table\": " + std::string(timing.gotTable ? "true" : "false") +
-               ", \"fileCount\": " + std::to_string(timing.fileCount) + ", \"getArchiveInfoSeconds\": " +
-               std::to_string(timing.archiveSeconds) + ", \"getFileSeconds\": " + std::to_string(timing.fileSeconds);
+               ", \"fileCount\": " + std::to_string(timing.fileCount) +
+               ", \"getArchiveInfoSeconds\": " + std::to_string(timing.archiveSeconds) +
+               ", \"getFileSeconds\": " + std::to_string(timing.fileSeconds);
     }
     const bool ok = result == susie::kSuccess;
     if (options.json) {
-        Print("{\"command\": \"bench\", \"ok\": " + std::string(ok ? "true" : "false") + ", \"plugin\": " +
-              JsonString(plugin.Path()) + ", \"file\": " + JsonString(file) + ", " + json + ", \"result\": " +
-              std::to_string(result) + ", \"resultText\": " + JsonString(core::ResultText(result)) + "}\n");
+        Print("{\"command\": \"bench\", \"ok\": " + std::string(ok ? "true" : "false") +
+              ", \"plugin\": " + JsonString(plugin.Path()) + ", \"file\": " + JsonString(file) + ", " + json +
+              ", \"result\": " + std::to_string(result) + ", \"resultText\": " + JsonString(core::ResultText(result)) +
+              "}\n");
     } else {
         if (!ok) report += "\n\nFailed: " + std::to_string(result) + " " + core::ResultText(result);
         Print(Utf8(report) + "\n");

@@ -94,8 +94,8 @@ EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inp
         return out;
     }
     const char* source = memoryInput ? inputs.image + record.position : inputs.path.c_str();
-    const long length = memoryInput ? static_cast<long>(inputs.imageSize - record.position)
-                                     : static_cast<long>(record.position);
+    const long length =
+        memoryInput ? static_cast<long>(inputs.imageSize - record.position) : static_cast<long>(record.position);
     if (flag & susie::kOutputMemory) {
         HLOCAL received = nullptr;
         out.result = plugin.GetFile(source, length, reinterpret_cast<char*>(&received), flag, core::SkipProgress, 0);
@@ -149,18 +149,18 @@ EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inp
 
 std::string ProblemText(const EntryFetch& fetch, const susie::FileEntryRecord& record) {
     switch (fetch.problem) {
-    case EntryFetch::kNone: return "";
-    case EntryFetch::kCallFailed: return std::to_string(fetch.result) + " " + core::ResultText(fetch.result);
-    case EntryFetch::kNoBlock: return "success, but no block";
-    case EntryFetch::kUnlockable: return "the block cannot be locked";
-    case EntryFetch::kBlockTooSmall:
-        return "block of " + std::to_string(fetch.count) + " bytes, smaller than the record's " +
-               std::to_string(record.filesize);
-    case EntryFetch::kNotOneFile: return std::to_string(fetch.count) + " files written instead of one";
-    case EntryFetch::kUnreadable: return "the written file cannot be read";
-    case EntryFetch::kNoImage: return "the archive could not be mapped";
-    case EntryFetch::kPositionPastEnd: return "position past the end of the archive";
-    case EntryFetch::kNoScratchFolder: return "no scratch folder";
+        case EntryFetch::kNone: return "";
+        case EntryFetch::kCallFailed: return std::to_string(fetch.result) + " " + core::ResultText(fetch.result);
+        case EntryFetch::kNoBlock: return "success, but no block";
+        case EntryFetch::kUnlockable: return "the block cannot be locked";
+        case EntryFetch::kBlockTooSmall:
+            return "block of " + std::to_string(fetch.count) + " bytes, smaller than the record's " +
+                   std::to_string(record.filesize);
+        case EntryFetch::kNotOneFile: return std::to_string(fetch.count) + " files written instead of one";
+        case EntryFetch::kUnreadable: return "the written file cannot be read";
+        case EntryFetch::kNoImage: return "the archive could not be mapped";
+        case EntryFetch::kPositionPastEnd: return "position past the end of the archive";
+        case EntryFetch::kNoScratchFolder: return "no scratch folder";
     }
     return "";
 }
@@ -184,8 +184,8 @@ bool CheckEntryModes(const core::PluginModule& plugin, const ArchiveInputs& inpu
             continue;
         }
         if (fetched.bytes.size() != record.filesize) {
-            fail(std::string(mode.name) + ": " + std::to_string(fetched.bytes.size()) +
-                 " bytes, the record says " + std::to_string(record.filesize));
+            fail(std::string(mode.name) + ": " + std::to_string(fetched.bytes.size()) + " bytes, the record says " +
+                 std::to_string(record.filesize));
         } else if (Crc32(fetched.bytes) != record.crc) {
             fail(std::string(mode.name) + ": CRC " + Hex32(Crc32(fetched.bytes)) + ", the record says " +
                  Hex32(record.crc));

@@ -26,14 +26,14 @@ struct ArchiveInputs {
 struct EntryFetch {
     enum Problem {
         kNone,
-        kCallFailed,        // result says how
-        kNoBlock,           // success, but no block
-        kUnlockable,        // the block cannot be locked
-        kBlockTooSmall,     // count: the block's size
-        kNotOneFile,        // count: the files the plug-in wrote
-        kUnreadable,        // the file it wrote cannot be read
-        kNoImage,           // memory input without a memory image
-        kPositionPastEnd,   // memory input: the record's position lies past the image
+        kCallFailed,       // result says how
+        kNoBlock,          // success, but no block
+        kUnlockable,       // the block cannot be locked
+        kBlockTooSmall,    // count: the block's size
+        kNotOneFile,       // count: the files the plug-in wrote
+        kUnreadable,       // the file it wrote cannot be read
+        kNoImage,          // memory input without a memory image
+        kPositionPastEnd,  // memory input: the record's position lies past the image
         kNoScratchFolder,
     };
     Problem problem = kNone;

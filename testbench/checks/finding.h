@@ -8,7 +8,7 @@
 namespace checks {
 
 struct Finding {
-    std::string check;   // e.g. "GetArchiveInfo file/memory"
+    std::string check;  // e.g. "GetArchiveInfo file/memory"
     bool ok = true;
     std::string detail;  // code page 932, as the plug-in gave its names
 };

@@ -25,8 +25,9 @@ bool ReadItem(const core::PluginModule& plugin, int number, int size, InfoItem& 
     if (length == static_cast<size_t>(size)) {
         findings.push_back({what, false, "no NUL within its buffer of " + std::to_string(size) + " bytes"});
     } else if (count != static_cast<int>(length)) {
-        findings.push_back({what, false, "returned " + std::to_string(count) + " for a text of " +
-                                             std::to_string(length) + " characters"});
+        findings.push_back(
+            {what, false,
+             "returned " + std::to_string(count) + " for a text of " + std::to_string(length) + " characters"});
     }
     return true;
 }

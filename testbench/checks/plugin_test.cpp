@@ -59,12 +59,13 @@ void TestArchive(const core::PluginModule& plugin, const std::string& path, Find
             records.push_back(record);
         }
     }
-    findings.push_back({"GetArchiveInfo file input", true,
-                        std::to_string(records.size()) + " records, " + CodeText(result)});
+    findings.push_back(
+        {"GetArchiveInfo file input", true, std::to_string(records.size()) + " records, " + CodeText(result)});
     if (!ended) findings.push_back({"table end", false, "no terminating record within the table's block"});
     for (size_t i = 0; i < records.size(); ++i) {
         if (const char* field = UnterminatedField(records[i])) {
-            findings.push_back({"record #" + std::to_string(i), false, std::string(field) + " has no NUL within its field"});
+            findings.push_back(
+                {"record #" + std::to_string(i), false, std::string(field) + " has no NUL within its field"});
         }
     }
 
@@ -83,9 +84,14 @@ void TestArchive(const core::PluginModule& plugin, const std::string& path, Find
             findings.push_back({check, c.Matches(), VerdictText(c, "file input table", actualLabel)});
         }
     };
-    if (mapped) judge("GetArchiveInfo file/memory", CompareArchiveInfo(plugin, memoryInput, records.data(), records.size()), "memory input");
-    judge("GetFileInfo file input", CompareFileInfo(plugin, fileInput, records.data(), records.size()), "GetFileInfo file input");
-    if (mapped) judge("GetFileInfo memory input", CompareFileInfo(plugin, memoryInput, records.data(), records.size()), "GetFileInfo memory input");
+    if (mapped)
+        judge("GetArchiveInfo file/memory", CompareArchiveInfo(plugin, memoryInput, records.data(), records.size()),
+              "memory input");
+    judge("GetFileInfo file input", CompareFileInfo(plugin, fileInput, records.data(), records.size()),
+          "GetFileInfo file input");
+    if (mapped)
+        judge("GetFileInfo memory input", CompareFileInfo(plugin, memoryInput, records.data(), records.size()),
+              "GetFileInfo memory input");
 
     ArchiveInputs inputs{path, mapped ? image.Data() : nullptr, mapped ? image.Length() : 0};
     size_t agreed = 0, entries = 0;
@@ -94,8 +100,9 @@ void TestArchive(const core::PluginModule& plugin, const std::string& path, Find
         ++entries;
         if (CheckEntryModes(plugin, inputs, record, findings)) ++agreed;
     }
-    findings.push_back({"GetFile four modes", agreed == entries,
-                        std::to_string(agreed) + " of " + std::to_string(entries) + " entries agree in all four modes"});
+    findings.push_back(
+        {"GetFile four modes", agreed == entries,
+         std::to_string(agreed) + " of " + std::to_string(entries) + " entries agree in all four modes"});
 }
 
 // ---- pictures ----
@@ -226,7 +233,8 @@ void TestPicture(const core::PluginModule& plugin, const std::string& path, Find
     }
     if (good[0] && good[1]) {
         std::string difference = FirstPixelDifference(pictures[0], pictures[1]);
-        findings.push_back({"GetPicture file/memory", difference.empty(), difference.empty() ? "Match!" : "Not match!\n" + difference});
+        findings.push_back({"GetPicture file/memory", difference.empty(),
+                            difference.empty() ? "Match!" : "Not match!\n" + difference});
     }
 
     Picture preview = Decode(plugin, fileInput, true);
@@ -235,7 +243,8 @@ void TestPicture(const core::PluginModule& plugin, const std::string& path, Find
     } else {
         std::string problem;
         bool ok = preview.result == susie::kSuccess && Consistent(preview, problem);
-        findings.push_back({"GetPreview", ok, ok ? CodeText(preview.result) : (problem.empty() ? CodeText(preview.result) : problem)});
+        findings.push_back(
+            {"GetPreview", ok, ok ? CodeText(preview.result) : (problem.empty() ? CodeText(preview.result) : problem)});
     }
 }
 

@@ -17,12 +17,12 @@ namespace checks {
 // values are the two bytes in hexadecimal. Number fields give unsigned
 // decimals.
 struct RecordDifference {
-    size_t index = 0;       // the record's index in its table
-    std::string name;       // path and file name of the expected record
-    std::string field;      // "method", "position", ..., "crc"; "record" when the other table has none
-    std::string expected;   // value in the expected record
-    std::string actual;     // value in the record compared with it
-    long offset = -1;       // byte offset within the field, for bytes after its NUL
+    size_t index = 0;      // the record's index in its table
+    std::string name;      // path and file name of the expected record
+    std::string field;     // "method", "position", ..., "crc"; "record" when the other table has none
+    std::string expected;  // value in the expected record
+    std::string actual;    // value in the record compared with it
+    long offset = -1;      // byte offset within the field, for bytes after its NUL
 };
 
 // Null when all 428 bytes agree.
@@ -41,7 +41,6 @@ std::optional<RecordDifference> CompareTables(const susie::FileEntryRecord* expe
 
 // The difference on lines of their own: index and name, the field (and
 // offset), then both values under the labels given.
-std::string DescribeDifference(const RecordDifference& difference, const char* expectedLabel,
-                               const char* actualLabel);
+std::string DescribeDifference(const RecordDifference& difference, const char* expectedLabel, const char* actualLabel);
 
 }  // namespace checks

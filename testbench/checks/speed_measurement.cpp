@@ -84,8 +84,8 @@ std::string PictureReport(const std::string& pluginPath, const PictureTiming& ti
 
 std::string ArchiveReport(const std::string& pluginPath, const ArchiveTiming& timing) {
     return "Plug-in\t: " + pluginPath + "\nType\t: 00AM\n\nFileCount\t: " + std::to_string(timing.fileCount) +
-           "\nGetArcInfo() : " + FormatSeconds(timing.archiveSeconds) + " [sec.]\nGetFile()\t: " +
-           FormatSeconds(timing.fileSeconds) + " [sec.]";
+           "\nGetArcInfo() : " + FormatSeconds(timing.archiveSeconds) +
+           " [sec.]\nGetFile()\t: " + FormatSeconds(timing.fileSeconds) + " [sec.]";
 }
 
 }  // namespace checks

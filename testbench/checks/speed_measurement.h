@@ -13,8 +13,8 @@
 namespace checks {
 
 struct PictureTiming {
-    uint32_t count = 0;     // repetitions asked for
-    uint32_t done = 0;      // repetitions that succeeded before a failure
+    uint32_t count = 0;            // repetitions asked for
+    uint32_t done = 0;             // repetitions that succeeded before a failure
     int result = susie::kSuccess;  // the failing repetition's code
     double seconds = 0;
 };
@@ -26,7 +26,7 @@ PictureTiming MeasurePicture(const core::PluginModule& plugin, const PluginInput
 struct ArchiveTiming {
     bool gotTable = false;  // false: nothing else was measured
     int tableResult = susie::kSuccess;
-    uint32_t fileCount = 0;  // records extracted without error
+    uint32_t fileCount = 0;        // records extracted without error
     int result = susie::kSuccess;  // the failing GetFile's code
     double archiveSeconds = 0;
     double fileSeconds = 0;

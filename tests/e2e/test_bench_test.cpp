@@ -201,7 +201,8 @@ TEST_F(E2ETestBench, FileInformationForAFolderRowOrNoSelectionAsksTheShell) {
 
     AddOurZipPlugin();
     StartWith(zip, "shell.zip", false);
-    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::RemoteListView(main.Control(program::kList)).SelectedRows().empty(); }));
+    EXPECT_TRUE(
+        e2e::WaitUntil([&] { return e2e::RemoteListView(main.Control(program::kList)).SelectedRows().empty(); }));
     EXPECT_NE(BoxAfter(kFileInfoCommand, "エラー"), "(no box)");
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
@@ -231,8 +232,9 @@ TEST_F(E2ETestBench, ComparisonsSayMatchOnOurZipPluginAndNameTheFirstDifferenceE
     EXPECT_EQ(BoxAfter(kMemoryInputArchiveInfo, "GetArchiveInfo", "not-match-box"),
               "Not match!\n#1 sub\\odd.txt\nfilename +8 (after NUL)\nエントリ一覧: 0x00\nメモリ入力: 0x21");
     EXPECT_EQ(BoxAfter(kFileInputFileInfo, "GetFileInfo"), "Match!");
-    EXPECT_EQ(BoxAfter(kMemoryInputFileInfo, "GetFileInfo"),
-              "Not match!\n#1 sub\\odd.txt\nfilename +8 (after NUL)\nエントリ一覧: 0x00\nGetFileInfo (メモリ入力): 0x21");
+    EXPECT_EQ(
+        BoxAfter(kMemoryInputFileInfo, "GetFileInfo"),
+        "Not match!\n#1 sub\\odd.txt\nfilename +8 (after NUL)\nエントリ一覧: 0x00\nGetFileInfo (メモリ入力): 0x21");
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 
     // In a folder listing they do nothing.
@@ -296,7 +298,8 @@ TEST_F(E2ETestBench, SpeedReportWithCountZeroAndWithAFailureInRepetitionFive) {
     StartWith(work.Path(), work.Path(), true);
     SelectRow("p.fx");
     std::string report = BoxAfter(kSpeedCommand, "計測結果 - " + (work / "p.fx"));
-    EXPECT_TRUE(std::regex_match(report, std::regex("Plug-in\t: .*fx_image\\.spi\nType\t: 00IN\n\nCount\t: 0\nTime\t: " + kTime)))
+    EXPECT_TRUE(std::regex_match(
+        report, std::regex("Plug-in\t: .*fx_image\\.spi\nType\t: 00IN\n\nCount\t: 0\nTime\t: " + kTime)))
         << report;
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 
@@ -308,7 +311,8 @@ TEST_F(E2ETestBench, SpeedReportWithCountZeroAndWithAFailureInRepetitionFive) {
     ASSERT_TRUE(main.PostCommand(kSpeedCommand));
     EXPECT_EQ(NextBox("データが壊れている"), "計測に失敗");
     report = NextBox("計測結果 - " + (work / "p.fx"), "speed-report");
-    EXPECT_TRUE(std::regex_match(report, std::regex("Plug-in\t: .*fx_image_fails_fifth\\.spi\nType\t: 00IN\n\nCount\t: 100\nTime\t: " + kTime)))
+    EXPECT_TRUE(std::regex_match(
+        report, std::regex("Plug-in\t: .*fx_image_fails_fifth\\.spi\nType\t: 00IN\n\nCount\t: 100\nTime\t: " + kTime)))
         << report;
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }

@@ -37,7 +37,8 @@ struct Case {
 
 TEST(RecordComparison, NamesTheFirstDifferingFieldWithBothValues) {
     const Case cases[] = {
-        {"a number, unsigned", [](FileEntryRecord& r) { r.filesize = 3000000000u; }, "filesize", "100", "3000000000", -1},
+        {"a number, unsigned", [](FileEntryRecord& r) { r.filesize = 3000000000u; }, "filesize", "100", "3000000000",
+         -1},
         {"the first of two fields in layout order",
          [](FileEntryRecord& r) {
              r.crc = 1;

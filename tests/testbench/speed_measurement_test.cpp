@@ -51,7 +51,8 @@ TEST(SpeedMeasurement, PictureReportWithCountZeroAndWithAFailureInRepetitionFive
     EXPECT_EQ(none.done, 0u);
     EXPECT_LT(none.seconds, 0.1);
     const std::string report = checks::PictureReport("C:\\p\\fx.spi", none);
-    EXPECT_TRUE(std::regex_match(report, std::regex("Plug-in\t: C:\\\\p\\\\fx\\.spi\nType\t: 00IN\n\nCount\t: 0\nTime\t: " + kTime)))
+    EXPECT_TRUE(std::regex_match(
+        report, std::regex("Plug-in\t: C:\\\\p\\\\fx\\.spi\nType\t: 00IN\n\nCount\t: 0\nTime\t: " + kTime)))
         << report;
 
     core::PluginModule failing = Loaded("fx_image_fails_fifth.spi");
@@ -64,7 +65,8 @@ TEST(SpeedMeasurement, PictureReportWithCountZeroAndWithAFailureInRepetitionFive
 TEST(SpeedMeasurement, ArchiveReportCountsTheEntriesBeforeAFailure) {
     testing_support::TempFolder folder;
     const std::string path = folder.Write(
-        "a.fx", testing_support::FixtureArchive({{"one.txt", "1"}, {"two.txt", "22"}, {"fail.txt", "x"}, {"four.txt", "4"}}));
+        "a.fx",
+        testing_support::FixtureArchive({{"one.txt", "1"}, {"two.txt", "22"}, {"fail.txt", "x"}, {"four.txt", "4"}}));
     core::PluginModule archive = Loaded("fx_archive_faulty.spi");
     checks::ArchiveTiming timing = checks::MeasureArchive(archive, {path.c_str(), 0, 0});
     ASSERT_TRUE(timing.gotTable);
