@@ -1,3 +1,4 @@
+// The reasons the GetFile tests give in their failure list.
 #include "getfile_failure_reason.h"
 
 #include "entry_modes.h"

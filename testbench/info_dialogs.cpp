@@ -1,3 +1,4 @@
+// Dialogs 204 and 205: filled once, closed by OK or Esc.
 #include "info_dialogs.h"
 
 #include <cstring>

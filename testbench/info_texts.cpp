@@ -1,3 +1,4 @@
+// The information dialogs' field texts.
 #include "info_texts.h"
 
 #include <cstdio>

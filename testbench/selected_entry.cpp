@@ -1,3 +1,4 @@
+// The row, the archive plug-in, the record and the entry in memory, for the commands.
 #include "selected_entry.h"
 
 #include <algorithm>
@@ -42,19 +43,19 @@ bool FolderRowPath(CPropList& page, int row, std::string& path) {
 }
 
 EntryMemory::~EntryMemory() {
-    if (bytes_) LocalUnlock(block_.get());
+    if (m_bytes) LocalUnlock(m_block.get());
 }
 
 int EntryMemory::Fetch(const core::PluginModule& plugin, const char* archive, const susie::FileEntryRecord& record) {
     HLOCAL received = nullptr;
     int result = plugin.GetFile(archive, static_cast<long>(record.position), reinterpret_cast<char*>(&received),
                                 susie::kOutputMemory, core::SkipProgress, 0);
-    block_.reset(received);
+    m_block.reset(received);
     if (result != susie::kSuccess) return result;
     if (!received) return susie::kMemoryError;
-    bytes_ = static_cast<const char*>(LocalLock(block_.get()));
-    if (!bytes_) return susie::kMemoryError;
-    size_ = static_cast<uint32_t>(std::min<size_t>(record.filesize, LocalSize(block_.get())));
+    m_bytes = static_cast<const char*>(LocalLock(m_block.get()));
+    if (!m_bytes) return susie::kMemoryError;
+    m_size = static_cast<uint32_t>(std::min<size_t>(record.filesize, LocalSize(m_block.get())));
     return susie::kSuccess;
 }
 

@@ -51,15 +51,15 @@ public:
     // its code when it gave no block (5 when the block cannot be locked).
     int Fetch(const core::PluginModule& plugin, const char* archive, const susie::FileEntryRecord& record);
 
-    const char* Bytes() const { return bytes_; }
+    const char* Bytes() const { return m_bytes; }
     // The record's size, but never more than the block holds: a plug-in
     // whose block is shorter than it claims is not read past its end.
-    uint32_t Size() const { return size_; }
+    uint32_t Size() const { return m_size; }
 
 private:
-    base::UniqueLocal block_;
-    const char* bytes_ = nullptr;
-    uint32_t size_ = 0;
+    base::UniqueLocal m_block;
+    const char* m_bytes = nullptr;
+    uint32_t m_size = 0;
 };
 
 // The plug-in for the entry's memory, by memory with the name (padded to

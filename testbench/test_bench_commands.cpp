@@ -1,3 +1,4 @@
+// The commands plugged into the list page, and the four GetFile tests.
 #include "test_bench_commands.h"
 
 #include "getfile_failure_reason.h"

@@ -1,3 +1,4 @@
+// UTF-8 and JSON strings for the checker's output.
 #include "json_text.h"
 
 #include <windows.h>

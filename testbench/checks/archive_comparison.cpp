@@ -1,3 +1,4 @@
+// GetArchiveInfo and GetFileInfo judged against the records of the other input mode.
 #include "archive_comparison.h"
 
 #include <cstring>

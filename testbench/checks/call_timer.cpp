@@ -1,3 +1,4 @@
+// The performance counter around the timed plug-in calls.
 #include "call_timer.h"
 
 namespace checks {

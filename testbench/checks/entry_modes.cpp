@@ -1,3 +1,4 @@
+// An entry through GetFile in each of the four modes, and the bytes judged.
 #include "entry_modes.h"
 
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// GetPluginInfo read with guard bytes after each buffer.
 #include "plugin_info_check.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The checker's "test": every call on one file, both modes, with the host's checks.
 #include "plugin_test.h"
 
 #include <cstring>

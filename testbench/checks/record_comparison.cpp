@@ -1,3 +1,4 @@
+// Records compared field by field in layout order, the first difference named.
 #include "record_comparison.h"
 
 #include <cstdio>

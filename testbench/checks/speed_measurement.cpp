@@ -1,3 +1,4 @@
+// The timed loops of the speed measurement and the report texts.
 #include "speed_measurement.h"
 
 #include <cmath>
