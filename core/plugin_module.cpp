@@ -193,18 +193,20 @@ std::string PluginModule::InfoText(int infono, int size) const {
 
 FARPROC PluginModule::FindExport(const char* name) const { return local_ ? local_->FindExport(name) : nullptr; }
 
-bool PluginModule::HasConfigurationDlg() const {
+bool PluginModule::HasExport(const char* name) const {
     if (!IsLoaded()) return false;
     Running running(callsRunning_);
-    if (local_) return local_->FindExport(susie::kExportConfigurationDlg) != nullptr;
+    if (local_) return local_->FindExport(name) != nullptr;
     HostRequest request;
     request.kind = Request::kHasExport;
-    request.text = susie::kExportConfigurationDlg;
+    request.text = name;
     request.function = "GetProcAddress";
     bool found = false;
     HostCall(request, 0, [&](const hostlink::ControlBlock& c, const char*) { found = c.result != 0; });
     return found;
 }
+
+bool PluginModule::HasConfigurationDlg() const { return HasExport(susie::kExportConfigurationDlg); }
 
 int PluginModule::ConfigurationDlg(HWND parent, int fnc) const {
     if (!IsLoaded()) return susie::kNotImplemented;

@@ -49,6 +49,8 @@ public:
     // size bytes whatever count the plug-in claims; empty for no such item.
     std::string InfoText(int infono, int size) const;
 
+    // Whether the loaded plug-in exports name, wherever it runs.
+    bool HasExport(const char* name) const;
     bool HasConfigurationDlg() const;
     int ConfigurationDlg(HWND parent, int fnc) const;
 

@@ -130,8 +130,10 @@ std::string RecordName(const susie::FileEntryRecord& record) {
 EntryWriter::EntryWriter(const ArchiveSource& source, FailureList& failures, std::string namePrefix)
     : source_(source), failures_(failures), namePrefix_(std::move(namePrefix)) {}
 
-bool EntryWriter::Fail(const susie::FileEntryRecord& record) {
-    failures_.Add(namePrefix_ + RecordName(record));
+bool EntryWriter::Fail(const susie::FileEntryRecord& record, const char* reason) {
+    std::string name = namePrefix_ + RecordName(record);
+    if (source_.explain) name += " (" + (reason ? std::string(reason) : source_.explain(source_, record)) + ")";
+    failures_.Add(name);
     return true;
 }
 
@@ -140,7 +142,7 @@ bool EntryWriter::Prepare(const susie::FileEntryRecord& record, const std::strin
     keepGoing = true;
     std::string_view path = core::FieldText(record.path);
     if (JoinEntryPath(base, path, core::FieldText(record.filename), destination) != JoinResult::kJoined) {
-        Fail(record);
+        Fail(record, "出力先に置けない名前");
         return false;
     }
     std::string folder = FolderOf(destination);

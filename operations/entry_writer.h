@@ -20,6 +20,12 @@
 
 namespace operations {
 
+struct ArchiveSource;
+
+// Says why an entry failed, for the failure list; the test bench hands one
+// in so that a plug-in author learns more than the entry's name.
+using FailureExplainer = std::string (*)(const ArchiveSource& source, const susie::FileEntryRecord& record);
+
 // Where GetFile reads an archive from: the file by name (position as the
 // offset) or, with kInputMemory in mode, the memory image.
 struct ArchiveSource {
@@ -27,6 +33,7 @@ struct ArchiveSource {
     std::string path;
     unsigned mode = susie::kOutputMemory;  // the GetFile flag word
     const MappedFile* image = nullptr;     // for kInputMemory
+    FailureExplainer explain = nullptr;    // when set, failures are listed with their reasons
 };
 
 // An entry's bytes as the plug-in returned them, bounded by the block.
@@ -98,7 +105,9 @@ private:
     // (then *keepGoing says whether the run may go on).
     bool Prepare(const susie::FileEntryRecord& record, const std::string& base, std::string& destination,
                  bool& keepGoing);
-    bool Fail(const susie::FileEntryRecord& record);
+    // Lists the record; with an explainer, with the reason (given, or the
+    // explainer's).
+    bool Fail(const susie::FileEntryRecord& record, const char* reason = nullptr);
     // A write failed with error: is it one after which nothing can be
     // written to base any more?
     bool CheckWritable(DWORD error, const std::string& base);

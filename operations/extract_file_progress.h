@@ -6,6 +6,7 @@
 //   CPropList::CExtractFileProgress(&page, susie::kOutputMemory).Execute();
 #pragma once
 
+#include "entry_writer.h"
 #include "progress_operation.h"
 #include "prop_list.h"
 #include "selected_rows.h"
@@ -14,7 +15,8 @@ class CPropList::CExtractFileProgress : public CProgressOperation {
 public:
     // User-interface thread: takes the selection as it stands (row order),
     // and in folder view the selected items' full paths.
-    CExtractFileProgress(CPropList* owner, unsigned mode);
+    // explain: when set, the failure list gives each entry's reason.
+    CExtractFileProgress(CPropList* owner, unsigned mode, operations::FailureExplainer explain = nullptr);
 
     // Whether there is anything to do: a selected row (whose full path
     // could be had, in folder view).
@@ -27,5 +29,6 @@ protected:
     unsigned m_mode;
 
 private:
+    operations::FailureExplainer m_explain;
     operations::SelectedRows m_rows;
 };

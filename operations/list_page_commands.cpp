@@ -9,8 +9,8 @@
 
 namespace operations {
 
-void RunExtraction(CPropList& page, unsigned mode) {
-    CPropList::CExtractFileProgress operation(&page, mode);
+void RunExtraction(CPropList& page, unsigned mode, FailureExplainer explain) {
+    CPropList::CExtractFileProgress operation(&page, mode, explain);
     if (operation.HasWork()) operation.Execute();
 }
 

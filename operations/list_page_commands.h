@@ -3,6 +3,7 @@
 // rows out.
 #pragma once
 
+#include "entry_writer.h"
 #include "prop_list.h"
 
 namespace operations {
@@ -11,8 +12,9 @@ void InstallListPageCommands(CPropList& page);
 
 // "展開(&E)" with a GetFile flag word (susie::kInputMemory,
 // susie::kOutputMemory): nothing without a selected row. The test bench's
-// four GetFile commands call it with their flag words, in archive view only.
-void RunExtraction(CPropList& page, unsigned mode);
+// four GetFile commands call it with their flag words, in archive view only;
+// explain, when set, makes the failure list give each entry's reason.
+void RunExtraction(CPropList& page, unsigned mode, FailureExplainer explain = nullptr);
 
 // "画像に変換(&C)": nothing without a selected row; ends the process, after
 // saying why, when the codec library is not bound.

@@ -27,7 +27,7 @@ void ShowStop(HWND owner, const std::string& text) {
 }  // namespace
 
 void ExtractSelectedEntries(core::AppContext& context, const std::vector<size_t>& indices, unsigned mode,
-                            HWND owner, Progress& progress) {
+                            HWND owner, Progress& progress, FailureExplainer explain) {
     if (indices.empty() || !context.EntryTable()) return;
     std::string base;
     OutputFolderResult folder = SelectedEntryOutputFolder(context, true, base);
@@ -58,6 +58,7 @@ void ExtractSelectedEntries(core::AppContext& context, const std::vector<size_t>
     source.path = context.CurrentPath();
     source.mode = mode;
     source.image = &image;
+    source.explain = explain;
     FailureList failures;
     EntryWriter writer(source, failures);
     for (size_t index : indices) {

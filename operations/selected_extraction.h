@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app_context.h"
+#include "entry_writer.h"
 #include "progress.h"
 
 namespace operations {
@@ -21,8 +22,9 @@ inline constexpr char kExtractComplaint[] = "展開できない";
 // fetched with the GetFile flag word mode (kInputMemory: the archive as a
 // memory image; kOutputMemory: the bytes come back in memory and are
 // written here, otherwise the plug-in writes the file).
+// explain: when set, each failure is listed with its reason.
 void ExtractSelectedEntries(core::AppContext& context, const std::vector<size_t>& indices, unsigned mode,
-                            HWND owner, Progress& progress);
+                            HWND owner, Progress& progress, FailureExplainer explain = nullptr);
 
 // Folder view: every one of these files that an archive plug-in accepts is
 // extracted whole; the others go on the failure list.

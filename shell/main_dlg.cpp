@@ -5,6 +5,7 @@
 #include "help_command.h"
 #include "image_view_windows.h"
 #include "list_page_commands.h"
+#include "test_bench_commands.h"
 #include "message_box.h"
 #include "registry_clear.h"
 #include "resource.h"
@@ -17,6 +18,7 @@ CMainDlg::CMainDlg()
     AddPage(m_listPage);
     AddPage(m_configPage);
     operations::InstallListPageCommands(m_listPage);
+    testbench::InstallTestBenchCommands(m_listPage);
 }
 
 CMainDlg::~CMainDlg() { LeaveMessageLoop(); }

@@ -1,0 +1,19 @@
+// Output of the checker: code page 932 texts as UTF-8, and JSON strings.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace checker {
+
+// A code page 932 text (as plug-ins and the program hold them) as UTF-8;
+// bytes that are no character come out as U+FFFD.
+std::string Utf8(std::string_view cp932);
+
+// A JSON string literal, quotes included, of a code page 932 text.
+std::string JsonString(std::string_view cp932);
+
+// Writes UTF-8 bytes to standard output as they are.
+void Print(const std::string& utf8);
+
+}  // namespace checker

@@ -1,0 +1,206 @@
+// An entry through GetFile in each of the four modes, and the bytes judged.
+#include "entry_modes.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "mbcs.h"
+#include "result_message.h"
+#include "skip_progress.h"
+#include "unique_handle.h"
+
+namespace checks {
+namespace {
+
+struct Mode {
+    unsigned flag;
+    const char* name;
+};
+constexpr Mode kModes[] = {
+    {susie::kOutputMemory, "file input to memory"},
+    {0, "file input to file"},
+    {susie::kInputMemory | susie::kOutputMemory, "memory input to memory"},
+    {susie::kInputMemory, "memory input to file"},
+};
+
+std::string ReadWholeFile(const std::string& path, bool& ok) {
+    ok = false;
+    base::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return {};
+    DWORD high = 0, size = GetFileSize(file.get(), &high);
+    if (size == INVALID_FILE_SIZE || high != 0) return {};
+    std::string bytes(size, '\0');
+    DWORD read = 0;
+    ok = size == 0 || (ReadFile(file.get(), bytes.data(), size, &read, nullptr) && read == size);
+    return bytes;
+}
+
+// A fresh folder of our own for the plug-in to write into.
+std::string MakeScratchFolder() {
+    char temp[MAX_PATH];
+    if (!GetTempPathA(sizeof temp, temp)) return {};
+    for (unsigned i = 0; i < 1000; ++i) {
+        char folder[MAX_PATH];
+        std::snprintf(folder, sizeof folder, "%stwcheck%lu-%u", temp, GetCurrentProcessId(), i);
+        if (CreateDirectoryA(folder, nullptr)) return folder;
+    }
+    return {};
+}
+
+// Calls visit for every file below folder, then, with remove, deletes the
+// files and folders as it leaves them.
+template <typename Visit>
+void WalkTree(const std::string& folder, bool remove, Visit visit) {
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = data.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string path = folder + "\\" + name;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                WalkTree(path, remove, visit);
+            } else {
+                visit(path);
+                if (remove) DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(find, &data));
+        FindClose(find);
+    }
+    if (remove) RemoveDirectoryA(folder.c_str());
+}
+
+char HexDigit(unsigned v) { return "0123456789abcdef"[v & 15]; }
+
+std::string Hex32(uint32_t v) {
+    std::string text = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) text += HexDigit(v >> shift);
+    return text;
+}
+
+}  // namespace
+
+EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inputs,
+                      const susie::FileEntryRecord& record, unsigned flag) {
+    EntryFetch out;
+    const bool memoryInput = flag & susie::kInputMemory;
+    if (memoryInput && !inputs.image) {
+        out.problem = EntryFetch::kNoImage;
+        return out;
+    }
+    if (memoryInput && record.position > inputs.imageSize) {
+        out.problem = EntryFetch::kPositionPastEnd;
+        return out;
+    }
+    const char* source = memoryInput ? inputs.image + record.position : inputs.path.c_str();
+    const long length =
+        memoryInput ? static_cast<long>(inputs.imageSize - record.position) : static_cast<long>(record.position);
+    if (flag & susie::kOutputMemory) {
+        HLOCAL received = nullptr;
+        out.result = plugin.GetFile(source, length, reinterpret_cast<char*>(&received), flag, core::SkipProgress, 0);
+        base::UniqueLocal block(received);
+        if (out.result != susie::kSuccess) {
+            out.problem = EntryFetch::kCallFailed;
+            return out;
+        }
+        if (!received) {
+            out.problem = EntryFetch::kNoBlock;
+            return out;
+        }
+        const size_t blockSize = LocalSize(block.get());
+        base::LocalLock<const char> bytes(block.get());
+        if (!bytes && blockSize) {
+            out.problem = EntryFetch::kUnlockable;
+            return out;
+        }
+        if (blockSize < record.filesize) {
+            out.problem = EntryFetch::kBlockTooSmall;
+            out.count = blockSize;
+            return out;
+        }
+        out.bytes.assign(bytes.get() ? bytes.get() : "", record.filesize);
+        return out;
+    }
+    const std::string folder = MakeScratchFolder();
+    if (folder.empty()) {
+        out.problem = EntryFetch::kNoScratchFolder;
+        return out;
+    }
+    std::vector<char> dest(folder.begin(), folder.end());
+    dest.push_back('\\');
+    dest.resize(MAX_PATH, '\0');
+    out.result = plugin.GetFile(source, length, dest.data(), flag, core::SkipProgress, 0);
+    std::vector<std::string> files;
+    WalkTree(folder, false, [&](const std::string& path) { files.push_back(path); });
+    if (out.result != susie::kSuccess) {
+        out.problem = EntryFetch::kCallFailed;
+    } else if (files.size() != 1) {
+        out.problem = EntryFetch::kNotOneFile;
+        out.count = files.size();
+    } else {
+        bool read = false;
+        out.bytes = ReadWholeFile(files[0], read);
+        if (!read) out.problem = EntryFetch::kUnreadable;
+    }
+    WalkTree(folder, true, [](const std::string&) {});
+    return out;
+}
+
+std::string ProblemText(const EntryFetch& fetch, const susie::FileEntryRecord& record) {
+    switch (fetch.problem) {
+        case EntryFetch::kNone: return "";
+        case EntryFetch::kCallFailed: return std::to_string(fetch.result) + " " + core::ResultText(fetch.result);
+        case EntryFetch::kNoBlock: return "success, but no block";
+        case EntryFetch::kUnlockable: return "the block cannot be locked";
+        case EntryFetch::kBlockTooSmall:
+            return "block of " + std::to_string(fetch.count) + " bytes, smaller than the record's " +
+                   std::to_string(record.filesize);
+        case EntryFetch::kNotOneFile: return std::to_string(fetch.count) + " files written instead of one";
+        case EntryFetch::kUnreadable: return "the written file cannot be read";
+        case EntryFetch::kNoImage: return "the archive could not be mapped";
+        case EntryFetch::kPositionPastEnd: return "position past the end of the archive";
+        case EntryFetch::kNoScratchFolder: return "no scratch folder";
+    }
+    return "";
+}
+
+uint32_t Crc32(const std::string& bytes) {
+    return static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+bool CheckEntryModes(const core::PluginModule& plugin, const ArchiveInputs& inputs,
+                     const susie::FileEntryRecord& record, Findings& findings) {
+    const std::string name = RecordName(record);
+    const size_t before = findings.size();
+    auto fail = [&](const std::string& detail) { findings.push_back({"GetFile " + name, false, detail}); };
+    EntryFetch first;
+    const char* firstMode = nullptr;
+    for (const Mode& mode : kModes) {
+        EntryFetch fetched = FetchEntry(plugin, inputs, record, mode.flag);
+        if (!fetched.Ok()) {
+            fail(std::string(mode.name) + ": " + ProblemText(fetched, record));
+            continue;
+        }
+        if (fetched.bytes.size() != record.filesize) {
+            fail(std::string(mode.name) + ": " + std::to_string(fetched.bytes.size()) + " bytes, the record says " +
+                 std::to_string(record.filesize));
+        } else if (Crc32(fetched.bytes) != record.crc) {
+            fail(std::string(mode.name) + ": CRC " + Hex32(Crc32(fetched.bytes)) + ", the record says " +
+                 Hex32(record.crc));
+        }
+        if (!firstMode) {
+            first = std::move(fetched);
+            firstMode = mode.name;
+        } else if (fetched.bytes != first.bytes) {
+            size_t at = 0;
+            while (at < fetched.bytes.size() && at < first.bytes.size() && fetched.bytes[at] == first.bytes[at]) ++at;
+            fail(std::string(mode.name) + " differs from " + firstMode + " at byte " + std::to_string(at));
+        }
+    }
+    return findings.size() == before;
+}
+
+}  // namespace checks

@@ -1,0 +1,60 @@
+// One entry fetched by GetFile in each of its four modes (file or memory
+// input, memory or file output), the bytes compared across the modes and
+// with the record's size and CRC-32.
+#pragma once
+
+#include <string>
+
+#include "archive_comparison.h"
+#include "finding.h"
+#include "plugin_module.h"
+#include "susie_plugin.h"
+
+namespace checks {
+
+// The archive both ways: its path, and its memory image (may be empty when
+// the file could not be mapped; the memory modes then fail).
+struct ArchiveInputs {
+    std::string path;
+    const char* image = nullptr;
+    uint32_t imageSize = 0;
+};
+
+// One GetFile of an entry in one mode (the GetFile flag word), memory
+// output read within the block, file output into a scratch folder of our
+// own that is removed again.
+struct EntryFetch {
+    enum Problem {
+        kNone,
+        kCallFailed,       // result says how
+        kNoBlock,          // success, but no block
+        kUnlockable,       // the block cannot be locked
+        kBlockTooSmall,    // count: the block's size
+        kNotOneFile,       // count: the files the plug-in wrote
+        kUnreadable,       // the file it wrote cannot be read
+        kNoImage,          // memory input without a memory image
+        kPositionPastEnd,  // memory input: the record's position lies past the image
+        kNoScratchFolder,
+    };
+    Problem problem = kNone;
+    int result = susie::kSuccess;
+    size_t count = 0;
+    std::string bytes;  // the entry's bytes, when there is no problem
+    bool Ok() const { return problem == kNone; }
+};
+
+EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inputs,
+                      const susie::FileEntryRecord& record, unsigned flag);
+
+// The problem in words, for the console checker.
+std::string ProblemText(const EntryFetch& fetch, const susie::FileEntryRecord& record);
+
+// Adds to findings what disagrees for this record; true when all four
+// modes gave the same bytes, of the record's size and CRC.
+bool CheckEntryModes(const core::PluginModule& plugin, const ArchiveInputs& inputs,
+                     const susie::FileEntryRecord& record, Findings& findings);
+
+// CRC-32 as ZIP and the Susie records use it.
+uint32_t Crc32(const std::string& bytes);
+
+}  // namespace checks

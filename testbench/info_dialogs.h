@@ -1,0 +1,39 @@
+// The two information dialogs of the test bench: a plug-in's GetFileInfo
+// record (dialog 204) and its GetPictureInfo record (dialog 205), field by
+// field. Both hold pointers to the caller's records, valid while they run.
+//
+//   CFileInfoDlg(&record).DoModal();
+//   CPictInfoDlg(&info, name).DoModal();
+#pragma once
+
+#include "dialog_impl.h"
+#include "resource.h"
+#include "susie_plugin.h"
+
+class CFileInfoDlg : public tk::CDialogImpl<CFileInfoDlg> {
+public:
+    enum { IDD = IDD_FILE_INFO };
+    explicit CFileInfoDlg(const susie::FileEntryRecord* record) : m_record(record) {}
+    static tk::MessageMap<CFileInfoDlg> GetMessageMap();
+
+private:
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, bool&);
+    void OnClose(WORD, WORD id, HWND);
+
+    const susie::FileEntryRecord* m_record;
+};
+
+class CPictInfoDlg : public tk::CDialogImpl<CPictInfoDlg> {
+public:
+    enum { IDD = IDD_PICTURE_INFO };
+    CPictInfoDlg(const susie::PictureInfoRecord* record, const char* name) : m_record(record), m_name(name) {}
+    static tk::MessageMap<CPictInfoDlg> GetMessageMap();
+
+private:
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, bool&);
+    void OnShowText(WORD, WORD, HWND);
+    void OnClose(WORD, WORD id, HWND);
+
+    const susie::PictureInfoRecord* m_record;
+    const char* m_name;
+};

@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""tarnwick-check.exe as a plug-in author runs it: under Wine from a shell.
+
+Usage: tarnwick_check_test.py WINE_RUN TARNWICK_CHECK_EXE BIN_FOLDER
+
+Each case runs the program on our ZIP plug-in, pixlode.dll or a fixture
+plug-in and checks its exit status, what it reports, and that --json gives
+one valid JSON document.
+"""
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+WINE_RUN, CHECK, BIN = sys.argv[1:4]
+FIXTURES = os.path.join(BIN, "fixtures")
+
+# Archive options of the fixture format (fixture_format.h).
+UNTERMINATED_NAMES = 0x2
+TRUE_CRC = 0x80
+
+
+def fixture_archive(entries, options=TRUE_CRC):
+    data = b"FXARC\0" + struct.pack("<II", len(entries), options)
+    for name, payload in entries:
+        data += name.encode("cp932").ljust(64, b"\0") + struct.pack("<II", len(payload), 0) + payload
+    return data
+
+
+def bmp(width, height):
+    stride = (width * 3 + 3) & ~3
+    rows = b"".join(
+        bytes(b for x in range(width) for b in (x * 40 % 256, y * 60 % 256, 200)) + b"\0" * (stride - width * 3)
+        for y in range(height))
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54) + header + rows
+
+
+class TarnwickCheck(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="twcheck")
+
+    def write(self, name, data):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def run_check(self, *args):
+        done = subprocess.run([WINE_RUN, CHECK, *args], capture_output=True, timeout=60)
+        return done.returncode, done.stdout.decode("utf-8")
+
+    def run_json(self, *args):
+        status, out = self.run_check(*args, "--json")
+        return status, json.loads(out)
+
+    def findings(self, document):
+        return {f["check"]: f for file in document["files"] for f in file["findings"]}
+
+    def failed(self, document):
+        return [f for file in document["files"] for f in file["findings"] if not f["ok"]]
+
+    # ---- info ----
+
+    def test_info_names_type_items_and_exports(self):
+        status, out = self.run_check("info", os.path.join(BIN, "axzip.spi"))
+        self.assertEqual(status, 0, out)
+        self.assertIn("Type    : 00AM", out)
+        self.assertIn("ZIP ファイル", out)
+        self.assertIn("Missing : GetPictureInfo GetPicture GetPreview ConfigurationDlg", out)
+        status, doc = self.run_json("info", os.path.join(FIXTURES, "fx_image_nopreview.spi"))
+        self.assertEqual(status, 0)
+        self.assertEqual(doc["type"], "00IN")
+        self.assertEqual(doc["info"], ["00IN", "Tarnwick fixture plug-in", "*.fx", "Fixture files"])
+        self.assertFalse(doc["exports"]["GetPreview"])
+        self.assertTrue(doc["exports"]["GetPicture"])
+
+    def test_info_texts_without_their_nul_are_reported(self):
+        status, out = self.run_check("info", os.path.join(FIXTURES, "fx_bad_info.spi"))
+        self.assertEqual(status, 1, out)
+        self.assertIn("FAIL  GetPluginInfo(0): no NUL within its buffer of 8 bytes", out)
+        status, doc = self.run_json("info", os.path.join(FIXTURES, "fx_bad_info.spi"))
+        self.assertEqual(status, 1)
+        self.assertFalse(doc["ok"])
+        self.assertIn({"check": "GetPluginInfo(2)", "ok": False, "detail": "no NUL within its buffer of 64 bytes"},
+                      doc["findings"])
+
+    def test_wrong_input_is_a_usage_error_with_a_message(self):
+        not_a_plugin = self.write("not-a-plugin.spi", b"MZ nothing")
+        cases = [
+            (("info", not_a_plugin), "is no Susie plug-in"),
+            (("info", os.path.join(FIXTURES, "fx_other_type.spi")), "is no Susie plug-in"),
+            (("info", os.path.join(self.folder, "missing.spi")), "cannot read the plug-in"),
+            (("test", os.path.join(BIN, "axzip.spi"), os.path.join(self.folder, "missing.zip")), "cannot read"),
+            (("bench", os.path.join(BIN, "axzip.spi"), "a", "b"), "bench takes one file"),
+            (("bench", os.path.join(BIN, "axzip.spi"), "a", "--count", "-1"), "--count needs a number"),
+            (("frob",), "unknown command frob"),
+            ((), "no command"),
+        ]
+        for args, message in cases:
+            status, out = self.run_check(*args)
+            self.assertEqual(status, 2, args)
+            self.assertIn(message, out, args)
+            status, doc = self.run_json(*args)
+            self.assertEqual(status, 2, args)
+            self.assertFalse(doc["ok"])
+            self.assertIn(message, doc["error"])
+
+    # ---- test ----
+
+    def test_our_zip_plugin_agrees_everywhere(self):
+        path = os.path.join(self.folder, "good.zip")
+        with zipfile.ZipFile(path, "w") as z:
+            z.writestr("readme.txt", "hello " * 500, compress_type=zipfile.ZIP_DEFLATED)
+            z.writestr("docs/note.txt", "note")
+            z.writestr("表/能.txt", "trail bytes")
+        status, doc = self.run_json("test", os.path.join(BIN, "axzip.spi"), path)
+        self.assertEqual(status, 0, self.failed(doc))
+        self.assertTrue(doc["ok"])
+        f = self.findings(doc)
+        for check in ("IsSupported", "GetArchiveInfo file/memory", "GetFileInfo file input",
+                      "GetFileInfo memory input", "GetFile four modes"):
+            self.assertTrue(f[check]["ok"], check)
+        self.assertEqual(f["GetFile four modes"]["detail"], "3 of 3 entries agree in all four modes")
+
+    def test_pixlode_agrees_on_a_bitmap(self):
+        path = self.write("p.bmp", bmp(5, 3))
+        status, doc = self.run_json("test", os.path.join(BIN, "pixlode.dll"), path)
+        self.assertEqual(status, 0, self.failed(doc))
+        f = self.findings(doc)
+        self.assertEqual(f["GetPicture file/memory"]["detail"], "Match!")
+        self.assertEqual(f["GetPictureInfo file/memory"]["detail"], "Match!")
+
+    def test_modes_that_disagree_are_each_reported(self):
+        path = self.write("differ.fx", fixture_archive([("plain.txt", b"plain"), ("sub\\odd.txt", b"odd bytes"),
+                                                        ("crc.bin", b"c")]))
+        status, doc = self.run_json("test", os.path.join(FIXTURES, "fx_archive_modes_differ.spi"), path)
+        self.assertEqual(status, 1)
+        self.assertFalse(doc["ok"])
+        f = self.findings(doc)
+        self.assertEqual(f["GetArchiveInfo file/memory"]["detail"],
+                         "Not match!\n#1 sub\\odd.txt\nfilename +8 (after NUL)\nfile input table: 0x00\n"
+                         "memory input: 0x21")
+        self.assertTrue(f["GetFileInfo file input"]["ok"])
+        self.assertFalse(f["GetFileInfo memory input"]["ok"])
+        odd = [x["detail"] for x in self.failed(doc) if x["check"] == "GetFile sub\\odd.txt"]
+        self.assertIn("memory input to memory differs from file input to memory at byte 8", odd)
+        self.assertTrue(any(d.startswith("memory input to memory: CRC 0x") for d in odd), odd)
+        self.assertEqual(f["GetFile four modes"]["detail"], "2 of 3 entries agree in all four modes")
+
+    def test_blocks_smaller_than_claimed_and_unterminated_names_are_reported(self):
+        path = self.write("short.fx", fixture_archive([("ok.txt", b"fine"), ("short.bin", b"x" * 100)]))
+        status, doc = self.run_json("test", os.path.join(FIXTURES, "fx_archive_faulty.spi"), path)
+        self.assertEqual(status, 1)
+        details = [f["detail"] for f in self.failed(doc)]
+        self.assertIn("file input to memory: block of 50 bytes, smaller than the record's 100", details)
+
+        path = self.write("names.fx", fixture_archive([("a.txt", b"a")], TRUE_CRC | UNTERMINATED_NAMES))
+        status, out = self.run_check("test", os.path.join(FIXTURES, "fx_archive.spi"), path)
+        self.assertEqual(status, 1)
+        self.assertIn("FAIL  record #0\n      path has no NUL within its field", out)
+
+    def test_a_plugin_whose_modes_agree_passes_and_crcs_are_checked(self):
+        entries = [("one.txt", b"1"), ("sub\\two.txt", b"22")]
+        status, doc = self.run_json("test", os.path.join(FIXTURES, "fx_archive_fileinfo.spi"),
+                                    self.write("good.fx", fixture_archive(entries)))
+        self.assertEqual(status, 0, self.failed(doc))
+        # Without true CRCs the records' CRCs are wrong in every mode.
+        status, doc = self.run_json("test", os.path.join(FIXTURES, "fx_archive_fileinfo.spi"),
+                                    self.write("badcrc.fx", fixture_archive(entries, 0)))
+        self.assertEqual(status, 1)
+        self.assertTrue(any("CRC 0x" in f["detail"] for f in self.failed(doc)))
+
+    def test_pictures_that_differ_between_modes_or_overstate_their_rows_are_reported(self):
+        plugin = os.path.join(FIXTURES, "fx_image_faulty.spi")
+        small = self.write("small.fx", b"FXIMG\0" + struct.pack("<HH", 2, 2) + b"\x10" * 12)
+        status, doc = self.run_json("test", plugin, small)
+        self.assertEqual(status, 1)
+        f = self.findings(doc)
+        self.assertTrue(f["GetPicture file input"]["ok"])
+        self.assertEqual(f["GetPicture file/memory"]["detail"], "Not match!\npixel (0, row 0) differs")
+
+        wide = self.write("wide.fx", b"FXIMG\0" + struct.pack("<HH", 3, 2) + b"\x10" * 18)
+        status, doc = self.run_json("test", plugin, wide)
+        self.assertEqual(status, 1)
+        f = self.findings(doc)
+        self.assertEqual(f["GetPicture file input"]["detail"],
+                         "the header asks for more than its blocks hold, or is none GDI takes")
+        self.assertNotIn("GetPicture file/memory", f)  # nothing to compare pixel by pixel
+
+    # ---- bench ----
+
+    def test_bench_gives_the_figures(self):
+        picture = self.write("p.fx", b"FXIMG\0" + struct.pack("<HH", 2, 2) + b"\x10" * 12)
+        status, out = self.run_check("bench", os.path.join(FIXTURES, "fx_image.spi"), picture, "--count", "0")
+        self.assertEqual(status, 0, out)
+        self.assertRegex(out, r"^Plug-in\t: .*fx_image\.spi\nType\t: 00IN\n\nCount\t: 0\nTime\t: \d+\.\d{3} \[sec\.\]\n$")
+        status, doc = self.run_json("bench", os.path.join(FIXTURES, "fx_image_fails_fifth.spi"), picture,
+                                    "--count", "10")
+        self.assertEqual(status, 1)
+        self.assertEqual((doc["count"], doc["done"], doc["result"]), (10, 4, 3))
+        archive = self.write("bench.fx", fixture_archive([("a", b"a"), ("b", b"b")]))
+        status, doc = self.run_json("bench", os.path.join(FIXTURES, "fx_archive.spi"), archive)
+        self.assertEqual(status, 0)
+        self.assertEqual(doc["fileCount"], 2)
+        self.assertGreaterEqual(doc["getFileSeconds"], 0)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
