@@ -3,10 +3,10 @@
 #include "com_session.h"
 #include "dib_layout.h"
 #include "format_signature.h"
+#include "resolution.h"
 #include "unique_handle.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -368,19 +368,9 @@ HRESULT CopyRows(const OpenedPicture& picture, uint8_t* rows) {
     return S_OK;
 }
 
-LONG PelsPerMeter(double dpi) {
-    if (!(dpi > 0) || dpi > 1e6) return 0;
-    return static_cast<LONG>(std::lround(dpi / 0.0254));
-}
-
-uint16_t DensityOf(double dpi) {
-    if (!(dpi > 0)) return 0;
-    return static_cast<uint16_t>(std::min(std::lround(dpi), 65535l));
-}
-
 }  // namespace
 
-int ReadPictureInfo(const uint8_t* data, size_t size, susie::PictureInfoRecord& info) {
+int ReadPictureInfoWithWic(const uint8_t* data, size_t size, susie::PictureInfoRecord& info) {
     OpenedPicture picture;
     if (const int result = picture.Open(data, size); result != susie::kSuccess) return result;
     double dpiX = 0, dpiY = 0;
@@ -395,7 +385,7 @@ int ReadPictureInfo(const uint8_t* data, size_t size, susie::PictureInfoRecord& 
     return susie::kSuccess;
 }
 
-int DecodePicture(const uint8_t* data, size_t size, HLOCAL& infoHandle, HLOCAL& bitsHandle) {
+int DecodePictureWithWic(const uint8_t* data, size_t size, HLOCAL& infoHandle, HLOCAL& bitsHandle) {
     OpenedPicture picture;
     if (const int result = picture.Open(data, size); result != susie::kSuccess) return result;
     const OutputPlan& plan = picture.plan();
