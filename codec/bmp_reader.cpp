@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace pixlode {
 namespace {
@@ -89,16 +88,6 @@ void ReadResolution(const BmpHeader& h, DirectBmp& plan) {
     }
 }
 
-void ReverseRows(uint8_t* rows, size_t count, size_t stride, std::vector<uint8_t>& spare) {
-    for (size_t top = 0, bottom = count - 1; top < bottom; ++top, --bottom) {
-        uint8_t* a = rows + top * stride;
-        uint8_t* b = rows + bottom * stride;
-        std::memcpy(spare.data(), a, stride);
-        std::memcpy(a, b, stride);
-        std::memcpy(b, spare.data(), stride);
-    }
-}
-
 // The file's rows into rows (stride * height bytes), bottom-up. present is
 // how many pixel bytes the file holds (at least all but the last row's
 // padding); the rest is zeroed.
@@ -118,7 +107,6 @@ int ReadRows(PictureInput& input, const BmpHeader& h, uint64_t present, uint8_t*
     // takes in the DIB, then turned round there, while it is still in the
     // cache.
     const size_t rowsPerRun = std::max<size_t>(1, (256u << 10) / stride);
-    std::vector<uint8_t> spare(stride);
     for (size_t first = 0; first < height;) {
         const size_t count = std::min(rowsPerRun, height - first);
         uint8_t* run = rows + (height - first - count) * stride;
@@ -129,7 +117,7 @@ int ReadRows(PictureInput& input, const BmpHeader& h, uint64_t present, uint8_t*
             result != susie::kSuccess)
             return result;
         std::memset(run + have, 0, want - have);
-        ReverseRows(run, count, stride, spare);
+        ReverseRows(run, count, stride);
         first += count;
     }
     return susie::kSuccess;

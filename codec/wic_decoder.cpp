@@ -357,14 +357,7 @@ HRESULT CopyRows(const OpenedPicture& picture, uint8_t* rows) {
     const HRESULT hr = picture.source()->CopyPixels(nullptr, static_cast<UINT>(stride),
                                                     static_cast<UINT>(picture.imageSize()), rows);
     if (FAILED(hr)) return hr;
-    std::vector<uint8_t> spare(stride);
-    for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        uint8_t* a = rows + static_cast<size_t>(top) * stride;
-        uint8_t* b = rows + static_cast<size_t>(bottom) * stride;
-        std::memcpy(spare.data(), a, stride);
-        std::memcpy(a, b, stride);
-        std::memcpy(b, spare.data(), stride);
-    }
+    ReverseRows(rows, static_cast<size_t>(height), stride);
     return S_OK;
 }
 
