@@ -14,11 +14,13 @@ constexpr size_t kPageBytes = 4096;
 
 // Under Wine a read into pages the process has not touched yet takes twice
 // as long as touching them first and reading then (the kernel's copy does
-// not fault them in as cheaply): a fresh block for a whole picture is
-// touched a page at a time before the read lands in it.
+// not fault them in as cheaply): the pages a read lands in are touched
+// first, one byte each.
 void TouchPages(void* out, size_t count) {
+    if (count == 0) return;
     auto* p = static_cast<volatile uint8_t*>(out);
     for (size_t i = 0; i < count; i += kPageBytes) p[i] = 0;
+    p[count - 1] = 0;  // the last page, where out does not start at a page
 }
 
 }  // namespace
@@ -62,6 +64,7 @@ int PictureInput::ReadFileAt(uint64_t offset, void* out, size_t count, size_t& d
     LARGE_INTEGER start = {};
     start.QuadPart = static_cast<LONGLONG>(fileOffset_ + offset);
     if (!SetFilePointerEx(file_.get(), start, nullptr, FILE_BEGIN)) return susie::kReadError;
+    TouchPages(out, count);
     auto* p = static_cast<uint8_t*>(out);
     while (done < count) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(count - done, 64u << 20));
@@ -79,7 +82,6 @@ int PictureInput::Read(uint64_t offset, void* out, size_t count) {
         std::memcpy(out, whole_ + offset, count);
         return susie::kSuccess;
     }
-    TouchPages(out, count);
     size_t done = 0;
     if (const int result = ReadFileAt(offset, out, count, done); result != susie::kSuccess)
         return result;
