@@ -4,6 +4,8 @@
 
 #include <bit>
 #include <climits>
+#include <cstring>
+#include <vector>
 
 namespace pixlode {
 namespace {
@@ -35,6 +37,18 @@ size_t DibStride(int32_t width, int bitCount) {
     if (width <= 0 || width > kMaxDimension || bitCount <= 0 || bitCount > 32) return 0;
     const uint64_t bits = static_cast<uint64_t>(width) * static_cast<uint64_t>(bitCount);
     return static_cast<size_t>(((bits + 31) / 32) * 4);
+}
+
+void ReverseRows(uint8_t* rows, size_t count, size_t stride) {
+    if (count < 2) return;
+    std::vector<uint8_t> spare(stride);
+    for (size_t top = 0, bottom = count - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = rows + top * stride;
+        uint8_t* b = rows + bottom * stride;
+        std::memcpy(spare.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, spare.data(), stride);
+    }
 }
 
 int ParseDib(const BITMAPINFO* info, DibLayout& layout) {

@@ -59,6 +59,9 @@ struct DibLayout {
 // the numbers are out of range.
 size_t DibStride(int32_t width, int bitCount);
 
+// Turns count rows of stride bytes upside down in place.
+void ReverseRows(uint8_t* rows, size_t count, size_t stride);
+
 // Checks the header and fills layout. 0 on success, otherwise a SusieResult
 // (kUnsupportedFormat for anything we cannot take).
 int ParseDib(const BITMAPINFO* info, DibLayout& layout);

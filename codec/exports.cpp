@@ -3,11 +3,11 @@
 #include "call_guard.h"
 #include "codec_object.h"
 #include "config_dialog.h"
+#include "picture_decoder.h"
 #include "picture_input.h"
 #include "plugin_info.h"
 #include "supported_header.h"
 #include "susie_plugin.h"
-#include "wic_decoder.h"
 #include "format_signature.h"
 
 #include <type_traits>
@@ -38,9 +38,9 @@ PIXLODE_EXPORT int __stdcall GetPictureInfo(LPCSTR buf, long len, unsigned flag,
     return GuardedCall([&] {
         if (!lpInfo) return static_cast<int>(susie::kMemoryError);
         pixlode::PictureInput input;
-        if (const int result = input.Load(buf, len, flag); result != susie::kSuccess)
+        if (const int result = input.Open(buf, len, flag); result != susie::kSuccess)
             return result;
-        return pixlode::ReadPictureInfo(input.data(), input.size(), *lpInfo);
+        return pixlode::ReadPictureInfo(input, *lpInfo);
     });
 }
 
@@ -54,10 +54,10 @@ PIXLODE_EXPORT int __stdcall GetPicture(LPCSTR buf, long len, unsigned flag, HLO
         // The host may stop before and after the one long step.
         if (progress && progress(0, 1, data) != 0) return static_cast<int>(susie::kAborted);
         pixlode::PictureInput input;
-        if (const int result = input.Load(buf, len, flag); result != susie::kSuccess)
+        if (const int result = input.Open(buf, len, flag); result != susie::kSuccess)
             return result;
         HLOCAL info = nullptr, bits = nullptr;
-        if (const int result = pixlode::DecodePicture(input.data(), input.size(), info, bits);
+        if (const int result = pixlode::DecodePicture(input, info, bits);
             result != susie::kSuccess)
             return result;
         if (progress && progress(1, 1, data) != 0) {

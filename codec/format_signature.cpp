@@ -1,6 +1,7 @@
 #include "format_signature.h"
 
-#include "dib_layout.h"
+#include "bmp_header.h"
+#include "byte_order.h"
 #include "susie_plugin.h"
 
 #include <cstring>
@@ -9,17 +10,6 @@ namespace pixlode {
 namespace {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-uint32_t Be32(const uint8_t* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
-}
 
 // "BM" alone starts many a text; the info header behind it must look real.
 bool LooksLikeBmp(const uint8_t* data, size_t size) {
@@ -90,35 +80,14 @@ int CheckJpeg(const uint8_t* data, size_t size) {
     return susie::kBrokenData;
 }
 
-// Uncompressed BMP: the header's rows must all be there (the padding of
-// the very last row may be missing; some writers leave it out).
+// The headers must fit in the file, and an uncompressed picture's rows too;
+// compressed pixel data is checked by its decoder as it goes.
 int CheckBmp(const uint8_t* data, size_t size) {
-    if (size < 26) return susie::kBrokenData;
-    const uint32_t offBits = Le32(data + 10);
-    const uint32_t headerSize = Le32(data + 14);
-    if (headerSize > size - 14 || offBits > size) return susie::kBrokenData;
-    int64_t width = 0, height = 0;
-    uint32_t bitCount = 0, compression = 0;
-    if (headerSize == 12) {
-        width = Le16(data + 18);
-        height = Le16(data + 20);
-        bitCount = Le16(data + 24);
-    } else {
-        if (size < 34) return susie::kBrokenData;
-        width = static_cast<int32_t>(Le32(data + 18));
-        height = static_cast<int32_t>(Le32(data + 22));
-        bitCount = Le16(data + 28);
-        compression = Le32(data + 30);
-    }
-    if (height < 0) height = -height;
-    if (width <= 0 || height == 0 || width > kMaxDimension || height > kMaxDimension)
-        return susie::kBrokenData;
-    if (compression != BI_RGB && compression != BI_BITFIELDS)
-        return offBits < size ? susie::kSuccess : susie::kBrokenData;  // RLE: decoder checks
-    const uint64_t stride = ((static_cast<uint64_t>(width) * bitCount + 31) / 32) * 4;
-    const uint64_t lastRow = (static_cast<uint64_t>(width) * bitCount + 7) / 8;
-    const uint64_t needed = offBits + stride * static_cast<uint64_t>(height - 1) + lastRow;
-    return needed <= size ? susie::kSuccess : susie::kBrokenData;
+    BmpHeader header;
+    if (const int result = ReadBmpHeader(data, size, size, header); result != susie::kSuccess)
+        return result;
+    if (!header.Uncompressed() && header.pixelOffset >= size) return susie::kBrokenData;
+    return susie::kSuccess;
 }
 
 }  // namespace

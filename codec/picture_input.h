@@ -1,7 +1,11 @@
 // The bytes of a picture as GetPictureInfo and GetPicture are given them:
 // a file name and the offset where the picture starts (flag bit 0 clear), or
-// the picture in memory and its size (bit 0 set).
+// the picture in memory and its size (bit 0 set). Opening reads only the
+// head of a file; a decoder then reads the parts it needs where they belong,
+// or has the whole picture loaded.
 #pragma once
+
+#include "unique_handle.h"
 
 #include <windows.h>
 
@@ -13,19 +17,43 @@ namespace pixlode {
 
 class PictureInput {
 public:
-    // 0 on success, otherwise a SusieResult: kReadError when the file cannot
-    // be opened or read or the offset lies past its end.
-    int Load(LPCSTR buf, long len, unsigned flag);
+    // Enough for the headers and colour table of any BMP, and for telling
+    // every format apart.
+    static constexpr size_t kHeadBytes = 2048;
 
-    const uint8_t* data() const { return data_; }
-    size_t size() const { return size_; }
+    // 0 on success, otherwise a SusieResult: kReadError when the file cannot
+    // be opened or read or the offset lies past its end, kUnsupportedFormat
+    // for an empty picture, kNoMemory for one too large to hold.
+    int Open(LPCSTR buf, long len, unsigned flag);
+
+    // The picture's size in bytes, and its first min(size, kHeadBytes).
+    uint64_t size() const { return size_; }
+    const uint8_t* head() const { return head_; }
+    size_t headSize() const { return headSize_; }
+
+    // count bytes from offset (counted from the picture's start) into out:
+    // 0, kReadError when the file cannot be read, kBrokenData when the
+    // bytes lie past the end (or the file shrank meanwhile).
+    int Read(uint64_t offset, void* out, size_t count);
+
+    // The whole picture in memory, for the decoders that need it so: they
+    // then never meet a file that changes under them, and the completeness
+    // check sees its true end. 0 or a SusieResult; then data() and size().
+    int LoadWhole();
+    const uint8_t* data() const { return whole_; }
 
 private:
-    int LoadFile(LPCSTR path, long offset);
+    int OpenFile(LPCSTR path, long offset);
+    int ReadFileAt(uint64_t offset, void* out, size_t count, size_t& done);
 
-    std::unique_ptr<uint8_t[]> owned_;  // file input only; memory input is borrowed
-    const uint8_t* data_ = nullptr;
-    size_t size_ = 0;
+    base::UniqueFile file_;       // file input only
+    uint64_t fileOffset_ = 0;     // where the picture starts in the file
+    std::unique_ptr<uint8_t[]> owned_;  // file input, once loaded whole
+    const uint8_t* whole_ = nullptr;    // memory input is borrowed
+    uint64_t size_ = 0;
+    const uint8_t* head_ = nullptr;
+    size_t headSize_ = 0;
+    uint8_t headBuffer_[kHeadBytes];
 };
 
 }  // namespace pixlode

@@ -3,10 +3,10 @@
 #include "com_session.h"
 #include "dib_layout.h"
 #include "format_signature.h"
+#include "resolution.h"
 #include "unique_handle.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -357,30 +357,13 @@ HRESULT CopyRows(const OpenedPicture& picture, uint8_t* rows) {
     const HRESULT hr = picture.source()->CopyPixels(nullptr, static_cast<UINT>(stride),
                                                     static_cast<UINT>(picture.imageSize()), rows);
     if (FAILED(hr)) return hr;
-    std::vector<uint8_t> spare(stride);
-    for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-        uint8_t* a = rows + static_cast<size_t>(top) * stride;
-        uint8_t* b = rows + static_cast<size_t>(bottom) * stride;
-        std::memcpy(spare.data(), a, stride);
-        std::memcpy(a, b, stride);
-        std::memcpy(b, spare.data(), stride);
-    }
+    ReverseRows(rows, static_cast<size_t>(height), stride);
     return S_OK;
-}
-
-LONG PelsPerMeter(double dpi) {
-    if (!(dpi > 0) || dpi > 1e6) return 0;
-    return static_cast<LONG>(std::lround(dpi / 0.0254));
-}
-
-uint16_t DensityOf(double dpi) {
-    if (!(dpi > 0)) return 0;
-    return static_cast<uint16_t>(std::min(std::lround(dpi), 65535l));
 }
 
 }  // namespace
 
-int ReadPictureInfo(const uint8_t* data, size_t size, susie::PictureInfoRecord& info) {
+int ReadPictureInfoWithWic(const uint8_t* data, size_t size, susie::PictureInfoRecord& info) {
     OpenedPicture picture;
     if (const int result = picture.Open(data, size); result != susie::kSuccess) return result;
     double dpiX = 0, dpiY = 0;
@@ -395,7 +378,7 @@ int ReadPictureInfo(const uint8_t* data, size_t size, susie::PictureInfoRecord& 
     return susie::kSuccess;
 }
 
-int DecodePicture(const uint8_t* data, size_t size, HLOCAL& infoHandle, HLOCAL& bitsHandle) {
+int DecodePictureWithWic(const uint8_t* data, size_t size, HLOCAL& infoHandle, HLOCAL& bitsHandle) {
     OpenedPicture picture;
     if (const int result = picture.Open(data, size); result != susie::kSuccess) return result;
     const OutputPlan& plan = picture.plan();

@@ -1,5 +1,5 @@
-// Decodes a whole picture file held in memory into a device-independent
-// bitmap as an image plug-in returns it: a local-memory BITMAPINFO with its
+// Decodes a whole picture file held in memory through the Windows Imaging
+// Component into a device-independent bitmap as an image plug-in returns it: a local-memory BITMAPINFO with its
 // colour table (or masks), and a local-memory block of bottom-up rows, each
 // padded to 4 bytes.
 //
@@ -20,10 +20,10 @@
 namespace pixlode {
 
 // 0 and the record filled (hInfo null), or a SusieResult.
-int ReadPictureInfo(const uint8_t* data, size_t size, susie::PictureInfoRecord& info);
+int ReadPictureInfoWithWic(const uint8_t* data, size_t size, susie::PictureInfoRecord& info);
 
 // 0 and both handles set (the caller frees them), or a SusieResult and both
 // left untouched.
-int DecodePicture(const uint8_t* data, size_t size, HLOCAL& info, HLOCAL& bits);
+int DecodePictureWithWic(const uint8_t* data, size_t size, HLOCAL& info, HLOCAL& bits);
 
 }  // namespace pixlode

@@ -36,6 +36,10 @@ void PutBe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 void PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
+void PutLe16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
 size_t Find(const std::vector<uint8_t>& b, std::initializer_list<uint8_t> pattern) {
     const auto it = std::search(b.begin(), b.end(), pattern.begin(), pattern.end());
     return static_cast<size_t>(it - b.begin());
@@ -102,6 +106,50 @@ const Damage kDamages[] = {
     {"bmp_height_huge", Format::kBmp, [](auto& b) { PutLe32(b, 22, 0x00FFFFFF); }},
     {"bmp_width_zero", Format::kBmp, [](auto& b) { PutLe32(b, 18, 0); }},
     {"bmp_bit_count_unknown", Format::kBmp, [](auto& b) { b[28] = 3; }},
+    // The BMP below is 64 x 48 at 24 bits: a 40-byte header, rows from byte 54.
+    {"bmp_info_header_cut", Format::kBmp, KeepHead(40)},
+    {"bmp_v5_header_past_end", Format::kBmp,
+     [](auto& b) {
+         PutLe32(b, 14, 124);
+         PutLe32(b, 10, 138);
+         b.resize(120);
+     }},
+    {"bmp_masks_cut", Format::kBmp,
+     [](auto& b) {
+         PutLe32(b, 30, BI_BITFIELDS);
+         b.resize(60);
+     }},
+    {"bmp_height_zero", Format::kBmp, [](auto& b) { PutLe32(b, 22, 0); }},
+    {"bmp_width_negative", Format::kBmp, [](auto& b) { PutLe32(b, 18, static_cast<uint32_t>(-64)); }},
+    {"bmp_height_most_negative", Format::kBmp, [](auto& b) { PutLe32(b, 22, 0x80000000u); }},
+    {"bmp_width_past_limit", Format::kBmp, [](auto& b) { PutLe32(b, 18, 0x00100001); }},
+    // 2^20 rows of 3 * 2^20 bytes: 3 * 2^40 bytes, 0 in 32 bits.
+    {"bmp_rows_past_32_bits", Format::kBmp,
+     [](auto& b) {
+         PutLe32(b, 18, 0x00100000);
+         PutLe32(b, 22, 0x00100000);
+     }},
+    {"bmp_pixels_offset_wraps", Format::kBmp, [](auto& b) { PutLe32(b, 10, 0xFFFFFFFFu); }},
+    {"bmp_top_down_cut", Format::kBmp,
+     [](auto& b) {
+         PutLe32(b, 22, static_cast<uint32_t>(-48));
+         b.resize(b.size() - 200);
+     }},
+    {"bmp_core_header_rows_cut", Format::kBmp,
+     [](auto& b) {
+         PutLe32(b, 14, 12);
+         PutLe16(b, 18, 64);
+         PutLe16(b, 20, 48);
+         PutLe16(b, 22, 1);
+         PutLe16(b, 24, 24);
+         b.resize(b.size() - 300);
+     }},
+    {"bmp_palette_then_rows_cut", Format::kBmp,
+     [](auto& b) {
+         b[28] = 8;
+         PutLe32(b, 10, 54 + 1024);
+         b.resize(1100);
+     }},
 };
 
 class BrokenInput : public testing::TestWithParam<Damage> {};

@@ -1,7 +1,10 @@
 #include "pixlode_host.h"
 
+#include "test_pictures.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace codec_test {
@@ -62,8 +65,12 @@ const Pixlode& Library() {
     return library;
 }
 
+// Memory input sits right before a page that may not be touched, so that
+// a read past the picture's end crashes the test.
 int DecodeMemory(const std::vector<uint8_t>& bytes, DecodedDib& out) {
-    return Decode(reinterpret_cast<LPCSTR>(bytes.data()), static_cast<long>(bytes.size()),
+    const GuardedBlock block(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), block.data());
+    return Decode(reinterpret_cast<LPCSTR>(block.data()), static_cast<long>(block.size()),
                   susie::kInputMemory, out);
 }
 
@@ -72,8 +79,10 @@ int DecodeFile(const std::string& path, long offset, DecodedDib& out) {
 }
 
 int PictureInfoMemory(const std::vector<uint8_t>& bytes, susie::PictureInfoRecord& info) {
-    return Library().getPictureInfo(reinterpret_cast<LPCSTR>(bytes.data()),
-                                    static_cast<long>(bytes.size()), susie::kInputMemory, &info);
+    const GuardedBlock block(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), block.data());
+    return Library().getPictureInfo(reinterpret_cast<LPCSTR>(block.data()),
+                                    static_cast<long>(block.size()), susie::kInputMemory, &info);
 }
 
 int PictureInfoFile(const std::string& path, long offset, susie::PictureInfoRecord& info) {
