@@ -32,7 +32,7 @@ constexpr DWORD kCancelGrace = 1000;
 constexpr uint32_t kLoadsPerHost = 500;
 
 std::atomic<DWORD> g_timeLimit{30000};
-thread_local const volatile bool* t_cancelFlag = nullptr;
+thread_local const std::atomic<bool>* t_cancelFlag = nullptr;
 // A call in progress on this thread: a second one (from a message handled
 // while waiting) would overwrite the first one's request.
 thread_local bool t_inCall = false;
@@ -201,7 +201,7 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
                 heartbeat = control->heartbeat;
                 deadline = now + limit;
             }
-            if (t_cancelFlag && *t_cancelFlag && !cancelDeadline) {
+            if (t_cancelFlag && t_cancelFlag->load() && !cancelDeadline) {
                 InterlockedExchange(&control->abort, 1);
                 cancelDeadline = now + kCancelGrace;
             }
@@ -254,7 +254,7 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
 void SetPluginTimeLimit(DWORD milliseconds) { g_timeLimit = milliseconds ? milliseconds : 1; }
 DWORD PluginTimeLimit() { return g_timeLimit; }
 
-ScopedPluginCancelFlag::ScopedPluginCancelFlag(const volatile bool* flag) : previous_(t_cancelFlag) {
+ScopedPluginCancelFlag::ScopedPluginCancelFlag(const std::atomic<bool>* flag) : previous_(t_cancelFlag) {
     t_cancelFlag = flag;
 }
 ScopedPluginCancelFlag::~ScopedPluginCancelFlag() { t_cancelFlag = previous_; }

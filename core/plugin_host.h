@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -93,13 +95,13 @@ DWORD PluginTimeLimit();
 // has not returned a moment later is ended with its host.
 class ScopedPluginCancelFlag {
 public:
-    explicit ScopedPluginCancelFlag(const volatile bool* flag);
+    explicit ScopedPluginCancelFlag(const std::atomic<bool>* flag);
     ~ScopedPluginCancelFlag();
     ScopedPluginCancelFlag(const ScopedPluginCancelFlag&) = delete;
     ScopedPluginCancelFlag& operator=(const ScopedPluginCancelFlag&) = delete;
 
 private:
-    const volatile bool* previous_;
+    const std::atomic<bool>* previous_;
 };
 
 }  // namespace core

@@ -28,6 +28,8 @@ public:
     void RequestEnd();
 
     bool IsCancelled() const { return m_cancel.load(); }
+    // The flag itself, for plug-in calls that stop when it is set.
+    const std::atomic<bool>* CancelFlag() const { return &m_cancel; }
     int Count() const;
     int Range() const;
 

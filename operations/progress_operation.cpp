@@ -2,6 +2,7 @@
 #include "progress_operation.h"
 
 #include "message_box.h"
+#include "plugin_host.h"
 
 bool CProgressOperation::Execute() {
     HANDLE thread = ::CreateThread(nullptr, 0, &CProgressOperation::ProgressThreadProc, this, 0, nullptr);
@@ -19,6 +20,9 @@ bool CProgressOperation::Step(const char* text, int n) { return m_dialog.Step(te
 DWORD WINAPI CProgressOperation::ProgressThreadProc(void* param) {
     auto* self = static_cast<CProgressOperation*>(param);
     try {
+        // "中止" also stops a plug-in call that is running: one that does
+        // not return soon after is ended with its host.
+        core::ScopedPluginCancelFlag cancel(self->m_dialog.CancelFlag());
         self->Run();
     } catch (...) {
         // Nothing may leave a thread's entry; the work is over either way.

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <atomic>
 #include <thread>
 
 #include "hostile_files.h"
@@ -158,7 +159,7 @@ TEST_F(HostedPlugins, StoppingACallEndsItWithoutAMessageAndThePluginStaysUsable)
     ASSERT_NE(hanging.Load(), 0u);
     const std::string archive = files.Write("a.fxa", hostile_testing::Archive({{"a.txt", "abc"}}));
 
-    volatile bool stop = false;
+    std::atomic<bool> stop{false};
     core::ScopedPluginCancelFlag cancel(&stop);
     std::thread user([&] {
         Sleep(200);
