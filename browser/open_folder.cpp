@@ -8,6 +8,7 @@
 #include <string>
 
 #include "entry_text.h"
+#include "folder_item_icons.h"
 #include "registry_keys.h"
 #include "shell_items.h"
 #include "suspended_drawing.h"
@@ -56,36 +57,32 @@ int CPropList::OpenFolder(const char* pathArgument) {
         m_context->ReleaseEntryTable();
         // From here every row is a folder row whose item data is owned.
         m_rowsAreFolderItems = true;
+        browser::FolderItemIcons looks(folderId.get());
 
         for (int n = 0; items; ++n) {
             ITEMIDLIST* next = nullptr;
             if (items->Next(1, &next, nullptr) != S_OK || !next) break;
             UniqueItemIdList item(next);
 
+            // SFGAO_LINK also tells FolderItemIcons that the icon is the item's own.
             SFGAOF attributes = SFGAO_LINK | SFGAO_SHARE | SFGAO_GHOSTED;
             const ITEMIDLIST* asked = item.get();
             if (FAILED(folder->GetAttributesOf(1, &asked, &attributes))) break;
             char name[260];
             if (!browser::GetDisplayName(folder.get(), item.get(), SHGDN_INFOLDER, name, sizeof name)) break;
 
-            WIN32_FIND_DATAA found = {};
+            WIN32_FIND_DATAW found = {};
             bool haveFindData = SUCCEEDED(
-                SHGetDataFromIDListA(folder.get(), item.get(), SHGDFIL_FINDDATA, &found, sizeof found));
-
-            SHFILEINFOA info = {};
-            UniqueItemIdList absolute(ILCombine(folderId.get(), item.get()));
-            if (absolute) {
-                SHGetFileInfoA(reinterpret_cast<const char*>(absolute.get()), 0, &info, sizeof info,
-                               SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_PIDL | SHGFI_SMALLICON);
-            }
+                SHGetDataFromIDListW(folder.get(), item.get(), SHGDFIL_FINDDATA, &found, sizeof found));
+            const browser::ItemLook& look = looks.Look(item.get(), haveFindData ? &found : nullptr, attributes);
 
             UINT state = RowState(attributes);
-            int row = m_list.InsertItem(n, name, info.iIcon, reinterpret_cast<LPARAM>(item.get()), state,
+            int row = m_list.InsertItem(n, name, look.icon, reinterpret_cast<LPARAM>(item.get()), state,
                                         LVIS_OVERLAYMASK | LVIS_CUT);
             if (row < 0) break;  // the item is not the list's: it is freed here
             item.release();      // the row owns it now
 
-            m_list.SetItemText(row, 2, info.szTypeName);
+            m_list.SetItemText(row, 2, look.typeName.c_str());
             if (haveFindData) {
                 char text[64];
                 if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {

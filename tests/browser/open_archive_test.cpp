@@ -59,13 +59,6 @@ protected:
         GetWindowTextA(window, text, sizeof text);
         return text;
     }
-    int Icon(int row) {
-        LVITEMA item = {};
-        item.mask = LVIF_IMAGE;
-        item.iItem = row;
-        List().SendMessage(LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-        return item.iImage;
-    }
     std::string WorkFile(const std::string& name) { return std::string(Context().WorkFolder()) + name; }
     std::string Open(const std::string& name, const std::vector<Entry>& entries, uint32_t options = 0) {
         std::string path = files.Write(name, FixtureArchive(entries, options));
