@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 
 #include "app_context.h"
 #include "controls.h"
@@ -37,6 +38,16 @@ public:
     void GoBack();
 
     static void FormatSize(char* text, uint32_t low, uint32_t high);
+
+    // The page's operations, built on it in the folders above (operations/).
+    class CExtractFileProgress;
+    class CConvertFileProgress;
+
+    // Commands whose work lives in a folder that builds on this one
+    // (extraction and conversion, the test bench): the program plugs their
+    // handlers in at start. A command without a handler does nothing.
+    using CommandHandler = void (*)(CPropList& page, WORD id);
+    void SetCommandHandler(WORD id, CommandHandler handler) { m_commandHandlers[id] = handler; }
 
     tk::CListViewCtrl& List() { return m_list; }
     core::AppContext* Context() const { return m_context; }
@@ -92,4 +103,6 @@ private:
     // page goes.
     browser::WorkCopies m_nestedArchiveCopies;
     browser::WorkCopies m_handedOnCopies;
+    std::map<WORD, CommandHandler> m_commandHandlers;
+    void RunPluggedCommand(WORD id);
 };

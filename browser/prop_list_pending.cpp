@@ -1,10 +1,16 @@
-// Commands of the list page whose operations are still to come: each one
-// checks nothing and does nothing yet.
+// Commands of the list page whose work lives elsewhere: each runs the
+// handler the program plugged in for it (SetCommandHandler), or does
+// nothing while there is none.
 #include "prop_list.h"
 
+void CPropList::RunPluggedCommand(WORD id) {
+    auto handler = m_commandHandlers.find(id);
+    if (handler != m_commandHandlers.end() && handler->second) handler->second(*this, id);
+}
+
 LRESULT CPropList::OnListBeginDrag(NMHDR*) { return 0; }
-void CPropList::OnExtract(WORD, WORD, HWND) {}
-void CPropList::OnConvert(WORD, WORD, HWND) {}
-void CPropList::OnFileInfo(WORD, WORD, HWND) {}
-void CPropList::OnPluginTest(WORD, WORD, HWND) {}
-void CPropList::OnMeasureSpeed(WORD, WORD, HWND) {}
+void CPropList::OnExtract(WORD, WORD id, HWND) { RunPluggedCommand(id); }
+void CPropList::OnConvert(WORD, WORD id, HWND) { RunPluggedCommand(id); }
+void CPropList::OnFileInfo(WORD, WORD id, HWND) { RunPluggedCommand(id); }
+void CPropList::OnPluginTest(WORD, WORD id, HWND) { RunPluggedCommand(id); }
+void CPropList::OnMeasureSpeed(WORD, WORD id, HWND) { RunPluggedCommand(id); }

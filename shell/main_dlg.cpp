@@ -3,6 +3,7 @@
 #include "about_dlg.h"
 #include "app_module.h"
 #include "image_view_windows.h"
+#include "list_page_commands.h"
 #include "message_box.h"
 #include "registry_clear.h"
 #include "resource.h"
@@ -14,6 +15,7 @@ CMainDlg::CMainDlg()
     // No caption: the list page sets the title.
     AddPage(m_listPage);
     AddPage(m_configPage);
+    operations::InstallListPageCommands(m_listPage);
 }
 
 CMainDlg::~CMainDlg() { LeaveMessageLoop(); }

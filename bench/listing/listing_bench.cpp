@@ -17,44 +17,21 @@
 #include <string>
 
 #include "app_context.h"
+#include "bench_page.h"
 #include "archive_row.h"
 #include "entry_probe.h"
 #include "entry_table.h"
 #include "mbcs.h"
 #include "plugin_selection.h"
 #include "prop_list.h"
-#include "property_sheet.h"
 
 namespace {
 
 constexpr int kRounds = 3;
 
-class BenchSheet : public tk::CPropertySheetImpl<BenchSheet> {
-public:
-    explicit BenchSheet(core::AppContext* context) : page(context) { AddPage(page); }
-    static tk::MessageMap<BenchSheet> GetMessageMap() { return {}; }
-
-    CPropList page;
-};
-
-double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using bench::BenchSheet;
+using bench::Pump;
+using bench::Seconds;
 
 struct Figures {
     double archiveInfo = 1e30;  // seconds, best round

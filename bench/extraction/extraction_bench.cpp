@@ -1,0 +1,162 @@
+// Extracts archives through the real "展開(&E)": each archive is listed in
+// the real list page, every row is selected, and the page's extraction
+// operation runs with its progress dialog and worker thread. Prints the
+// time of each archive, and, measured apart after it, what the plug-in
+// alone takes (GetFile to memory of every entry, bytes dropped; and the
+// same with the archive as a memory image, which shows what opening the
+// archive for every entry costs), what writing the same bytes as the
+// operation writes them takes (new files with the entries' times), and the
+// process's peak working set during the extraction.
+//
+//   extraction_bench.exe OUTPUT_FOLDER ARCHIVE...
+//
+// Run it from a folder whose only plug-in is the archive plug-in: the
+// catalogue is searched in the current directory. Each archive goes to
+// OUTPUT_FOLDER\NAME, which must not exist.
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app_context.h"
+#include "bench_page.h"
+#include "entry_table.h"
+#include "entry_writer.h"
+#include "extract_file_progress.h"
+#include "mapped_file.h"
+#include "mbcs.h"
+#include "path_helpers.h"
+#include "plugin_selection.h"
+#include "prop_list.h"
+#include "safe_file.h"
+
+namespace {
+
+using bench::BenchSheet;
+using bench::Pump;
+using bench::Seconds;
+
+double PeakWorkingSetMiB() {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
+    return static_cast<double>(counters.PeakWorkingSetSize) / (1 << 20);
+}
+
+struct Parts {
+    double plugin = 0;   // GetFile to memory of every entry
+    double pluginFromMemory = -1;  // the same with the archive mapped; -1: it cannot be mapped
+    double writing = 0;  // the same bytes written as the operation writes them
+    uint64_t bytes = 0;
+};
+
+// The two parts of the work, measured apart, on the open archive.
+Parts MeasureParts(core::AppContext& context, const std::string& scratch) {
+    Parts parts;
+    core::PluginModule* plugin = core::SelectForFile(context.catalogue, context.CurrentPath(), 0);
+    if (!plugin) return parts;
+    core::EntryTableView records(context.EntryTable());
+    operations::ArchiveSource source;
+    source.plugin = plugin;
+    source.path = context.CurrentPath();
+    std::vector<char> buffer;
+    double start = Seconds();
+    for (size_t i = 0; i < records.Count(); ++i) {
+        operations::FetchedEntry entry;
+        if (operations::FetchToMemory(source, records[i], entry)) parts.bytes += entry.size;
+    }
+    parts.plugin = Seconds() - start;
+
+    // The same with the archive as a memory image: what opening the file
+    // for every entry costs the plug-in.
+    operations::MappedFile image;
+    if (image.OpenImage(context.CurrentPath())) {
+        source.mode = susie::kOutputMemory | susie::kInputMemory;
+        source.image = &image;
+        start = Seconds();
+        for (size_t i = 0; i < records.Count(); ++i) {
+            operations::FetchedEntry entry;
+            operations::FetchToMemory(source, records[i], entry);
+        }
+        parts.pluginFromMemory = Seconds() - start;
+    }
+
+    CreateDirectoryA(scratch.c_str(), nullptr);
+    std::string last;
+    start = Seconds();
+    for (size_t i = 0; i < records.Count(); ++i) {
+        const susie::FileEntryRecord& record = records[i];
+        if (buffer.size() < record.filesize) buffer.resize(record.filesize);
+        std::string path;
+        if (operations::JoinEntryPath(scratch + "\\", core::FieldText(record.path), core::FieldText(record.filename),
+                                      path) != operations::JoinResult::kJoined)
+            continue;
+        std::string folder = path.substr(0, core::GetFileNamePart(path.c_str()) - path.c_str());
+        if (folder != last) operations::CreateFolderTree(folder, true), last = folder;
+        operations::WriteReplacing(path, buffer.data(), record.filesize, record.timestamp);
+    }
+    parts.writing = Seconds() - start;
+    return parts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: extraction_bench OUTPUT_FOLDER ARCHIVE...\n");
+        return 2;
+    }
+    OleInitialize(nullptr);
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+
+    core::AppContext context;
+    context.OutPathType = 2;
+    context.createArchiveFolder = false;
+    BenchSheet sheet(&context);
+    if (!sheet.Create(nullptr)) {
+        std::fprintf(stderr, "the sheet could not be made\n");
+        return 1;
+    }
+    sheet.ShowWindow(SW_SHOW);
+    Pump();
+
+    const std::string output = argv[1];
+    int failures = 0;
+    for (int a = 2; a < argc; ++a) {
+        const char* path = argv[a];
+        std::string name = core::GetFileNamePart(path);
+        operations::RemoveExtension(name);
+        if (sheet.page.OpenArchive(path, 0, nullptr) != 0) {
+            std::printf("%s: could not be listed\n", path);
+            ++failures;
+            continue;
+        }
+        Pump();
+        for (int i = 0, n = sheet.page.List().GetItemCount(); i < n; ++i)
+            sheet.page.List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+        context.OutPath = output + "\\" + name;
+
+        double start = Seconds();
+        CPropList::CExtractFileProgress(&sheet.page, susie::kOutputMemory).Execute();
+        double total = Seconds() - start;
+        double peak = PeakWorkingSetMiB();
+
+        Parts parts = MeasureParts(context, output + "\\" + name + "-parts");
+        char fromMemory[48] = "archive too large to map";
+        if (parts.pluginFromMemory >= 0) std::snprintf(fromMemory, sizeof fromMemory, "%.2f s from memory", parts.pluginFromMemory);
+        std::printf("%-10s %6d entries %7.1f MB  extract %7.2f s  (%6.1f MB/s)  plug-in %6.2f s (%s)"
+                    "  writing %6.2f s  peak working set %6.1f MB\n",
+                    name.c_str(), sheet.page.List().GetItemCount(), static_cast<double>(parts.bytes) / 1e6, total,
+                    static_cast<double>(parts.bytes) / 1e6 / total, parts.plugin, fromMemory, parts.writing, peak);
+        std::fflush(stdout);
+    }
+    sheet.DestroyWindow();
+    Pump();
+    OleUninitialize();
+    return failures ? 1 : 0;
+}

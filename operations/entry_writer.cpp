@@ -1,0 +1,217 @@
+// One archive entry out through its plug-in and onto disk, with every
+// name, size and write checked (see the header).
+#include "entry_writer.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "file_times.h"
+#include "mbcs.h"
+#include "path_helpers.h"
+#include "safe_file.h"
+#include "skip_progress.h"
+
+namespace operations {
+namespace {
+
+int CallGetFile(const ArchiveSource& source, const susie::FileEntryRecord& record, char* dest, unsigned flag) {
+    if (flag & susie::kInputMemory) {
+        if (!source.image || !source.image->Data() || record.position >= source.image->Length()) {
+            return susie::kReadError;
+        }
+        return source.plugin->GetFile(source.image->Data() + record.position,
+                                      static_cast<long>(source.image->Length() - record.position), dest, flag,
+                                      core::SkipProgress, 0);
+    }
+    return source.plugin->GetFile(source.path.c_str(), static_cast<long>(record.position), dest, flag,
+                                  core::SkipProgress, 0);
+}
+
+// The folder part of a path, with its final "\".
+std::string FolderOf(const std::string& path) {
+    const char* name = core::GetFileNamePart(path.c_str());
+    return path.substr(0, static_cast<size_t>(name - path.c_str()));
+}
+
+void RemoveFolderTree(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    base::UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &found));
+    if (find) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string path = folder + "\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveFolderTree(path);
+            } else {
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(find.get(), &found));
+    }
+    find.reset();
+    RemoveDirectoryA(folder.c_str());
+}
+
+// A new, empty folder of our own in parent (which ends with "\").
+bool CreateScratchFolder(const std::string& parent, std::string& folder, DWORD& error) {
+    static LONG next = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[48];
+        std::snprintf(name, sizeof name, "~tw%lx-%lx.dir", GetCurrentProcessId(),
+                      static_cast<unsigned long>(InterlockedIncrement(&next)));
+        folder = parent + name;
+        if (folder.size() + 2 > kLongestPath) {
+            error = ERROR_FILENAME_EXCED_RANGE;
+            return false;
+        }
+        if (CreateDirectoryA(folder.c_str(), nullptr)) return true;
+        error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
+}
+
+// The one file that a plug-in wrote into folder: the first one found,
+// also below a sub-folder (a plug-in may recreate the entry's own path).
+bool FindWrittenFile(const std::string& folder, std::string& path) {
+    WIN32_FIND_DATAA found;
+    base::UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &found));
+    if (!find) return false;
+    std::vector<std::string> folders;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            path = folder + "\\" + name;
+            return true;
+        }
+        folders.push_back(folder + "\\" + name);
+    } while (FindNextFileA(find.get(), &found));
+    for (const std::string& below : folders) {
+        if (FindWrittenFile(below, path)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry) {
+    HLOCAL block = nullptr;
+    entry.result = CallGetFile(source, record, reinterpret_cast<char*>(&block), source.mode | susie::kOutputMemory);
+    entry.block.reset(block);
+    if (entry.result != susie::kSuccess) return false;
+    if (!block) {
+        entry.result = susie::kMemoryError;
+        return false;
+    }
+    // The record's size is the plug-in's claim; the block is what it gave.
+    if (LocalSize(block) < record.filesize) {
+        entry.result = susie::kBrokenData;
+        entry.blockTooSmall = true;
+        return false;
+    }
+    entry.bytes = static_cast<const char*>(LocalLock(block));
+    if (!entry.bytes) {
+        entry.result = susie::kMemoryError;
+        return false;
+    }
+    entry.size = record.filesize;
+    return true;
+}
+
+std::string RecordName(const susie::FileEntryRecord& record) {
+    return std::string(core::FieldText(record.path)) + std::string(core::FieldText(record.filename));
+}
+
+EntryWriter::EntryWriter(const ArchiveSource& source, FailureList& failures, std::string namePrefix)
+    : source_(source), failures_(failures), namePrefix_(std::move(namePrefix)) {}
+
+bool EntryWriter::Fail(const susie::FileEntryRecord& record) {
+    failures_.Add(namePrefix_ + RecordName(record));
+    return true;
+}
+
+bool EntryWriter::Extract(const susie::FileEntryRecord& record, const std::string& base) {
+    std::string_view path = core::FieldText(record.path);
+    std::string destination;
+    if (JoinEntryPath(base, path, core::FieldText(record.filename), destination) != JoinResult::kJoined) {
+        return Fail(record);
+    }
+    std::string folder = FolderOf(destination);
+    bool folderRecord = core::FieldText(record.filename).empty();  // an archive's folder: made, nothing written
+    if ((folder != base || folderRecord) && !CreateFolderTree(folder, true)) {
+        DWORD error = GetLastError();
+        Fail(record);
+        return CheckWritable(error, base);
+    }
+    if (folderRecord) return true;
+    DWORD error = 0;
+    bool written = (source_.mode & susie::kOutputMemory) ? WriteFromMemory(record, destination, error)
+                                                         : WriteThroughFolder(record, destination, false, error);
+    if (written) return true;
+    Fail(record);
+    return CheckWritable(error, base);
+}
+
+bool EntryWriter::WriteFromMemory(const susie::FileEntryRecord& record, const std::string& destination,
+                                  DWORD& error) {
+    FetchedEntry entry;
+    if (!FetchToMemory(source_, record, entry)) {
+        if (!entry.blockTooSmall && record.filesize > kLargestEntryInMemory) {
+            entry.block.reset();
+            return WriteThroughFolder(record, destination, true, error);
+        }
+        return false;
+    }
+    ReplacingFile out;
+    if (out.Create(destination) && out.Write(entry.bytes, entry.size) && out.SetTimes(record.timestamp) &&
+        out.Commit()) {
+        return true;
+    }
+    error = out.Error();
+    return false;
+}
+
+// The plug-in writes the entry into a fresh folder of ours beside the
+// destination, under whatever name it likes; the file is then moved to the
+// checked destination, over an existing file only once it is complete.
+bool EntryWriter::WriteThroughFolder(const susie::FileEntryRecord& record, const std::string& destination,
+                                     bool setTimes, DWORD& error) {
+    std::string scratch;
+    if (!CreateScratchFolder(FolderOf(destination), scratch, error)) return false;
+    char dest[MAX_PATH];
+    std::snprintf(dest, sizeof dest, "%s\\", scratch.c_str());
+    int result = CallGetFile(source_, record, dest, source_.mode & ~susie::kOutputMemory);
+    std::string written;
+    bool ok = result == susie::kSuccess && FindWrittenFile(scratch, written);
+    if (ok && setTimes && record.timestamp != 0) {
+        base::UniqueFile file(CreateFileA(written.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+        if (file) SetFileTimesFromTimestamp(file.get(), record.timestamp);
+    }
+    if (ok && !MoveFileExA(written.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        error = GetLastError();
+        ok = false;
+    }
+    RemoveFolderTree(scratch);
+    return ok;
+}
+
+bool EntryWriter::CheckWritable(DWORD error, const std::string& base) {
+    if (IsDiskFull(error)) {
+        stopText_ = "ディスクの空き容量が足りません。ここで中止します。\n" + base;
+        return false;
+    }
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) {
+        // Denied below the output folder only, or the folder itself?
+        ReplacingFile probe;
+        if (!probe.Create(base + "probe")) {
+            stopText_ = "出力先フォルダに書き込めません。ここで中止します。\n" + base;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace operations

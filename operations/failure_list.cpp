@@ -1,0 +1,47 @@
+// The names that failed in a run, and the box that shows them.
+#include "failure_list.h"
+
+#include <cstdio>
+
+#include "message_box.h"
+
+namespace operations {
+
+void FailureList::Add(std::string_view name) {
+    std::lock_guard<std::mutex> hold(lock_);
+    names_.emplace_back(name);
+}
+
+bool FailureList::Empty() const { return Count() == 0; }
+
+size_t FailureList::Count() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return names_.size();
+}
+
+std::vector<std::string> FailureList::Names() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return names_;
+}
+
+std::string FailureList::Text() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::string text;
+    for (size_t i = 0; i < names_.size() && i < kShownNames; ++i) {
+        text += names_[i];
+        text += '\n';
+    }
+    if (names_.size() > kShownNames) {
+        char rest[48];
+        std::snprintf(rest, sizeof rest, "ほか %u 件\n", static_cast<unsigned>(names_.size() - kShownNames));
+        text += rest;
+    }
+    return text;
+}
+
+void FailureList::Show(HWND owner, const char* caption) const {
+    if (Empty()) return;
+    core::ShowMessageBox(owner, Text().c_str(), caption, MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace operations

@@ -1,0 +1,224 @@
+// Extracting selected entries and selected archive files, without the
+// dialog: every GetFile mode, the output folder by the settings, and the
+// archive plug-in's outside input (names that try to leave the output
+// folder, blocks smaller than the record says, a failing GetFile, entries
+// too large for memory) handled without writing anywhere else.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app_context.h"
+#include "file_tree.h"
+#include "fixture_archive.h"
+#include "plugin_selection.h"
+#include "read_only_folder.h"
+#include "small_disk.h"
+#include "registry_keys.h"
+#include "selected_extraction.h"
+#include "susie_plugin.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::FileExists;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+
+using Entry = testing_support::FixtureEntry;
+using testing_support::FixtureArchive;
+
+std::vector<std::string> Tree(const std::string& folder) { return testing_support::FilesBelow(folder); }
+
+// Counts items like the dialog; stops after `stopAfter` of them.
+struct RecordingProgress : operations::Progress {
+    bool Step(const char* text, int n) override {
+        if (n != kCountItem) return true;
+        if (stopAfter >= 0 && static_cast<int>(items.size()) >= stopAfter) return false;
+        items.push_back(text ? text : "");
+        return true;
+    }
+    std::vector<std::string> items;
+    int stopAfter = -1;
+};
+
+class ExtractionTest : public ::testing::Test {
+protected:
+    // A context whose only archive plug-in is `plugin`.
+    void Start(const std::string& plugin) {
+        plugins.AddFixture(plugin);
+        cd = std::make_unique<testing_support::ScopedCurrentDirectory>(plugins.Path());
+        context = std::make_unique<core::AppContext>(testing_support::FixturePath("fx_codec.dll").c_str());
+        context->OutPathType = 2;
+        context->OutPath = files / "out";
+    }
+    void SetUp() override { Start("fx_archive.spi"); }
+    void TearDown() override {
+        context.reset();
+        cd.reset();
+    }
+
+    // Opens an archive the way the list page does: the table from file input.
+    void Open(const std::string& path) {
+        core::PluginModule* plugin = core::SelectForFile(context->catalogue, path.c_str(), 0);
+        ASSERT_TRUE(plugin);
+        HLOCAL table = nullptr;
+        ASSERT_EQ(plugin->GetArchiveInfo(path.c_str(), 0, 0, &table), 0);
+        context->SetEntryTable(table);
+        context->SetCurrentPath(path.c_str());
+    }
+
+    std::vector<std::string> FailureBoxes() const {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.Boxes()) {
+            if (box.caption == "展開できない") texts.push_back(box.text);
+        }
+        return texts;
+    }
+
+    testing_support::ScopedRegistryKey maker{TW_REG_MAKER_KEY};
+    testing_support::CapturedMessageBoxes boxes;
+    TempFolder plugins;
+    TempFolder files;
+    std::unique_ptr<testing_support::ScopedCurrentDirectory> cd;
+    std::unique_ptr<core::AppContext> context;
+    RecordingProgress progress;
+};
+
+TEST_F(ExtractionTest, EveryGetFileModeWritesTheSelectedEntriesBelowAFolderNamedAfterTheArchive) {
+    const uint32_t time = 0x5F5E1000;  // 2020-09-13 12:26:40 UTC
+    std::string archive = files.Write("pics.fx", FixtureArchive({{"a.txt", "alpha", time},
+                                                                 {"dir\\sub\\b.txt", "beta", time + 60},
+                                                                 {"表\\名前.txt", "gamma"},
+                                                                 {"skip.txt", "not selected"}}));
+    Open(archive);
+    // (The fixture splits its names at the last byte 0x5C, so only the
+    // folder's name has such a trail byte.)
+    for (unsigned mode : {0x100u, 0x0u, 0x101u, 0x1u}) {
+        SCOPED_TRACE(mode);
+        context->OutPath = files / ("out" + std::to_string(mode) + "\\new");  // does not exist yet
+        progress.items.clear();
+        operations::ExtractSelectedEntries(*context, {0, 1, 2}, mode, nullptr, progress);
+
+        std::string out = context->OutPath + "\\pics\\";
+        EXPECT_EQ(Tree(context->OutPath), (std::vector<std::string>{"pics\\a.txt", "pics\\dir\\sub\\b.txt",
+                                                                    "pics\\表\\名前.txt"}));
+        EXPECT_EQ(ReadFile(out + "a.txt"), "alpha");
+        EXPECT_EQ(ReadFile(out + "dir\\sub\\b.txt"), "beta");
+        EXPECT_EQ(ReadFile(out + "表\\名前.txt"), "gamma");
+        EXPECT_EQ(progress.items, (std::vector<std::string>{"a.txt", "b.txt", "名前.txt"}));
+        if (mode & susie::kOutputMemory) {
+            // The program writes these files, with the records' times.
+            EXPECT_EQ(testing_support::LastWriteTimestamp(out + "a.txt"), time);
+            EXPECT_EQ(testing_support::LastWriteTimestamp(out + "dir\\sub\\b.txt"), time + 60);
+        }
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(ExtractionTest, BesideTheArchiveWithoutAFolderForItAndStoppingAtAbort) {
+    std::string archive = files.Write("pics.fx", FixtureArchive({{"a.txt", "1"}, {"b.txt", "2"}, {"c.txt", "3"}}));
+    Open(archive);
+    context->OutPathType = 1;
+    context->createArchiveFolder = false;
+    progress.stopAfter = 2;
+    operations::ExtractSelectedEntries(*context, {0, 1, 2}, susie::kOutputMemory, nullptr, progress);
+    EXPECT_EQ(Tree(files.Path()), (std::vector<std::string>{"a.txt", "b.txt", "pics.fx"}));
+}
+
+TEST_F(ExtractionTest, AMissingOutputFolderIsSaidAndNothingIsWritten) {
+    // Never into the process's current folder instead.
+    std::string archive = files.Write("pics.fx", FixtureArchive({{"a.txt", "1"}}));
+    Open(archive);
+    context->OutPath.clear();
+    operations::ExtractSelectedEntries(*context, {0}, susie::kOutputMemory, nullptr, progress);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find("出力先フォルダが指定されていません"), std::string::npos);
+    EXPECT_FALSE(FileExists(plugins / "a.txt"));
+    EXPECT_TRUE(progress.items.empty());
+}
+
+TEST_F(ExtractionTest, AnOutputFolderThatTakesNoFilesStopsTheRunWithAMessage) {
+    std::string archive = files.Write("pics.fx", FixtureArchive({{"a.txt", "1"}, {"sub\\b.txt", "2"}, {"c.txt", "3"}}));
+    Open(archive);
+    context->createArchiveFolder = false;
+    std::string out = files.MakeFolder("out");
+    files.Write("out\\a.txt", "old");
+    testing_support::ReadOnlyFolder readOnly(out);
+    if (!readOnly.Works()) GTEST_SKIP() << "this system cannot make a folder read-only";
+    operations::ExtractSelectedEntries(*context, {0, 1, 2}, susie::kOutputMemory, nullptr, progress);
+    // The first entry fails, and since the folder takes nothing the run
+    // stops there: one message why, then the list.
+    EXPECT_EQ(progress.items, std::vector<std::string>{"a.txt"});
+    ASSERT_EQ(FailureBoxes().size(), 2u);
+    EXPECT_NE(FailureBoxes()[0].find("出力先フォルダに書き込めません"), std::string::npos);
+    EXPECT_EQ(FailureBoxes()[1], "a.txt\n");
+    EXPECT_EQ(ReadFile(files / "out\\a.txt"), "old");
+}
+
+TEST_F(ExtractionTest, AFullDiskStopsTheRunAndLeavesNoPartOfTheFileItCouldNotWrite) {
+    const std::string block(40 * 1024, 'b');
+    std::string archive = files.Write("pics.fx", FixtureArchive({{"one.bin", block}, {"two.bin", block}, {"three.bin", block}}));
+    Open(archive);
+    context->createArchiveFolder = false;
+    std::string out = files.MakeFolder("out");
+    testing_support::SmallDisk disk(out, 64);
+    if (!disk.Works()) GTEST_SKIP() << "this system cannot mount a small disk";
+    operations::ExtractSelectedEntries(*context, {0, 1, 2}, susie::kOutputMemory, nullptr, progress);
+    EXPECT_EQ(progress.items, (std::vector<std::string>{"one.bin", "two.bin"}));
+    ASSERT_EQ(FailureBoxes().size(), 2u);
+    EXPECT_NE(FailureBoxes()[0].find("ディスクの空き容量が足りません"), std::string::npos);
+    EXPECT_EQ(FailureBoxes()[1], "two.bin\n");
+    EXPECT_EQ(Tree(out), std::vector<std::string>{"one.bin"});
+    EXPECT_EQ(ReadFile(out + "\\one.bin"), block);
+}
+
+class HostilePluginTest : public ExtractionTest {
+protected:
+    void SetUp() override { Start("fx_archive_faulty.spi"); }
+};
+
+TEST_F(HostilePluginTest, EscapingNamesShortBlocksAndFailuresAreListedAndNothingLeavesTheFolder) {
+    std::string archive = files.Write("bad.fx", FixtureArchive({{"..\\..\\evil1.txt", "x"},
+                                                                {"dir\\..\\..\\..\\evil2.txt", "x"},
+                                                                {"C:\\evil3.txt", "x"},
+                                                                {"con.txt", "x"},
+                                                                {"short.txt", "0123456789"},
+                                                                {"fail.txt", "x"},
+                                                                {"good.txt", "fine"},
+                                                                {"big.bin", "large entry"}}));
+    files.MakeFolder("out");
+    files.MakeFolder("out\\bad");
+    std::string old = files.Write("out\\bad\\short.txt", "old contents");
+    Open(archive);
+    for (unsigned mode : {0x100u, 0x101u}) {
+        SCOPED_TRACE(mode);
+        boxes.Clear();
+        operations::ExtractSelectedEntries(*context, {0, 1, 2, 3, 4, 5, 6, 7}, mode, nullptr, progress);
+        // The existing file is replaced only by a complete one; the entry
+        // too large for memory comes out through the plug-in's own output.
+        EXPECT_EQ(Tree(files.Path()), (std::vector<std::string>{"bad.fx", "out\\bad\\big.bin", "out\\bad\\good.txt",
+                                                                "out\\bad\\short.txt"}));
+        EXPECT_EQ(ReadFile(old), "old contents");
+        EXPECT_EQ(ReadFile(files / "out\\bad\\big.bin"), "large entry");
+        ASSERT_EQ(FailureBoxes().size(), 1u);
+        EXPECT_EQ(FailureBoxes()[0],
+                  "..\\..\\evil1.txt\ndir\\..\\..\\..\\evil2.txt\nC:\\evil3.txt\ncon.txt\nshort.txt\nfail.txt\n");
+    }
+}
+
+TEST_F(HostilePluginTest, ArchivesOfAFolderListingAreExtractedWholeAndOthersListed) {
+    std::string one = files.Write("one.fx", FixtureArchive({{"a.txt", "1"}, {"sub\\", ""}, {"sub\\b.txt", "2"}}));
+    std::string two = files.Write("two.fx", FixtureArchive({{"..\\c.txt", "3"}, {"d.txt", "4"}}));
+    std::string text = files.Write("notes.txt", "no archive");
+    context->SetCurrentPath(files.Path().c_str());
+    operations::ExtractSelectedFiles(*context, {one, text, two}, nullptr, progress);
+    EXPECT_EQ(Tree(files / "out"), (std::vector<std::string>{"one\\a.txt", "one\\sub\\b.txt", "two\\d.txt"}));
+    ASSERT_EQ(FailureBoxes().size(), 1u);
+    EXPECT_EQ(FailureBoxes()[0], "notes.txt\ntwo.fx: ..\\c.txt\n");
+    EXPECT_EQ(progress.items.front(), one);
+}
+
+}  // namespace

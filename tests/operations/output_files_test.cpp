@@ -1,0 +1,162 @@
+// Writing output files: replaced only by complete new ones, with the
+// entry's times; the memory image of a file; the failure list; the output
+// folder by the settings.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app_context.h"
+#include "failure_list.h"
+#include "file_tree.h"
+#include "file_times.h"
+#include "mapped_file.h"
+#include "output_folder.h"
+#include "registry_keys.h"
+#include "safe_file.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+
+TEST(ReplacingFile, ReplacesAnExistingFileOnlyWhenTheNewOneIsComplete) {
+    TempFolder temp;
+    std::string target = temp.Write("表.txt", "old contents");
+    {
+        operations::ReplacingFile out;
+        ASSERT_TRUE(out.Create(target));
+        ASSERT_TRUE(out.Write("new", 3));
+        // Not committed: the old file stays, and the half-written one goes.
+    }
+    EXPECT_EQ(ReadFile(target), "old contents");
+    EXPECT_EQ(testing_support::FilesBelow(temp.Path()), std::vector<std::string>{"表.txt"});
+
+    EXPECT_EQ(operations::WriteReplacing(target, "new contents", 12, 0x7FFFFFFF), 0u);
+    EXPECT_EQ(ReadFile(target), "new contents");
+    EXPECT_EQ(testing_support::FilesBelow(temp.Path()), std::vector<std::string>{"表.txt"});
+
+    // 0x7FFFFFFF is 2038-01-19 03:14:07 UTC, as creation and last-write time.
+    HANDLE file = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME created, written;
+    ASSERT_TRUE(GetFileTime(file, &created, nullptr, &written));
+    CloseHandle(file);
+    SYSTEMTIME utc;
+    ASSERT_TRUE(FileTimeToSystemTime(&written, &utc));
+    EXPECT_EQ(utc.wYear, 2038);
+    EXPECT_EQ(utc.wMonth, 1);
+    EXPECT_EQ(utc.wDay, 19);
+    EXPECT_EQ(utc.wHour, 3);
+    EXPECT_EQ(utc.wMinute, 14);
+    EXPECT_EQ(utc.wSecond, 7);
+    EXPECT_EQ(CompareFileTime(&created, &written), 0);
+}
+
+TEST(ReplacingFile, ReportsTheSystemsErrorAndLeavesNothing) {
+    TempFolder temp;
+    EXPECT_EQ(operations::WriteReplacing(temp / "missing\\a.txt", "x", 1, 0), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    // A new file that is not completed is not left behind either.
+    {
+        operations::ReplacingFile out;
+        ASSERT_TRUE(out.Create(temp / "new.txt"));
+        ASSERT_TRUE(out.Write("half", 4));
+    }
+    EXPECT_FALSE(testing_support::FileExists(temp / "new.txt"));
+    // A folder of the final name is not replaced.
+    temp.MakeFolder("taken");
+    EXPECT_NE(operations::WriteReplacing(temp / "taken", "x", 1, 0), 0u);
+    EXPECT_TRUE(testing_support::FilesBelow(temp.Path()).empty());
+    EXPECT_NE(GetFileAttributesA((temp / "taken").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+TEST(ReplacingFile, TimeStampZeroKeepsTheSystemsTimes) {
+    TempFolder temp;
+    FILETIME before;
+    GetSystemTimeAsFileTime(&before);
+    std::string target = temp / "a.txt";
+    ASSERT_EQ(operations::WriteReplacing(target, "x", 1, 0), 0u);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &data));
+    ULARGE_INTEGER a{{before.dwLowDateTime, before.dwHighDateTime}};
+    ULARGE_INTEGER b{{data.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwHighDateTime}};
+    EXPECT_GE(b.QuadPart + 20000000ull, a.QuadPart);  // within two seconds' rounding
+}
+
+TEST(MappedFile, GivesTheWholeFileAndRefusesAnEmptyOne) {
+    TempFolder temp;
+    operations::MappedFile image;
+    ASSERT_TRUE(image.OpenImage(temp.Write("a.bin", std::string("ab\0cd", 5)).c_str()));
+    EXPECT_EQ(std::string(image.Data(), image.Length()), std::string("ab\0cd", 5));
+    image.Close();
+    EXPECT_EQ(image.Data(), nullptr);
+
+    EXPECT_FALSE(image.OpenImage(temp.Write("empty.bin", "").c_str()));
+    EXPECT_FALSE(image.OpenImage((temp / "missing.bin").c_str()));
+    EXPECT_EQ(image.Data(), nullptr);
+}
+
+TEST(FailureList, ListsEveryNameAndKeepsALongListOnTheScreen) {
+    operations::FailureList list;
+    EXPECT_TRUE(list.Empty());
+    list.Add("a.txt");
+    list.Add("..\\表.txt");
+    EXPECT_EQ(list.Text(), "a.txt\n..\\表.txt\n");
+
+    for (int i = 0; i < 40; ++i) list.Add("x");
+    EXPECT_EQ(list.Count(), 42u);
+    std::string text = list.Text();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 31);
+    EXPECT_NE(text.find("ほか 12 件"), std::string::npos);
+
+    testing_support::CapturedMessageBoxes boxes;
+    list.Show(nullptr, "展開できない");
+    operations::FailureList().Show(nullptr, "展開できない");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "展開できない");
+    EXPECT_EQ(boxes.Boxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+}
+
+class OutputFolderTest : public ::testing::Test {
+protected:
+    testing_support::ScopedRegistryKey maker{TW_REG_MAKER_KEY};
+    testing_support::CapturedMessageBoxes boxes;
+    TempFolder plugins;
+    testing_support::ScopedCurrentDirectory cd{plugins.Path()};
+    core::AppContext context{"no-codec.dll"};
+    TempFolder temp;
+};
+
+TEST_F(OutputFolderTest, FollowsTheSettingsAndCreatesTheFolder) {
+    using operations::OutputFolderResult;
+    std::string folder;
+    context.SetCurrentPath((temp / "表\\pics.zip").c_str());
+    context.OutPathType = 1;
+    temp.MakeFolder("表");
+    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, true, folder), OutputFolderResult::kReady);
+    EXPECT_EQ(folder, temp / "表");
+
+    context.SetCurrentPath(temp.Path().c_str());
+    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, false, folder), OutputFolderResult::kReady);
+    EXPECT_EQ(folder, temp.Path());
+
+    context.OutPathType = 2;
+    context.OutPath = temp / "new\\out";
+    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, true, folder), OutputFolderResult::kReady);
+    EXPECT_EQ(folder, temp / "new\\out");
+    EXPECT_NE(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    temp.Write("file", "x");
+    context.OutPath = temp / "file\\sub";
+    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, true, folder), OutputFolderResult::kCannotCreate);
+
+    context.OutPath.clear();
+    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, true, folder), OutputFolderResult::kNotSet);
+
+    // The test prefix's desktop is a real folder.
+    context.OutPathType = 0;
+    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, true, folder), OutputFolderResult::kReady);
+    EXPECT_FALSE(folder.empty());
+}
+
+}  // namespace
