@@ -7,7 +7,7 @@
 
 CPropList::CExtractFileProgress::CExtractFileProgress(CPropList* owner, unsigned mode)
     : m_owner(owner), m_mode(mode), m_archiveView(owner->IsArchiveMode()) {
-    std::vector<LPARAM> rows = operations::SelectedItemData(owner->List());
+    std::vector<LPARAM> rows = owner->SelectedItemData();
     if (m_archiveView) {
         for (LPARAM row : rows) m_indices.push_back(static_cast<size_t>(row));
         return;

@@ -58,8 +58,11 @@ bool MeasureParts(core::AppContext& context, const char* path, Figures& figures)
         for (size_t i = 0; i < records.Count(); ++i) probe.Probe(records[i]);
         figures.probes = std::min(figures.probes, Seconds() - start);
         start = Seconds();
-        browser::ArchiveRowTexts texts;
-        for (size_t i = 0; i < records.Count(); ++i) browser::FormatArchiveRow(records[i], texts);
+        char text[260];
+        for (size_t i = 0; i < records.Count(); ++i) {
+            for (int column = 0; column < browser::kColumnCount; ++column)
+                browser::FormatArchiveCell(records[i], column, text, sizeof text);
+        }
         figures.texts = std::min(figures.texts, Seconds() - start);
     }
     LocalFree(table);

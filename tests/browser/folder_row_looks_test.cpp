@@ -73,7 +73,7 @@ TEST_F(FolderRowLooks, EveryRowShowsWhatTheShellGivesForThatItem) {
     std::vector<int> programIcons;
     for (int row = 0; row < rows; ++row) {
         const std::string name = List().GetItemText(row, 0);
-        const auto* item = reinterpret_cast<const ITEMIDLIST*>(List().GetItemData(row));
+        const auto* item = reinterpret_cast<const ITEMIDLIST*>(Page().RowItemData(row));
         ASSERT_TRUE(item) << name;
         browser::ItemLook alone = AskShellAlone(folderId.get(), item);
         EXPECT_EQ(Icon(row), alone.icon) << name;

@@ -94,7 +94,7 @@ TEST_F(OpenArchive, RowsShowTheRecordsWithTheShellsIconsAndTypes) {
     EXPECT_EQ(Column(6), std::vector<std::string>(4, "FXSTORE"));
     EXPECT_EQ(List().GetItemText(0, 7), "0x0000000E");  // right after the archive's header
     EXPECT_EQ(Column(8), (std::vector<std::string>{"0x1234ABCD", "0x1234ABCE", "0x1234ABCF", "0x1234ABD0"}));
-    for (int row = 0; row < 4; ++row) EXPECT_EQ(List().GetItemData(row), row);
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(Page().RowItemData(row), row);
 
     SYSTEMTIME local;
     ASSERT_TRUE(browser::TimestampToLocalTime(stamp, local));
