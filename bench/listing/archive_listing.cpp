@@ -70,7 +70,7 @@ void Draw(BenchSheet& sheet) {
 
 // Scrolling: to the last row, back to the first, and a page at a time.
 struct Scrolling {
-    double toEnd = 0, toTop = 0, perPage = 0;
+    double toEnd = 0, toTop = 0, perPage = 0, perPageKey = 0, endKey = 0;
 };
 Scrolling MeasureScrolling(BenchSheet& sheet) {
     tk::CListViewCtrl& list = sheet.page.List();
@@ -92,6 +92,18 @@ Scrolling MeasureScrolling(BenchSheet& sheet) {
         Draw(sheet);
     }
     figures.perPage = (Seconds() - start) / kPages;
+    // The same by the keyboard, which also moves the selection.
+    list.SetFocus();
+    start = Seconds();
+    for (int page = 0; page < kPages; ++page) {
+        list.SendMessage(WM_KEYDOWN, VK_NEXT, 1);
+        Draw(sheet);
+    }
+    figures.perPageKey = (Seconds() - start) / kPages;
+    start = Seconds();
+    list.SendMessage(WM_KEYDOWN, VK_END, 1);
+    Draw(sheet);
+    figures.endKey = Seconds() - start;
     return figures;
 }
 
@@ -156,8 +168,10 @@ bool MeasureArchiveListing(BenchSheet& sheet, const char* path, const char* outp
                 heldPerRow);
 
     const Scrolling scrolling = MeasureScrolling(sheet);
-    std::printf("        scrolling: to the last row %.1f ms, to the first %.1f ms, a page down %.1f ms\n",
-                scrolling.toEnd * 1e3, scrolling.toTop * 1e3, scrolling.perPage * 1e3);
+    std::printf("        scrolling: to the last row %.1f ms, to the first %.1f ms, a page down %.1f ms;"
+                " keys: Page Down %.1f ms, End %.1f ms\n",
+                scrolling.toEnd * 1e3, scrolling.toTop * 1e3, scrolling.perPage * 1e3, scrolling.perPageKey * 1e3,
+                scrolling.endKey * 1e3);
     if (outputFolder) {
         std::string name;
         const double took = ExtractMiddleRow(sheet, outputFolder, name);
