@@ -1,37 +1,42 @@
 #include "archive_row.h"
 
-#include <cstring>
-#include <string_view>
-
 #include "entry_text.h"
 #include "mbcs.h"
 
 namespace browser {
-namespace {
 
-template <size_t N, size_t M>
-void CopyField(char (&out)[N], const char (&field)[M]) {
-    static_assert(N > M, "room for the field and its zero byte");
-    std::string_view text = core::FieldText(field);
-    std::memcpy(out, text.data(), text.size());
-    out[text.size()] = '\0';
-}
-
-}  // namespace
-
-void FormatArchiveRow(const susie::FileEntryRecord& record, ArchiveRowTexts& texts) {
-    CopyField(texts.fileName, record.filename);
-    CopyField(texts.path, record.path);
-    CopyField(texts.method, reinterpret_cast<const char(&)[sizeof record.method]>(record.method));
-    FormatSize(texts.size, record.filesize, 0);
-    FormatSize(texts.packedSize, record.compsize, 0);
-    texts.date[0] = '\0';
-    SYSTEMTIME local;
-    if (record.timestamp != 0 && TimestampToLocalTime(record.timestamp, local)) {
-        FormatDateTime(texts.date, sizeof texts.date, local);
+void FormatArchiveCell(const susie::FileEntryRecord& record, int column, char* text, size_t size) {
+    if (size == 0) return;
+    text[0] = '\0';
+    char formatted[32];
+    switch (column) {
+    case kColumnName:
+        CopyCellText(core::FieldText(record.filename), text, size);
+        return;
+    case kColumnPath:
+        CopyCellText(core::FieldText(record.path), text, size);
+        return;
+    case kColumnMethod:
+        CopyCellText(core::FieldText(record.method), text, size);
+        return;
+    case kColumnSize:
+    case kColumnPackedSize:
+        FormatSize(formatted, column == kColumnSize ? record.filesize : record.compsize, 0);
+        break;
+    case kColumnDate: {
+        SYSTEMTIME local;
+        if (record.timestamp == 0 || !TimestampToLocalTime(record.timestamp, local)) return;
+        FormatDateTime(formatted, sizeof formatted, local);
+        break;
     }
-    FormatHex(texts.position, sizeof texts.position, record.position);
-    FormatHex(texts.crc, sizeof texts.crc, record.crc);
+    case kColumnPosition:
+    case kColumnCrc:
+        FormatHex(formatted, sizeof formatted, column == kColumnPosition ? record.position : record.crc);
+        break;
+    default:
+        return;
+    }
+    CopyCellText(formatted, text, size);
 }
 
 }  // namespace browser

@@ -1,8 +1,18 @@
 #include "entry_text.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "mbcs.h"
 
 namespace browser {
+
+void CopyCellText(std::string_view text, char* buffer, size_t size) {
+    if (size == 0) return;
+    text = core::CutAtCharBoundary(text, size - 1);
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+}
 
 void FormatSize(char* text, uint32_t low, uint32_t high) {
     if (high != 0 || low >= (1u << 30)) {

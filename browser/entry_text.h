@@ -5,8 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace browser {
+
+// text in a buffer of size bytes, cut between characters of code page 932
+// when it does not fit.
+void CopyCellText(std::string_view text, char* buffer, size_t size);
 
 // A byte count given as two 32-bit halves: "%d KB" in whole kibibytes
 // rounded up, "%d.%d MB" or "%d.%d GB", where the number after the point is

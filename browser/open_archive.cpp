@@ -4,8 +4,6 @@
 // the rows of the list.
 #include <string>
 
-#include "archive_row.h"
-#include "entry_probe.h"
 #include "entry_table.h"
 #include "image_view.h"
 #include "mbcs.h"
@@ -24,8 +22,6 @@ namespace {
 // The name of a nested archive's copy when the entry's name is no plain
 // file name, so that the copy stays in the work folder.
 constexpr char kNestedArchiveFallbackName[] = "nested-archive";
-
-enum Column { kName, kSize, kType, kDate, kPackedSize, kPath, kMethod, kPosition, kCrc };
 
 // Shows the picture in a new view; a non-zero result is the plug-in's. A
 // picture the view cannot show is no failure of the open.
@@ -66,29 +62,6 @@ std::string CopyNestedArchive(browser::WorkCopies& copies, const char* workFolde
     return copy;
 }
 
-void InsertArchiveRows(tk::CListViewCtrl& list, const core::EntryTableView& records, browser::EntryProbe& probe) {
-    browser::ArchiveRowTexts texts;
-    for (size_t i = 0; i < records.Count(); ++i) {
-        const susie::FileEntryRecord& record = records[i];
-        const browser::ProbeResult& shown = probe.Probe(record);
-        browser::FormatArchiveRow(record, texts);
-        int row = list.InsertItem(static_cast<int>(i), texts.fileName, shown.icon, static_cast<LPARAM>(i));
-        if (row < 0) continue;
-        // A new row's cells are empty: only texts are set.
-        auto cell = [&](int column, const char* text) {
-            if (text[0]) list.SetItemText(row, column, text);
-        };
-        cell(kType, shown.typeName.c_str());
-        cell(kPath, texts.path);
-        cell(kDate, texts.date);
-        cell(kSize, texts.size);
-        cell(kPackedSize, texts.packedSize);
-        cell(kMethod, texts.method);
-        cell(kPosition, texts.position);
-        cell(kCrc, texts.crc);
-    }
-}
-
 }  // namespace
 
 int CPropList::OpenArchive(const char* name, uint32_t sizeOrOffset, const void* image) {
@@ -107,28 +80,30 @@ int CPropList::OpenArchive(const char* name, uint32_t sizeOrOffset, const void* 
         break;
     case susie::kTypeArchive: {
         HLOCAL table = nullptr;
-        // Only whether a table came back counts, not the result code.
+        // Only whether a table came back counts, not the result code;
+        // except that a plug-in that could not have the memory for the
+        // table says so.
+        int result = susie::kSuccess;
         std::string location = input;
         if (!image) {
-            plugin->GetArchiveInfo(input.c_str(), static_cast<long>(sizeOrOffset), 0, &table);
+            result = plugin->GetArchiveInfo(input.c_str(), static_cast<long>(sizeOrOffset), 0, &table);
         } else {
             // A memory image is read from a copy of its own, as a file.
             location =
                 CopyNestedArchive(m_nestedArchiveCopies, m_context->WorkFolder(), input.c_str(), image, sizeOrOffset);
-            if (!location.empty()) plugin->GetArchiveInfo(location.c_str(), 0, 0, &table);
+            if (!location.empty()) result = plugin->GetArchiveInfo(location.c_str(), 0, 0, &table);
         }
         if (!table) {
             if (image) m_nestedArchiveCopies.Remove(location);
-            return susie::kReadError;
+            return result == susie::kNoMemory ? susie::kNoMemory : susie::kReadError;
         }
-        m_context->SetEntryTable(table);
         {
-            core::EntryTableView records(table);
             browser::SuspendedDrawing suspended(*this, m_list);
+            // The old rows go before their table does.
             DeleteAllRows();
-            m_list.SetItemCount(32);
-            browser::EntryProbe probe(m_context->WorkFolder());
-            InsertArchiveRows(m_list, records, probe);
+            m_context->SetEntryTable(table);
+            m_rows.ShowArchive(core::EntryTableView(table).Count());
+            ShowRows();
         }
         ActivateAfterListing();
         SetLocation(location.c_str(), nullptr);

@@ -1,13 +1,17 @@
 // Folder mode: listing a folder of the shell namespace, by path or by
-// parsing name, one row per item, each row owning its item's identifier
-// list.
+// parsing name, one row per item, the page owning the items' identifier
+// lists. The listing asks the shell only for what orders the rows and for
+// their overlays; names, icons, types, sizes and dates are asked when the
+// list shows a row (ListRows).
 #include "prop_list.h"
 
 #include <shlobj.h>
 
+#include <algorithm>
+#include <new>
 #include <string>
+#include <vector>
 
-#include "entry_text.h"
 #include "registry_keys.h"
 #include "shell_items.h"
 #include "suspended_drawing.h"
@@ -15,16 +19,36 @@
 #include "wait_cursor.h"
 
 using base::ComPtr;
+using browser::FolderRow;
 using browser::UniqueItemIdList;
 
 namespace {
 
-// The overlay of a folder row: shortcut before shared before ghosted.
-UINT RowState(SFGAOF attributes) {
-    if (attributes & SFGAO_LINK) return INDEXTOOVERLAYMASK(2);
-    if (attributes & SFGAO_SHARE) return INDEXTOOVERLAYMASK(1);
-    if (attributes & SFGAO_GHOSTED) return LVIS_CUT;
-    return 0;
+// The folder's items in the enumeration's order, each with its overlay
+// attributes. An item whose attributes cannot be read ends the list there.
+std::vector<FolderRow> ReadItems(IShellFolder* folder, IEnumIDList* items) {
+    std::vector<FolderRow> rows;
+    while (items) {
+        ITEMIDLIST* next = nullptr;
+        if (items->Next(1, &next, nullptr) != S_OK || !next) break;
+        FolderRow row;
+        row.item.reset(next);
+        // SFGAO_LINK also tells FolderItemIcons that the icon is the item's own.
+        row.attributes = SFGAO_LINK | SFGAO_SHARE | SFGAO_GHOSTED;
+        const ITEMIDLIST* asked = row.item.get();
+        if (FAILED(folder->GetAttributesOf(1, &asked, &row.attributes))) break;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The shell's own order; the low 16 bits of CompareIDs's result, read
+// signed, order two items, and a failed comparison counts as equal.
+void SortLikeTheShell(IShellFolder* folder, std::vector<FolderRow>& rows) {
+    std::stable_sort(rows.begin(), rows.end(), [folder](const FolderRow& a, const FolderRow& b) {
+        HRESULT hr = folder->CompareIDs(0, a.item.get(), b.item.get());
+        return SUCCEEDED(hr) && static_cast<short>(HRESULT_CODE(hr)) < 0;
+    });
 }
 
 }  // namespace
@@ -50,78 +74,33 @@ int CPropList::OpenFolder(const char* pathArgument) {
     }
 
     tk::CWaitCursor wait;
+    // The new rows are read and sorted before the old ones go; a folder
+    // too large for the memory there is leaves the listing as it was.
+    std::vector<FolderRow> rows;
+    try {
+        rows = ReadItems(folder.get(), items.get());
+        SortLikeTheShell(folder.get(), rows);
+    } catch (const std::bad_alloc&) {
+        return susie::kNoMemory;
+    }
+    // A shell folder given by its parsing name ("::{...}") is titled by its
+    // display name; the location keeps the parsing name.
+    char shownName[260];
+    const bool byDisplayName =
+        path[0] == ':' && browser::GetDisplayName(desktop.get(), folderId.get(), SHGDN_NORMAL, shownName,
+                                                  sizeof shownName);
     {
         browser::SuspendedDrawing suspended(*this, m_list);
         DeleteAllRows();
         m_context->ReleaseEntryTable();
-        // From here every row is a folder row whose item data is owned.
-        m_rowsAreFolderItems = true;
-
-        for (int n = 0; items; ++n) {
-            ITEMIDLIST* next = nullptr;
-            if (items->Next(1, &next, nullptr) != S_OK || !next) break;
-            UniqueItemIdList item(next);
-
-            SFGAOF attributes = SFGAO_LINK | SFGAO_SHARE | SFGAO_GHOSTED;
-            const ITEMIDLIST* asked = item.get();
-            if (FAILED(folder->GetAttributesOf(1, &asked, &attributes))) break;
-            char name[260];
-            if (!browser::GetDisplayName(folder.get(), item.get(), SHGDN_INFOLDER, name, sizeof name)) break;
-
-            WIN32_FIND_DATAA found = {};
-            bool haveFindData = SUCCEEDED(
-                SHGetDataFromIDListA(folder.get(), item.get(), SHGDFIL_FINDDATA, &found, sizeof found));
-
-            SHFILEINFOA info = {};
-            UniqueItemIdList absolute(ILCombine(folderId.get(), item.get()));
-            if (absolute) {
-                SHGetFileInfoA(reinterpret_cast<const char*>(absolute.get()), 0, &info, sizeof info,
-                               SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_PIDL | SHGFI_SMALLICON);
-            }
-
-            UINT state = RowState(attributes);
-            int row = m_list.InsertItem(n, name, info.iIcon, reinterpret_cast<LPARAM>(item.get()), state,
-                                        LVIS_OVERLAYMASK | LVIS_CUT);
-            if (row < 0) break;  // the item is not the list's: it is freed here
-            item.release();      // the row owns it now
-
-            m_list.SetItemText(row, 2, info.szTypeName);
-            if (haveFindData) {
-                char text[64];
-                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                    FormatSize(text, found.nFileSizeLow, found.nFileSizeHigh);
-                    m_list.SetItemText(row, 1, text);
-                }
-                SYSTEMTIME local;
-                if (browser::FileTimeToLocalTime(found.ftLastWriteTime, local)) {
-                    browser::FormatDateTime(text, sizeof text, local);
-                    m_list.SetItemText(row, 3, text);
-                }
-            }
-        }
-
-        // The shell's own order; the low 16 bits of CompareIDs's result,
-        // read signed, order two items.
-        auto compare = [&folder](LPARAM a, LPARAM b) {
-            HRESULT hr = folder->CompareIDs(0, reinterpret_cast<const ITEMIDLIST*>(a),
-                                            reinterpret_cast<const ITEMIDLIST*>(b));
-            return FAILED(hr) ? 0 : static_cast<int>(static_cast<short>(HRESULT_CODE(hr)));
-        };
-        m_list.SortItems(compare);
+        m_rows.ShowFolder(std::move(folder), std::move(folderId), std::move(rows));
+        ShowRows();
     }
     ActivateAfterListing();
 
     m_context->recentFolders.AddToList(path);
     m_context->recentFolders.WriteToRegistry(TW_REG_APP_KEY);
 
-    // A shell folder given by its parsing name ("::{...}") is titled by its
-    // display name; the location keeps the parsing name.
-    char shownName[260];
-    if (path[0] == ':' &&
-        browser::GetDisplayName(desktop.get(), folderId.get(), SHGDN_NORMAL, shownName, sizeof shownName)) {
-        SetLocation(path.c_str(), shownName);
-    } else {
-        SetLocation(path.c_str(), path.c_str());
-    }
+    SetLocation(path.c_str(), byDisplayName ? shownName : path.c_str());
     return susie::kSuccess;
 }

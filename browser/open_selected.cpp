@@ -80,14 +80,14 @@ void CPropList::OpenSelected() {
 
 void CPropList::OpenSelectedItem(int row) {
     // Only rows listed by OpenFolder carry identifier lists.
-    if (!m_rowsAreFolderItems) return;
+    if (!m_rows.AreFolderItems()) return;
     ComPtr<IShellFolder> desktop;
     if (FAILED(SHGetDesktopFolder(desktop.put()))) return;
     UniqueItemIdList folderId;
     ComPtr<IShellFolder> folder;
     if (!browser::BindFolder(desktop.get(), m_hWnd, m_context->CurrentPath(), folderId, folder)) return;
 
-    const auto* item = reinterpret_cast<const ITEMIDLIST*>(m_list.GetItemData(row));
+    const auto* item = reinterpret_cast<const ITEMIDLIST*>(RowItemData(row));
     if (!item) return;
     SFGAOF attributes = browser::kFolderKindAttributes | SFGAO_FILESYSTEM | SFGAO_LINK;
     if (FAILED(folder->GetAttributesOf(1, &item, &attributes))) return;
@@ -136,7 +136,7 @@ void CPropList::OpenSelectedEntry(int row) {
     susie::FileEntryRecord record;
     {
         core::EntryTableView table(m_context->EntryTable());
-        const susie::FileEntryRecord* found = table.At(static_cast<size_t>(m_list.GetItemData(row)));
+        const susie::FileEntryRecord* found = table.At(static_cast<size_t>(RowItemData(row)));
         if (!found) return;
         record = *found;
     }

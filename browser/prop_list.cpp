@@ -37,7 +37,9 @@ tk::MessageMap<CPropList> CPropList::GetMessageMap() {
         Row::Notify(IDC_LIST, NM_DBLCLK, &CPropList::OnListDoubleClick),
         Row::Notify(IDC_LIST, LVN_KEYDOWN, &CPropList::OnListKeyDown),
         Row::Notify(IDC_LIST, LVN_BEGINDRAG, &CPropList::OnListBeginDrag),
-        Row::Notify(IDC_LIST, LVN_DELETEITEM, &CPropList::OnListDeleteItem),
+        Row::Notify(IDC_LIST, LVN_GETDISPINFOA, &CPropList::OnListGetDispInfo),
+        Row::Notify(IDC_LIST, LVN_ODFINDITEMA, &CPropList::OnListFindItem),
+        Row::Notify(IDC_LIST, LVN_ODFINDITEMW, &CPropList::OnListFindItem),
         Row::Command(ID_LIST_OPEN_SELECTED, &CPropList::OnOpenSelected),
         Row::Command(ID_EDIT_SELECT_ALL, &CPropList::OnSelectAll),
         Row::Command(ID_FILE_EXTRACT, &CPropList::OnExtract),
@@ -59,6 +61,9 @@ LRESULT CPropList::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
 
     m_list = GetDlgItem(IDC_LIST);
     m_list.SetExtendedListViewStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, ~0u);
+    // The overlay and the ghosted look of folder rows are the page's to
+    // give, like everything else of a row but its selection and focus.
+    m_list.SetCallbackMask(LVIS_OVERLAYMASK | LVIS_CUT);
     InsertColumns();
 
     SetLocation(nullptr, nullptr);
@@ -162,7 +167,17 @@ void CPropList::ActivateAfterListing() {
 
 void CPropList::DeleteAllRows() {
     m_list.DeleteAllItems();
-    m_rowsAreFolderItems = false;
+    m_rows.Clear();
+}
+
+void CPropList::ShowRows() { m_list.SetVirtualItemCount(m_rows.Count()); }
+
+std::vector<LPARAM> CPropList::SelectedItemData() const {
+    std::vector<LPARAM> data;
+    for (int row = m_list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_list.GetNextItem(row, LVNI_SELECTED)) {
+        data.push_back(m_rows.ItemData(row));
+    }
+    return data;
 }
 
 LRESULT CPropList::OnContextMenu(UINT, WPARAM, LPARAM lParam, bool&) {
@@ -184,16 +199,36 @@ LRESULT CPropList::OnListKeyDown(NMHDR* header) {
     return 0;
 }
 
-LRESULT CPropList::OnListDeleteItem(NMHDR* header) {
-    // A folder row's item data is its identifier list, allocated by the shell.
-    if (m_rowsAreFolderItems) CoTaskMemFree(reinterpret_cast<void*>(reinterpret_cast<NMLISTVIEW*>(header)->lParam));
+LRESULT CPropList::OnListGetDispInfo(NMHDR* header) {
+    m_rows.Describe(reinterpret_cast<NMLVDISPINFOA*>(header)->item);
     return 0;
+}
+
+LRESULT CPropList::OnListFindItem(NMHDR* header) {
+    // Typing the start of a name in the list. Wine's list sends the wide
+    // form even to a page that takes the ANSI one; both carry the text at
+    // the same place.
+    auto* find = reinterpret_cast<NMLVFINDITEMA*>(header);
+    const LVFINDINFOA& info = find->lvfi;
+    if (!(info.flags & (LVFI_STRING | LVFI_PARTIAL)) || !info.psz) return -1;
+    std::string text;
+    if (header->code == LVN_ODFINDITEMW) {
+        char ansi[520];
+        if (!WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(info.psz), -1, ansi, sizeof ansi,
+                                 nullptr, nullptr))
+            return -1;
+        text = ansi;
+    } else {
+        text = info.psz;
+    }
+    return m_rows.Find(text.c_str(), find->iStart, (info.flags & LVFI_PARTIAL) != 0, (info.flags & LVFI_WRAP) != 0);
 }
 
 void CPropList::OnOpenSelected(WORD, WORD, HWND) { OpenSelected(); }
 
 void CPropList::OnSelectAll(WORD, WORD, HWND) {
-    for (int i = 0, n = m_list.GetItemCount(); i < n; ++i) m_list.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    // Row -1 is every row, in one message however many there are.
+    m_list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 void CPropList::CloseListing() {

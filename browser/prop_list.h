@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "app_context.h"
 #include "controls.h"
+#include "list_rows.h"
 #include "property_page.h"
 #include "resource.h"
 #include "unique_handle.h"
@@ -20,7 +22,7 @@ class CPropList : public tk::CPropertyPageImpl<CPropList> {
 public:
     enum { IDD = IDD_PROP_LIST };
 
-    explicit CPropList(core::AppContext* context) : m_context(context) {}
+    explicit CPropList(core::AppContext* context) : m_context(context), m_rows(context) {}
 
     // Opens a file (image null: name is its path, sizeOrOffset where its
     // data begins) or a memory image of an entry (name is its name inside
@@ -53,7 +55,22 @@ public:
     using DragHandler = void (*)(CPropList& page);
     void SetDragHandler(DragHandler handler) { m_dragHandler = handler; }
 
+    // The list is virtual: it holds the number of rows, their selection and
+    // focus (read them there: GetNextItem with LVNI_SELECTED,
+    // GetSelectedCount, SetItemState), and asks the page for the texts it
+    // shows (GetItemText gives them as they are shown). It holds no item
+    // data: read those here.
     tk::CListViewCtrl& List() { return m_list; }
+    // The item data of a row: in archive mode the index of the row's record
+    // in the context's entry table; in folder mode the item's identifier
+    // list (a const ITEMIDLIST*), relative to the listed folder (the
+    // context's currentPath), owned by the page until the next listing. 0
+    // for a row that does not exist. Reads no window: a worker may call it
+    // while a progress operation keeps the rows from changing.
+    LPARAM RowItemData(int row) const { return m_rows.ItemData(row); }
+    // The item data of the selected rows, in row order.
+    std::vector<LPARAM> SelectedItemData() const;
+
     core::AppContext* Context() const { return m_context; }
     bool IsArchiveMode() const { return m_context->EntryTable() != nullptr; }
 
@@ -66,8 +83,11 @@ private:
     void InsertColumns();
     // After a listing: bring this page to the front, or repaint it.
     void ActivateAfterListing();
-    // Folder rows own their identifier lists; archive rows hold an index.
+    // No rows: the list forgets their number and selection, the page their
+    // items.
     void DeleteAllRows();
+    // After DeleteAllRows: the list shows the rows the page holds now.
+    void ShowRows();
     // OpenSelected in folder mode and in archive mode: open this row.
     void OpenSelectedItem(int row);
     void OpenSelectedEntry(int row);
@@ -85,7 +105,8 @@ private:
     LRESULT OnListDoubleClick(NMHDR*);
     LRESULT OnListKeyDown(NMHDR*);
     LRESULT OnListBeginDrag(NMHDR*);
-    LRESULT OnListDeleteItem(NMHDR*);
+    LRESULT OnListGetDispInfo(NMHDR*);
+    LRESULT OnListFindItem(NMHDR*);
     void OnOpenSelected(WORD, WORD, HWND);
     void OnSelectAll(WORD, WORD, HWND);
     void OnExtract(WORD, WORD, HWND);
@@ -96,10 +117,7 @@ private:
 
     core::AppContext* m_context;
     tk::CListViewCtrl m_list;
-    // Whether the rows are folder items that own identifier lists. Kept by
-    // the page rather than read from the mode, since a listing changes the
-    // mode before it deletes the old rows.
-    bool m_rowsAreFolderItems = false;
+    browser::ListRows m_rows;
     // The main window's icons, loaded at their sizes by the page.
     base::UniqueIcon m_bigIcon, m_smallIcon;
     // Copies of nested archives, kept while the location or the previous

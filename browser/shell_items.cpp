@@ -3,16 +3,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "entry_text.h"
 #include "mbcs.h"
 
 namespace browser {
 namespace {
-
-void CopyCut(std::string_view text, char* buffer, size_t size) {
-    text = core::CutAtCharBoundary(text, size - 1);
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
-}
 
 std::string ToAnsi(const wchar_t* text) {
     int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -42,12 +37,12 @@ void ReplyToAnsi(STRRET& reply, const ITEMIDLIST* item, char* buffer, size_t siz
         // Converted whole, then cut, so a long name is cut between
         // characters rather than lost (a too-small buffer would make the
         // conversion fail).
-        if (reply.pOleStr) CopyCut(ToAnsi(reply.pOleStr), buffer, size);
+        if (reply.pOleStr) CopyCellText(ToAnsi(reply.pOleStr), buffer, size);
         CoTaskMemFree(reply.pOleStr);
         reply.pOleStr = nullptr;
         break;
     case STRRET_CSTR:
-        CopyCut(core::FieldText(reply.cStr), buffer, size);
+        CopyCellText(core::FieldText(reply.cStr), buffer, size);
         break;
     case STRRET_OFFSET:
         // The text lies inside the identifier list; read no further than
@@ -56,7 +51,7 @@ void ReplyToAnsi(STRRET& reply, const ITEMIDLIST* item, char* buffer, size_t siz
             UINT total = ILGetSize(item);
             if (reply.uOffset < total) {
                 const char* text = reinterpret_cast<const char*>(item) + reply.uOffset;
-                CopyCut(std::string_view(text, strnlen(text, total - reply.uOffset)), buffer, size);
+                CopyCellText(std::string_view(text, strnlen(text, total - reply.uOffset)), buffer, size);
             }
         }
         break;

@@ -32,7 +32,7 @@ private:
 // lack the extension, or name a drive by its label). Rows that are no
 // files of the file system (the computer folder's items) give no drag.
 bool SelectedFiles(CPropList& page, std::vector<std::string>& paths) {
-    std::vector<LPARAM> items = SelectedItemData(page.List());
+    std::vector<LPARAM> items = page.SelectedItemData();
     if (items.empty()) return false;
     ShownFolder folder;
     if (!folder.Bind(page, page.Context()->CurrentPath())) return false;
@@ -58,8 +58,10 @@ void DragFolderRows(CPropList& page) {
 }
 
 void DragArchiveEntries(CPropList& page) {
-    if (page.List().GetSelectedCount() == 0) return;
-    CListDropSource source(page.Context(), page.List());
+    std::vector<size_t> entries;
+    for (LPARAM row : page.SelectedItemData()) entries.push_back(static_cast<size_t>(row));
+    if (entries.empty()) return;
+    CListDropSource source(page.Context(), std::move(entries));
     if (FAILED(source.OfferDelayed(CF_HDROP))) return;
     NoDroppedFiles noDrops(page);
     source.StartDrag(DROPEFFECT_COPY);

@@ -27,8 +27,8 @@ bool CListDropSource::ExtractSelected() {
     source.plugin = plugin;
     source.path = m_context->CurrentPath();
     source.mode = susie::kOutputMemory;
-    for (LPARAM index : SelectedItemData(m_list)) {
-        const susie::FileEntryRecord* record = table.At(static_cast<size_t>(index));
+    for (size_t index : m_entries) {
+        const susie::FileEntryRecord* record = table.At(index);
         // An entry that cannot be had is left out of the list, silently.
         if (record) m_files.Write(source, *record);
     }

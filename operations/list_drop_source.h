@@ -8,8 +8,9 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "app_context.h"
-#include "controls.h"
 #include "data_source.h"
 #include "drag_files.h"
 
@@ -17,10 +18,10 @@ namespace operations {
 
 class CListDropSource : public Dovra::CDataSource {
 public:
-    // list: the page's list, whose selected rows' item data are indices in
-    // the context's entry table. Neither is owned.
-    CListDropSource(core::AppContext* context, tk::CListViewCtrl list)
-        : m_context(context), m_list(list), m_files(context->WorkFolder()) {}
+    // entries: the selected records, as indices in the context's entry
+    // table, taken when the drag begins. The context is not owned.
+    CListDropSource(core::AppContext* context, std::vector<size_t> entries)
+        : m_context(context), m_entries(std::move(entries)), m_files(context->WorkFolder()) {}
 
     // CF_HDROP only: the file list of the extracted entries, extracting
     // them at the first request (and again while none could be).
@@ -33,7 +34,7 @@ private:
     bool ExtractSelected();
 
     core::AppContext* m_context;
-    tk::CListViewCtrl m_list;
+    std::vector<size_t> m_entries;
     DragFiles m_files;
 };
 

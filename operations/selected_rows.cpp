@@ -8,7 +8,7 @@ namespace operations {
 SelectedRows TakeSelectedRows(CPropList& page) {
     SelectedRows selection;
     selection.archiveView = page.IsArchiveMode();
-    std::vector<LPARAM> rows = SelectedItemData(page.List());
+    std::vector<LPARAM> rows = page.SelectedItemData();
     if (selection.archiveView) {
         for (LPARAM row : rows) selection.indices.push_back(static_cast<size_t>(row));
         return selection;

@@ -20,12 +20,4 @@ bool ShownFolder::FullPath(const ITEMIDLIST* item, std::string& path) const {
     return true;
 }
 
-std::vector<LPARAM> SelectedItemData(const tk::CListViewCtrl& list) {
-    std::vector<LPARAM> data;
-    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED)) {
-        data.push_back(list.GetItemData(row));
-    }
-    return data;
-}
-
 }  // namespace operations

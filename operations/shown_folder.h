@@ -7,10 +7,8 @@
 #include <shlobj.h>
 
 #include <string>
-#include <vector>
 
 #include "com_ptr.h"
-#include "controls.h"
 
 namespace operations {
 
@@ -25,8 +23,5 @@ public:
 private:
     base::ComPtr<IShellFolder> folder_;
 };
-
-// The item data of the selected rows, in ascending row order.
-std::vector<LPARAM> SelectedItemData(const tk::CListViewCtrl& list);
 
 }  // namespace operations

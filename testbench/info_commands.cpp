@@ -36,7 +36,7 @@ void ShowShellProperties(CPropList& page, int row) {
     browser::UniqueItemIdList item;
     const ITEMIDLIST* shown = folder.get();
     if (row >= 0) {
-        const auto* child = reinterpret_cast<const ITEMIDLIST*>(page.List().GetItemData(row));
+        const auto* child = reinterpret_cast<const ITEMIDLIST*>(page.RowItemData(row));
         if (child) {
             item.reset(ILCombine(folder.get(), child));
             if (item) shown = item.get();

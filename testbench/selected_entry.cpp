@@ -29,7 +29,7 @@ core::PluginModule* ArchivePlugin(core::AppContext& context) {
 
 bool RowRecord(CPropList& page, int row, susie::FileEntryRecord& record) {
     core::EntryTableView table(page.Context()->EntryTable());
-    const susie::FileEntryRecord* found = table.At(static_cast<size_t>(page.List().GetItemData(row)));
+    const susie::FileEntryRecord* found = table.At(static_cast<size_t>(page.RowItemData(row)));
     if (!found) return false;
     record = *found;
     return true;

@@ -115,6 +115,14 @@ public:
     // Reserves room for `count` rows before a long insertion.
     void SetItemCount(int count) { SendMessage(LVM_SETITEMCOUNT, count); }
 
+    // A virtual list (LVS_OWNERDATA) holds no rows: it shows `count` rows
+    // and asks its parent for what it draws (LVN_GETDISPINFO). flags:
+    // LVSICF_ bits.
+    void SetVirtualItemCount(int count, DWORD flags = 0) { SendMessage(LVM_SETITEMCOUNT, count, flags); }
+    // The state bits that the parent keeps and gives when asked, e.g.
+    // LVIS_OVERLAYMASK | LVIS_CUT.
+    void SetCallbackMask(UINT mask) { SendMessage(LVM_SETCALLBACKMASK, mask); }
+
     // mask 0 replaces all extended styles by `styles`.
     DWORD SetExtendedListViewStyle(DWORD styles, DWORD mask = 0) {
         return static_cast<DWORD>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, mask, styles));

@@ -1,10 +1,13 @@
-// Lists archives in the real list page, on a sheet as the main window
-// holds it, and prints for each archive the archive plug-in's own
-// GetArchiveInfo time and the time of the rest of the listing (selection,
-// probes, row texts, list rows, location), per row. The best of a few
-// rounds counts.
+// Lists archives and folders in the real list page, on a sheet as the main
+// window holds it, and prints the times per row and the process's peak
+// working set. Run once per input, so that the peak is that input's.
 //
-//   listing_bench.exe ARCHIVE...
+//   listing_bench.exe archive ARCHIVE [OUTPUT_FOLDER]
+//       the plug-in's GetArchiveInfo apart from the program's part, the
+//       memory the rows hold, scrolling; with OUTPUT_FOLDER, extracting the
+//       middle row's entry there through "展開(&E)"
+//   listing_bench.exe folder FOLDER
+//       OpenFolder, and each shell call of a row alone
 //
 // Run it from a folder whose only plug-in is the archive plug-in to
 // measure: the catalogue is searched in the current directory.
@@ -12,110 +15,40 @@
 #include <commctrl.h>
 #include <ole2.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <string>
+#include <cstring>
 
-#include "app_context.h"
+#include "archive_listing.h"
 #include "bench_page.h"
-#include "archive_row.h"
-#include "entry_probe.h"
-#include "entry_table.h"
-#include "mbcs.h"
-#include "plugin_selection.h"
-#include "prop_list.h"
-
-namespace {
-
-constexpr int kRounds = 3;
-
-using bench::BenchSheet;
-using bench::Pump;
-using bench::Seconds;
-
-struct Figures {
-    double archiveInfo = 1e30;  // seconds, best round
-    double listing = 1e30;      // the whole OpenArchive
-    double probes = 1e30;       // the probes alone, for all rows
-    double texts = 1e30;        // the row texts alone
-    size_t rows = 0;
-};
-
-// The plug-in's part and the probes and texts alone, outside the page.
-bool MeasureParts(core::AppContext& context, const char* path, Figures& figures) {
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, path, 0);
-    if (!plugin) return false;
-    HLOCAL table = nullptr;
-    double start = Seconds();
-    plugin->GetArchiveInfo(path, 0, 0, &table);
-    figures.archiveInfo = std::min(figures.archiveInfo, Seconds() - start);
-    if (!table) return false;
-    {
-        core::EntryTableView records(table);
-        figures.rows = records.Count();
-        start = Seconds();
-        browser::EntryProbe probe(context.WorkFolder());
-        for (size_t i = 0; i < records.Count(); ++i) probe.Probe(records[i]);
-        figures.probes = std::min(figures.probes, Seconds() - start);
-        start = Seconds();
-        browser::ArchiveRowTexts texts;
-        for (size_t i = 0; i < records.Count(); ++i) browser::FormatArchiveRow(records[i], texts);
-        figures.texts = std::min(figures.texts, Seconds() - start);
-    }
-    LocalFree(table);
-    return true;
-}
-
-}  // namespace
+#include "folder_listing.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: listing_bench ARCHIVE...\n");
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: listing_bench archive ARCHIVE [OUTPUT_FOLDER] | folder FOLDER\n");
         return 2;
     }
     OleInitialize(nullptr);
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
 
-    core::AppContext context;
-    BenchSheet sheet(&context);
-    if (!sheet.Create(nullptr)) {
-        std::fprintf(stderr, "the sheet could not be made\n");
-        return 1;
-    }
-    sheet.ShowWindow(SW_SHOW);
-    Pump();
-
-    int failures = 0;
-    for (int a = 1; a < argc; ++a) {
-        const char* path = argv[a];
-        Figures figures;
-        bool ok = true;
-        for (int round = 0; round < kRounds && ok; ++round) {
-            ok = MeasureParts(context, path, figures);
-            // Another listing in between, so that every round deletes rows
-            // as the user's next listing would.
-            double start = Seconds();
-            ok = ok && sheet.page.OpenArchive(path, 0, nullptr) == 0;
-            figures.listing = std::min(figures.listing, Seconds() - start);
-            Pump();
+    bool ok = false;
+    {
+        core::AppContext context;
+        bench::BenchSheet sheet(&context);
+        if (!sheet.Create(nullptr)) {
+            std::fprintf(stderr, "the sheet could not be made\n");
+            return 1;
         }
-        if (!ok || static_cast<size_t>(sheet.page.List().GetItemCount()) != figures.rows) {
-            std::printf("%s: could not be listed\n", path);
-            ++failures;
-            continue;
+        sheet.ShowWindow(SW_SHOW);
+        bench::Pump();
+        if (std::strcmp(argv[1], "archive") == 0) {
+            ok = bench::MeasureArchiveListing(sheet, argv[2], argc > 3 ? argv[3] : nullptr);
+        } else if (std::strcmp(argv[1], "folder") == 0) {
+            ok = bench::MeasureFolderListing(sheet, argv[2]);
         }
-        const double rows = figures.rows ? static_cast<double>(figures.rows) : 1.0;
-        const double rest = figures.listing - figures.archiveInfo;
-        std::printf("%7zu rows  GetArchiveInfo %9.1f ms (%6.2f us/row)  program %9.1f ms = %6.1f us/row"
-                    "  [probes %5.1f, texts %4.1f us/row]  %s\n",
-                    figures.rows, figures.archiveInfo * 1e3, figures.archiveInfo * 1e6 / rows, rest * 1e3,
-                    rest * 1e6 / rows, figures.probes * 1e6 / rows, figures.texts * 1e6 / rows,
-                    core::GetFileNamePart(path));
-        std::fflush(stdout);
+        sheet.DestroyWindow();
+        bench::Pump();
     }
-    sheet.DestroyWindow();
-    Pump();
     OleUninitialize();
-    return failures ? 1 : 0;
+    return ok ? 0 : 1;
 }

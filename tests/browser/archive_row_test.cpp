@@ -1,5 +1,5 @@
-// The texts of an archive row, from records whose fields may fill their
-// whole width.
+// The texts of an archive row's cells, from records whose fields may fill
+// their whole width.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,12 @@
 #include "archive_row.h"
 
 namespace {
+
+std::string Cell(const susie::FileEntryRecord& record, int column, size_t size = 260) {
+    std::string text(size, '?');
+    browser::FormatArchiveCell(record, column, text.data(), size);
+    return text.c_str();
+}
 
 TEST(BrowserArchiveRow, FieldsAreReadWithinTheirWidth) {
     struct Case {
@@ -20,11 +26,9 @@ TEST(BrowserArchiveRow, FieldsAreReadWithinTheirWidth) {
         std::memset(record.path, 'p', sizeof record.path);
         std::memset(record.filename, 'f', sizeof record.filename);
         record.crc = 0x41414141;  // right after the name: not part of it
-        browser::ArchiveRowTexts texts;
-        browser::FormatArchiveRow(record, texts);
-        EXPECT_STREQ(texts.method, c.shown);
-        EXPECT_EQ(std::string(texts.fileName), std::string(200, 'f'));
-        EXPECT_EQ(std::string(texts.path), std::string(200, 'p'));
+        EXPECT_EQ(Cell(record, browser::kColumnMethod), c.shown);
+        EXPECT_EQ(Cell(record, browser::kColumnName), std::string(200, 'f'));
+        EXPECT_EQ(Cell(record, browser::kColumnPath), std::string(200, 'p'));
     }
 }
 
@@ -35,17 +39,23 @@ TEST(BrowserArchiveRow, NumbersAndTheDateOnlyWhenThereIsATimeStamp) {
     record.crc = 0xDEADBEEF;
     record.filesize = 1048576;
     record.compsize = 1025;
-    browser::ArchiveRowTexts texts;
-    browser::FormatArchiveRow(record, texts);
-    EXPECT_STREQ(texts.date, "");
-    EXPECT_STREQ(texts.size, "1.0 MB");
-    EXPECT_STREQ(texts.packedSize, "2 KB");
-    EXPECT_STREQ(texts.position, "0x0000001F");
-    EXPECT_STREQ(texts.crc, "0xDEADBEEF");
+    EXPECT_EQ(Cell(record, browser::kColumnDate), "");
+    EXPECT_EQ(Cell(record, browser::kColumnSize), "1.0 MB");
+    EXPECT_EQ(Cell(record, browser::kColumnPackedSize), "2 KB");
+    EXPECT_EQ(Cell(record, browser::kColumnPosition), "0x0000001F");
+    EXPECT_EQ(Cell(record, browser::kColumnCrc), "0xDEADBEEF");
+    EXPECT_EQ(Cell(record, browser::kColumnType), "");  // the shell's, not the record's
 
     record.timestamp = 2147483648u;
-    browser::FormatArchiveRow(record, texts);
-    EXPECT_EQ(std::string(texts.date).substr(0, 8), "2038/01/");
+    EXPECT_EQ(Cell(record, browser::kColumnDate).substr(0, 8), "2038/01/");
+}
+
+TEST(BrowserArchiveRow, ACellTooSmallForItsTextIsCutBetweenCharacters) {
+    susie::FileEntryRecord record = {};
+    std::memcpy(record.filename, "表表表", 6);  // 95 5C each
+    EXPECT_EQ(Cell(record, browser::kColumnName, 6), "表表");
+    EXPECT_EQ(Cell(record, browser::kColumnName, 2), "");
+    EXPECT_EQ(Cell(record, browser::kColumnCrc, 5), "0x00");
 }
 
 }  // namespace

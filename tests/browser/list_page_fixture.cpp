@@ -45,6 +45,14 @@ std::vector<std::string> ListPageTest::Column(int column) {
     return cells;
 }
 
+int ListPageTest::Icon(int row) {
+    LVITEMA item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    List().SendMessage(LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
 int ListPageTest::FindRow(const std::string& name) {
     for (int i = 0, n = List().GetItemCount(); i < n; ++i) {
         if (lstrcmpiA(List().GetItemText(i, 0).c_str(), name.c_str()) == 0) return i;

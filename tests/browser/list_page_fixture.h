@@ -51,6 +51,8 @@ protected:
     std::string Title() const;
     // The cells of one column, row by row.
     std::vector<std::string> Column(int column = 0);
+    // The row's index in the system small-icon list.
+    int Icon(int row);
     // The row whose text is name (letter case ignored), or -1.
     int FindRow(const std::string& name);
     // Makes row the only selected row.

@@ -59,13 +59,6 @@ protected:
         GetWindowTextA(window, text, sizeof text);
         return text;
     }
-    int Icon(int row) {
-        LVITEMA item = {};
-        item.mask = LVIF_IMAGE;
-        item.iItem = row;
-        List().SendMessage(LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-        return item.iImage;
-    }
     std::string WorkFile(const std::string& name) { return std::string(Context().WorkFolder()) + name; }
     std::string Open(const std::string& name, const std::vector<Entry>& entries, uint32_t options = 0) {
         std::string path = files.Write(name, FixtureArchive(entries, options));
@@ -101,7 +94,7 @@ TEST_F(OpenArchive, RowsShowTheRecordsWithTheShellsIconsAndTypes) {
     EXPECT_EQ(Column(6), std::vector<std::string>(4, "FXSTORE"));
     EXPECT_EQ(List().GetItemText(0, 7), "0x0000000E");  // right after the archive's header
     EXPECT_EQ(Column(8), (std::vector<std::string>{"0x1234ABCD", "0x1234ABCE", "0x1234ABCF", "0x1234ABD0"}));
-    for (int row = 0; row < 4; ++row) EXPECT_EQ(List().GetItemData(row), row);
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(Page().RowItemData(row), row);
 
     SYSTEMTIME local;
     ASSERT_TRUE(browser::TimestampToLocalTime(stamp, local));

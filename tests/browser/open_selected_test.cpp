@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fixture_format.h"
 #include "list_page_fixture.h"
 #include "plugin_calls.h"
+#include "susie_plugin.h"
 
 using browser_testing::ScopedOpenMarker;
 using testing_support::FileExists;
@@ -368,11 +370,14 @@ TEST_F(OpenSelected, EntriesThatCannotBeHadAreReported) {
         EXPECT_TRUE(WorkCopiesNamed("entry.twnone").empty());
     }
 
-    // A row whose item data is no index of the table opens nothing.
-    std::string outer = files.Write("outer.fxa", listed);
+    // A row whose item data is no index of the table held now opens
+    // nothing.
+    std::string outer = files.Write("outer.fxa", FixtureArchive({{"first.txt", "1"}, {"entry.twnone", "e"}}));
     ASSERT_EQ(Page().OpenArchive(outer.c_str(), 0, nullptr), 0);
-    List().SetItemData(0, 7);
-    SelectOnly(0);
+    HLOCAL oneRecord = LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, 2 * sizeof(susie::FileEntryRecord));
+    std::memcpy(static_cast<susie::FileEntryRecord*>(oneRecord)->method, "FXSTORE", 7);
+    Context().SetEntryTable(oneRecord);
+    SelectOnly(1);
     Page().OpenSelected();
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_TRUE(WorkCopiesNamed("entry.twnone").empty());

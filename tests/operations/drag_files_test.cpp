@@ -59,29 +59,22 @@ protected:
         plugins.AddFixture("fx_archive_faulty.spi");
         cd = std::make_unique<testing_support::ScopedCurrentDirectory>(plugins.Path());
         context = std::make_unique<core::AppContext>(testing_support::FixturePath("fx_codec.dll").c_str());
-        list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_POPUP | LVS_REPORT, 0, 0, 200, 200, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
-        ASSERT_TRUE(list.m_hWnd);
-        list.InsertColumn(0, "name", LVCFMT_LEFT, 100);
     }
     void TearDown() override {
-        if (list.m_hWnd) list.DestroyWindow();
         context.reset();
         cd.reset();
     }
 
-    // Opens the archive as the list page does and lists one row per
-    // record, the rows at `selected` selected.
-    void Open(const std::string& path, const std::vector<int>& selected) {
+    // Opens the archive as the list page does, the records at `selected`
+    // selected.
+    void Open(const std::string& path, const std::vector<size_t>& selected) {
         core::PluginModule* plugin = core::SelectForFile(context->catalogue, path.c_str(), 0);
         ASSERT_TRUE(plugin);
         HLOCAL table = nullptr;
         ASSERT_EQ(plugin->GetArchiveInfo(path.c_str(), 0, 0, &table), 0);
         context->SetEntryTable(table);
         context->SetCurrentPath(path.c_str());
-        const size_t count = LocalSize(table) / sizeof(susie::FileEntryRecord) - 1;
-        for (size_t i = 0; i < count; ++i) list.InsertItem(static_cast<int>(i), "row", -1, static_cast<LPARAM>(i));
-        for (int row : selected) list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        entries = selected;
     }
 
     // One request for the file list; its names, or nothing on failure.
@@ -99,7 +92,7 @@ protected:
     TempFolder files;
     std::unique_ptr<testing_support::ScopedCurrentDirectory> cd;
     std::unique_ptr<core::AppContext> context;
-    tk::CListViewCtrl list;
+    std::vector<size_t> entries;  // the selection
 };
 
 TEST_F(DragFilesTest, TheSelectedEntriesAreExtractedAtTheFirstRequestEachUnderItsOwnName) {
@@ -119,7 +112,7 @@ TEST_F(DragFilesTest, TheSelectedEntriesAreExtractedAtTheFirstRequestEachUnderIt
     Open(archive, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     Files paths;
     {
-        operations::CListDropSource source(context.get(), list);
+        operations::CListDropSource source(context.get(), entries);
         ASSERT_EQ(source.OfferDelayed(CF_HDROP), S_OK);
         EXPECT_TRUE(source.Files().Folder().empty());  // nothing before a receiver asks
 
@@ -162,8 +155,8 @@ TEST_F(DragFilesTest, EachDragHasAFolderOfItsOwnAndNoPluginOrTableGivesNothing) 
     Open(archive, {0});
     Files first, second;
     {
-        operations::CListDropSource one(context.get(), list);
-        operations::CListDropSource two(context.get(), list);
+        operations::CListDropSource one(context.get(), entries);
+        operations::CListDropSource two(context.get(), entries);
         ASSERT_EQ(one.OfferDelayed(CF_HDROP), S_OK);
         ASSERT_EQ(two.OfferDelayed(CF_HDROP), S_OK);
         ASSERT_TRUE(Request(one, first));
@@ -179,7 +172,7 @@ TEST_F(DragFilesTest, EachDragHasAFolderOfItsOwnAndNoPluginOrTableGivesNothing) 
     // The archive is no longer one a plug-in takes: the request fails.
     files.Write("drag.fx", "no archive");
     {
-        operations::CListDropSource source(context.get(), list);
+        operations::CListDropSource source(context.get(), entries);
         ASSERT_EQ(source.OfferDelayed(CF_HDROP), S_OK);
         Files names;
         EXPECT_FALSE(Request(source, names));
@@ -188,7 +181,7 @@ TEST_F(DragFilesTest, EachDragHasAFolderOfItsOwnAndNoPluginOrTableGivesNothing) 
     files.Write("drag.fx", FixtureArchive({{"a.txt", "1"}}));
     context->ReleaseEntryTable();
     {
-        operations::CListDropSource source(context.get(), list);
+        operations::CListDropSource source(context.get(), entries);
         ASSERT_EQ(source.OfferDelayed(CF_HDROP), S_OK);
         Files names;
         EXPECT_FALSE(Request(source, names));

@@ -402,7 +402,8 @@ const std::vector<DialogRow>& Dialogs() {
   static const std::vector<DialogRow> rows = {
       {IDD_PROP_LIST, "メイン", kPageStyle, WS_EX_ACCEPTFILES, SHIFTJIS_CHARSET, 399, 299,
        {{IDC_LIST, "SysListView32",
-         WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHAREIMAGELISTS | LVS_ALIGNLEFT, nullptr,
+         WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHAREIMAGELISTS | LVS_ALIGNLEFT | LVS_OWNERDATA,
+         nullptr,
          {7, 7, 385, 285}, WS_EX_CLIENTEDGE}}},
       {IDD_PROP_CONFIG, "設定", kPageStyle, 0, DEFAULT_CHARSET, 399, 299,
        {{IDC_EXTRACT_SUBFOLDERS, "Button", check, "サブフォルダも展開", {30, 78, 66, 10}},
