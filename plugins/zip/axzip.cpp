@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "entry_record.h"
 #include "file_source.h"
+#include "listing_cache.h"
 #include "output_sinks.h"
 #include "supported_header.h"
 #include "susie_plugin.h"
@@ -68,6 +70,8 @@ public:
 
     Status status() const { return status_; }
     ByteSource& source() { return memory_ ? static_cast<ByteSource&>(*memory_) : *file_; }
+    // The file, or null for memory input.
+    const FileSource* file() const { return file_ ? &*file_ : nullptr; }
     // Where the archive begins in a file; 0 for memory.
     uint64_t offset() const { return offset_; }
 
@@ -78,10 +82,40 @@ private:
     uint64_t offset_ = 0;
 };
 
-Status ReadListing(ArchiveInput& input, CentralDirectory& directory) {
+// The directory of the archive that begins at archiveStart. A file's is
+// the one kept from an earlier call when the file is still the version it
+// was read from; otherwise it is read, and kept. A memory image's is read
+// every time: nothing tells whether the bytes behind a pointer changed.
+Status ObtainListing(ArchiveInput& input, uint64_t archiveStart, std::shared_ptr<const Listing>& out) {
     AXZIP_RETURN_IF_FAILED(input.status());
-    AXZIP_RETURN_IF_FAILED(ReadCentralDirectory(input.source(), input.offset(), directory));
-    return CheckEntriesInside(directory, input.offset());
+    FileVersion version;
+    const bool keepable = input.file() && input.file()->Version(archiveStart, version);
+    if (keepable && (out = FindListing(version))) return Status::kOk;
+    auto listing = std::make_shared<Listing>();
+    AXZIP_RETURN_IF_FAILED(ReadCentralDirectory(input.source(), archiveStart, listing->directory));
+    listing->inside = CheckEntriesInside(listing->directory, archiveStart);
+    if (keepable) KeepListing(version, listing);
+    out = std::move(listing);
+    return Status::kOk;
+}
+
+// The directory for a listing or a search by name.
+Status ReadListing(ArchiveInput& input, std::shared_ptr<const Listing>& out) {
+    AXZIP_RETURN_IF_FAILED(ObtainListing(input, input.offset(), out));
+    return out->inside;
+}
+
+// The entry whose local header lies at header. A file's directory, when the
+// header leaves the sizes to it, is searched as the source's own from its
+// start, as ReadLocalEntry searches a memory image.
+Status ReadEntry(ArchiveInput& input, uint64_t header, LocalEntry& entry) {
+    AXZIP_RETURN_IF_FAILED(input.status());
+    if (!input.file()) return ReadLocalEntry(input.source(), header, entry);
+    AXZIP_RETURN_IF_FAILED(ReadLocalHeader(input.source(), header, entry));
+    if (!NeedsDirectorySizes(entry)) return Status::kOk;
+    std::shared_ptr<const Listing> listing;
+    AXZIP_RETURN_IF_FAILED(ObtainListing(input, 0, listing));
+    return TakeSizesFrom(listing->Headers().Find(header), entry);
 }
 
 // The caller's progress callback, with 64-bit counts scaled into its ints.
@@ -172,8 +206,9 @@ __declspec(dllexport) int __stdcall GetArchiveInfo(LPCSTR buf, long len, unsigne
         if (!lphInf) return Status::kInternalError;
         *lphInf = nullptr;
         ArchiveInput input(buf, len, flag);
-        CentralDirectory directory;
-        AXZIP_RETURN_IF_FAILED(ReadListing(input, directory));
+        std::shared_ptr<const Listing> listing;
+        AXZIP_RETURN_IF_FAILED(ReadListing(input, listing));
+        const CentralDirectory& directory = listing->directory;
 
         // One block for the whole table, ended by a record of zeros. Filling
         // writes every byte of the other records, so only that one is cleared.
@@ -198,23 +233,17 @@ __declspec(dllexport) int __stdcall GetFileInfo(LPCSTR buf, long len, LPCSTR fil
     return Guarded([&] {
         if (!filename || !lpInfo) return Status::kInternalError;
         ArchiveInput input(buf, len, flag);
-        CentralDirectory directory;
-        AXZIP_RETURN_IF_FAILED(ReadListing(input, directory));
+        std::shared_ptr<const Listing> listing;
+        AXZIP_RETURN_IF_FAILED(ReadListing(input, listing));
 
-        const std::string_view wanted = filename;
+        const CentralEntry* entry = listing->Names().Find(filename, (flag & kIgnoreCase) != 0);
+        if (!entry) return Status::kNotFound;
         RecordMaker maker;
         susie::FileEntryRecord record{};
-        std::string name;
-        for (const CentralEntry& entry : directory.entries) {
-            maker.FillName(entry, record);
-            name.assign(record.path);
-            name.append(record.filename);
-            if (!SameEntryName(name, wanted, (flag & kIgnoreCase) != 0)) continue;
-            maker.FillDetails(entry, record);
-            *lpInfo = record;
-            return Status::kOk;
-        }
-        return Status::kNotFound;
+        maker.FillName(*entry, record);
+        maker.FillDetails(*entry, record);
+        *lpInfo = record;
+        return Status::kOk;
     });
 }
 
@@ -226,10 +255,9 @@ __declspec(dllexport) int __stdcall GetFile(LPCSTR src, long len, LPSTR dest, un
         // Memory input starts at the entry's local header; file input names
         // the archive and the header's offset in it.
         ArchiveInput input(src, len, flag & susie::kInputMemory);
-        AXZIP_RETURN_IF_FAILED(input.status());
         const uint64_t header = (flag & susie::kInputMemory) ? 0 : input.offset();
         LocalEntry entry;
-        AXZIP_RETURN_IF_FAILED(ReadLocalEntry(input.source(), header, entry));
+        AXZIP_RETURN_IF_FAILED(ReadEntry(input, header, entry));
         const Progress callback = ProgressFor(progress, lData);
         if (flag & susie::kOutputMemory) {
             return ExtractToMemory(input.source(), entry, reinterpret_cast<HLOCAL*>(dest), callback);

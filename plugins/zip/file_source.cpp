@@ -1,11 +1,14 @@
 #include "file_source.h"
 
+#include <winternl.h>
+
 #include <algorithm>
 
 namespace axzip {
 
 FileSource::FileSource(const char* name)
-    : file_(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+    : name_(name),
+      file_(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                         nullptr)) {
     LARGE_INTEGER size;
     if (file_ && GetFileSizeEx(file_.get(), &size)) {
@@ -19,22 +22,46 @@ Status FileSource::Fetch(uint64_t offset, size_t size, std::vector<uint8_t>& scr
                          std::span<const uint8_t>& out) {
     if (!Contains(offset, size)) return Status::kBroken;
     scratch.resize(size);
+    // The handle is this object's alone, so its file position may be moved:
+    // under Wine a read that names its offset (OVERLAPPED) goes through the
+    // server and costs some 50 us, a seek and a plain read about 1 us.
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file_.get(), at, nullptr, FILE_BEGIN)) return Status::kReadError;
     size_t done = 0;
     while (done < size) {
-        // Each read says where it starts, so no shared file position is involved.
-        OVERLAPPED at{};
-        const uint64_t position = offset + done;
-        at.Offset = static_cast<DWORD>(position);
-        at.OffsetHigh = static_cast<DWORD>(position >> 32);
         const DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
         DWORD got = 0;
-        if (!ReadFile(file_.get(), scratch.data() + done, want, &got, &at) || got == 0) {
+        if (!ReadFile(file_.get(), scratch.data() + done, want, &got, nullptr) || got == 0) {
             return Status::kReadError;
         }
         done += got;
     }
     out = std::span<const uint8_t>(scratch.data(), size);
     return Status::kOk;
+}
+
+bool FileSource::Version(uint64_t archiveStart, FileVersion& out) const {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(name_.c_str(), sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full) return false;
+    // The file's number, without the volume's serial number: under Wine,
+    // asking for that (GetFileInformationByHandle) costs 0.7 ms a call, more
+    // than a whole GetFile. The full path names the volume.
+    IO_STATUS_BLOCK status;
+    FILE_INTERNAL_INFORMATION number;
+    if (NtQueryInformationFile(file_.get(), &status, &number, sizeof number, FileInternalInformation) != 0 ||
+        number.IndexNumber.QuadPart == 0) {
+        return false;
+    }
+    FILETIME written;
+    if (!GetFileTime(file_.get(), nullptr, nullptr, &written)) return false;
+    out.fullPath.assign(full, length);
+    out.archiveStart = archiveStart;
+    out.fileIndex = static_cast<uint64_t>(number.IndexNumber.QuadPart);
+    out.size = size_;
+    out.lastWrite = (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    return true;
 }
 
 }  // namespace axzip

@@ -3,7 +3,10 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "byte_source.h"
+#include "listing_cache.h"
 #include "unique_handle.h"
 
 namespace axzip {
@@ -19,7 +22,13 @@ public:
     Status Fetch(uint64_t offset, size_t size, std::vector<uint8_t>& scratch,
                  std::span<const uint8_t>& out) override;
 
+    // Which version of which file is open, for the archive that begins at
+    // archiveStart. False when the system cannot tell (a path too long, a
+    // file system without file numbers): such a file is never kept.
+    bool Version(uint64_t archiveStart, FileVersion& out) const;
+
 private:
+    std::string name_;
     base::UniqueFile file_;
     uint64_t size_ = 0;
 };

@@ -254,4 +254,11 @@ Status CheckEntriesInside(const CentralDirectory& directory, uint64_t archiveSta
     return Status::kOk;
 }
 
+const CentralEntry* FindByLocalHeader(const CentralDirectory& directory, uint64_t localHeader) {
+    for (const CentralEntry& entry : directory.entries) {
+        if (entry.localHeader == static_cast<int64_t>(localHeader)) return &entry;
+    }
+    return nullptr;
+}
+
 }  // namespace axzip

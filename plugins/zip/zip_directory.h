@@ -58,6 +58,10 @@ Status ReadCentralDirectory(ByteSource& source, uint64_t archiveStart, CentralDi
 // archiveStart and the directory.
 Status CheckEntriesInside(const CentralDirectory& directory, uint64_t archiveStart);
 
+// The directory's first entry whose local header lies at localHeader, by a
+// pass over the entries; null when none does.
+const CentralEntry* FindByLocalHeader(const CentralDirectory& directory, uint64_t localHeader);
+
 // Parses the extra fields this plug-in uses: ZIP64 sizes and offset (for
 // the 32-bit values that are 0xFFFFFFFF) and the extended timestamp.
 void ReadExtraFields(const uint8_t* extra, size_t length, EntryFields& fields, uint64_t* localHeader);

@@ -15,19 +15,6 @@ constexpr uint32_t kLocalSignature = 0x04034b50;
 constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kChunkSize = 64 * 1024;
 
-Status TakeSizesFromDirectory(ByteSource& source, uint64_t localHeader, LocalEntry& entry) {
-    CentralDirectory directory;
-    AXZIP_RETURN_IF_FAILED(ReadCentralDirectory(source, 0, directory));
-    for (const CentralEntry& central : directory.entries) {
-        if (central.localHeader != static_cast<int64_t>(localHeader)) continue;
-        const uint16_t localFlags = entry.flags;
-        static_cast<EntryFields&>(entry) = central;
-        entry.flags |= localFlags & (kFlagEncrypted | kFlagStrongEncryption);
-        return Status::kOk;
-    }
-    return Status::kBroken;
-}
-
 class Inflater {
 public:
     Inflater() : ready_(inflateInit2(&stream_, -MAX_WBITS) == Z_OK) {}
@@ -126,7 +113,7 @@ private:
 
 }  // namespace
 
-Status ReadLocalEntry(ByteSource& source, uint64_t localHeader, LocalEntry& out) {
+Status ReadLocalHeader(ByteSource& source, uint64_t localHeader, LocalEntry& out) {
     std::vector<uint8_t> scratch;
     std::span<const uint8_t> header;
     AXZIP_RETURN_IF_FAILED(source.Fetch(localHeader, kLocalHeaderSize, scratch, header));
@@ -149,11 +136,27 @@ Status ReadLocalEntry(ByteSource& source, uint64_t localHeader, LocalEntry& out)
     out.name.assign(reinterpret_cast<const char*>(variable.data()), nameSize);
     ReadExtraFields(variable.data() + nameSize, extraSize, out, nullptr);
     out.dataStart = localHeader + kLocalHeaderSize + nameSize + extraSize;
-
-    if ((out.flags & kFlagDataDescriptor) || out.size == 0xFFFFFFFF || out.compressedSize == 0xFFFFFFFF) {
-        AXZIP_RETURN_IF_FAILED(TakeSizesFromDirectory(source, localHeader, out));
-    }
     return Status::kOk;
+}
+
+bool NeedsDirectorySizes(const LocalEntry& entry) {
+    return (entry.flags & kFlagDataDescriptor) || entry.size == 0xFFFFFFFF || entry.compressedSize == 0xFFFFFFFF;
+}
+
+Status TakeSizesFrom(const CentralEntry* central, LocalEntry& entry) {
+    if (!central) return Status::kBroken;
+    const uint16_t localFlags = entry.flags;
+    static_cast<EntryFields&>(entry) = *central;
+    entry.flags |= localFlags & (kFlagEncrypted | kFlagStrongEncryption);
+    return Status::kOk;
+}
+
+Status ReadLocalEntry(ByteSource& source, uint64_t localHeader, LocalEntry& out) {
+    AXZIP_RETURN_IF_FAILED(ReadLocalHeader(source, localHeader, out));
+    if (!NeedsDirectorySizes(out)) return Status::kOk;
+    CentralDirectory directory;
+    AXZIP_RETURN_IF_FAILED(ReadCentralDirectory(source, 0, directory));
+    return TakeSizesFrom(FindByLocalHeader(directory, localHeader), out);
 }
 
 Status ExtractEntry(ByteSource& source, const LocalEntry& entry, OutputSink& sink, const Progress& progress) {

@@ -23,6 +23,14 @@ struct LocalEntry : EntryFields {
 // directory's entry for this header, found from the source's end.
 Status ReadLocalEntry(ByteSource& source, uint64_t localHeader, LocalEntry& out);
 
+// ReadLocalEntry in its two steps, for a caller that has the directory at
+// hand: the local header alone, then, when NeedsDirectorySizes says so, the
+// sizes from central, the directory's first entry for this header (null
+// when it has none: kBroken).
+Status ReadLocalHeader(ByteSource& source, uint64_t localHeader, LocalEntry& out);
+bool NeedsDirectorySizes(const LocalEntry& entry);
+Status TakeSizesFrom(const CentralEntry* central, LocalEntry& entry);
+
 class OutputSink {
 public:
     virtual ~OutputSink() = default;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -692,6 +693,170 @@ TEST_F(ZipPluginTest, ArchiveBehindOtherDataIsFoundFromAnyStart) {
                 EXPECT_EQ(GetToMemory(Input::kFile, records[i].position, bytes), susie::kSuccess);
                 EXPECT_EQ(bytes, expected[i].data);
             }
+        }
+    }
+}
+
+
+// --- Directories kept between calls ---------------------------------------
+
+// The calls a host makes for each entry in turn use the archive's directory
+// as the listing left it. An archive that changed in between, whatever
+// stayed the same, is read afresh; a deleted one is a read error, never
+// bytes kept from before.
+TEST_F(ZipPluginTest, KeptDirectoryNeverOutlivesItsFile) {
+    // Streamed entries take their sizes and CRC from the directory, so a
+    // directory kept too long shows in GetFile as in GetFileInfo.
+    auto archive = [](char fill) {
+        return BuildZip({{.name = "docs/a.txt", .data = std::string(3000, fill), .method = kDeflated,
+                          .dataDescriptor = true},
+                         {.name = "b.txt", .data = std::string(500, fill), .dataDescriptor = true}});
+    };
+    const std::string before = archive('x');
+    const std::string after = archive('y');
+    ASSERT_EQ(before.size(), after.size());
+    const std::string afterData[] = {std::string(3000, 'y'), std::string(500, 'y')};
+
+    auto lastWrite = [](const std::string& path) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+        return data.ftLastWriteTime;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int result;
+    };
+    const Case cases[] = {
+        {"rewritten in place, same size", [&] { temp_.Write("test.zip", after); }, susie::kSuccess},
+        {"replaced by a file of the same size and time",
+         [&] {
+             const std::string other = temp_.Write("other.zip", after);
+             const FILETIME time = lastWrite(archive_);
+             HANDLE file = CreateFileA(other.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+             SetFileTime(file, nullptr, nullptr, &time);
+             CloseHandle(file);
+             const FILETIME set = lastWrite(other);
+             ASSERT_EQ(CompareFileTime(&time, &set), 0);
+             ASSERT_TRUE(MoveFileExA(other.c_str(), archive_.c_str(), MOVEFILE_REPLACE_EXISTING));
+         },
+         susie::kSuccess},
+        {"deleted", [&] { ASSERT_TRUE(DeleteFileA(archive_.c_str())); }, susie::kReadError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(before);
+        const auto records = ListOk(Input::kFile);
+        ASSERT_EQ(records.size(), 2u);
+        for (const susie::FileEntryRecord& record : records) {
+            std::string bytes;
+            ASSERT_EQ(GetToMemory(Input::kFile, record.position, bytes), susie::kSuccess);
+        }
+
+        c.change();
+        for (size_t i = 0; i < records.size(); ++i) {
+            std::string bytes;
+            EXPECT_EQ(GetToMemory(Input::kFile, records[i].position, bytes), c.result);
+            if (c.result == susie::kSuccess) {
+                EXPECT_TRUE(bytes == afterData[i]);
+            }
+            susie::FileEntryRecord found{};
+            const std::string name = Field(records[i].path) + Field(records[i].filename);
+            EXPECT_EQ(plugin_.getFileInfo(archive_.c_str(), 0, name.c_str(), 0, &found), c.result);
+            if (c.result == susie::kSuccess) {
+                EXPECT_EQ(found.crc, Crc32(afterData[i]));
+            }
+        }
+    }
+
+    // Two archives of the same size, called by turns, each give their own.
+    Use(before);
+    const std::string copy = temp_.Write("copy.zip", after);
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& path : {archive_, copy}) {
+            susie::FileEntryRecord found{};
+            ASSERT_EQ(plugin_.getFileInfo(path.c_str(), 0, "b.txt", 0, &found), susie::kSuccess);
+            EXPECT_EQ(found.crc, Crc32(std::string(500, path == copy ? 'y' : 'x')));
+        }
+    }
+}
+
+// What the kept directory gives is what reading the archive afresh gives:
+// the second listing of a file is the first one byte for byte, and every
+// entry, found by name or by position, comes out as from the memory image,
+// which is read afresh on every call. Damaged archives give the same codes.
+TEST_F(ZipPluginTest, KeptDirectoryGivesWhatAFreshReadGives) {
+    const std::string good = BuildZip(EveryKindOfEntry(), {.zip64End = true});
+    std::string badHeader = BuildZip(EveryKindOfEntry());
+    const uint32_t nowhere = 0x7FFFFFFF;
+    std::memcpy(badHeader.data() + badHeader.find("PK\x01\x02") + 42, &nowhere, 4);
+    // Entries whose names differ only in case, and "ヂ" and "ア", whose
+    // second bytes differ only as "a" and "A" do: only the first is the same
+    // name without case.
+    const std::string likeNames = BuildZip({{.name = "a.txt", .data = "1"},
+                                            {.name = "A.txt", .data = "22"},
+                                            {.name = "dir/ヂ.txt", .data = "333"},
+                                            {.name = "DIR\\ア.txt", .data = "4444"},
+                                            {.name = "a.txt", .data = "55555"}});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> searched;  // besides each entry's own name
+    };
+    const Case cases[] = {
+        {"every kind of entry", good, {"DOCS/README.TXT", "日本語/表.TXT", "nothing.txt"}},
+        {"a local header outside the archive", badHeader, {"a.txt"}},
+        {"like names", likeNames, {"A.TXT", "dir\\ア.txt", "DIR/ヂ.TXT", "Dir/ア.Txt"}},
+        {"no archive", kText, {"a.txt"}},
+    };
+    constexpr unsigned kIgnoreCase = 0x80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(c.bytes);
+        std::vector<susie::FileEntryRecord> first, second, fromMemory;
+        const int listed = List(Input::kFile, first);
+        EXPECT_EQ(List(Input::kFile, second), listed);
+        EXPECT_EQ(List(Input::kMemory, fromMemory), listed);
+        ASSERT_EQ(second.size(), first.size());
+        EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof first[0]), 0);
+
+        std::vector<std::string> names = c.searched;
+        for (const susie::FileEntryRecord& record : fromMemory) {
+            names.push_back(Field(record.path) + Field(record.filename));
+            std::string fromFile, fromImage;
+            EXPECT_EQ(GetToMemory(Input::kFile, record.position, fromFile),
+                      GetToMemory(Input::kMemory, record.position, fromImage));
+            EXPECT_TRUE(fromFile == fromImage);
+        }
+        for (const std::string& name : names) {
+            for (unsigned flag : {0u, kIgnoreCase}) {
+                SCOPED_TRACE(testing::Message() << name << " flag " << flag);
+                susie::FileEntryRecord fromFile{}, fromImage{};
+                EXPECT_EQ(plugin_.getFileInfo(archive_.c_str(), 0, name.c_str(), flag, &fromFile),
+                          plugin_.getFileInfo(bytes_.data(), static_cast<long>(bytes_.size()), name.c_str(),
+                                              flag | susie::kInputMemory, &fromImage));
+                EXPECT_EQ(std::memcmp(&fromFile, &fromImage, sizeof fromFile), 0);
+            }
+        }
+    }
+    // The like names found as a search along the listing finds them.
+    Use(likeNames);
+    struct Search {
+        const char* name;
+        unsigned flag;
+        uint32_t size;  // of the entry found
+    };
+    const Search searches[] = {
+        {"A.txt", 0, 2},          {"A.TXT", kIgnoreCase, 1}, {"a.txt", 0, 1},
+        {"dir\\ア.txt", 0, 0},    {"DIR/ア.TXT", kIgnoreCase, 4}, {"dir/ヂ.TXT", kIgnoreCase, 3},
+    };
+    for (const Search& search : searches) {
+        SCOPED_TRACE(testing::Message() << search.name << " flag " << search.flag);
+        susie::FileEntryRecord found{};
+        const int result = plugin_.getFileInfo(archive_.c_str(), 0, search.name, search.flag, &found);
+        EXPECT_EQ(result, search.size ? susie::kSuccess : susie::kEndOfFile);
+        if (search.size) {
+            EXPECT_EQ(found.filesize, search.size);
         }
     }
 }

@@ -19,7 +19,7 @@ python3 "$here/make_seeds.py" "$work/seeds"
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$zip" -I"$base" $(pkg-config --cflags minizip) "$here/zip_fuzzer.cpp" "$here/second_reader.cpp" \
   "$here/local_conventions_portable.cpp" \
-  "$zip/zip_directory.cpp" "$zip/zip_entry_data.cpp" "$zip/entry_name.cpp" "$zip/entry_description.cpp" \
+  "$zip/zip_directory.cpp" "$zip/zip_entry_data.cpp" "$zip/directory_index.cpp" "$zip/entry_name.cpp" "$zip/entry_description.cpp" \
   $(pkg-config --libs minizip) -lz -o "$work/zip_fuzzer"
 
 echo "fuzzing for $seconds s in $work"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "directory_index.h"
 #include "entry_description.h"
 #include "entry_name.h"
 #include "second_reader.h"
@@ -120,6 +121,47 @@ void Unpack(ByteSource& source, uint64_t header) {
     CheckSafe(name);
 }
 
+std::string SafeFullName(NameConverter& converter, const CentralEntry& entry) {
+    SafeName name;
+    DescribeName(converter, entry.name, entry.flags, name);
+    return std::string(name.path) + name.filename;
+}
+
+// The indices find what a pass over the entries finds: the first entry by
+// local header, and the first by name, with and without case, for each
+// entry's own name and for it with its letters' case swapped.
+void CheckIndices(const CentralDirectory& directory) {
+    const HeaderIndex headers(directory);
+    const NameIndex names(directory);
+    NameConverter converter;
+    std::vector<std::string> all;
+    for (const CentralEntry& entry : directory.entries) all.push_back(SafeFullName(converter, entry));
+    auto firstByName = [&](std::string_view wanted, bool ignoreCase) -> const CentralEntry* {
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (SameEntryName(all[i], wanted, ignoreCase)) return &directory.entries[i];
+        }
+        return nullptr;
+    };
+    for (size_t i = 0; i < directory.entries.size() && i < kMaxEntriesUnpacked; ++i) {
+        const CentralEntry& entry = directory.entries[i];
+        if (entry.localHeader >= 0) {
+            const auto header = static_cast<uint64_t>(entry.localHeader);
+            Require(headers.Find(header) == FindByLocalHeader(directory, header));
+        }
+        std::string swapped = all[i];
+        for (char& c : swapped) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            else if (c == '\\') c = '/';
+        }
+        for (const std::string& wanted : {all[i], swapped}) {
+            for (bool ignoreCase : {false, true}) {
+                Require(names.Find(wanted, ignoreCase) == firstByName(wanted, ignoreCase));
+            }
+        }
+    }
+}
+
 bool Readable(const EntryFields& fields) {
     return (fields.method == kMethodStored || fields.method == kMethodDeflated) &&
            !(fields.flags & (kFlagEncrypted | kFlagStrongEncryption));
@@ -186,6 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Unpack(fromHeader, 0);
         }
         CompareWithSecondReader(bytes, directory);
+        CheckIndices(directory);
     }
     Unpack(image, 0);
 
