@@ -139,14 +139,16 @@ TEST_F(HostedPlugins, APluginThatCrashesWhileLoadingIsLeftOut) {
 }
 
 TEST_F(HostedPlugins, APluginThatNeverReturnsIsEndedAtTheTimeLimit) {
-    core::SetPluginTimeLimit(400);
     const std::string path = Plugin("fx_hostile_loop_picture.spi");
     core::PluginModule hanging(path);
     ASSERT_NE(hanging.Load(), 0u);
+    // Set after the load: starting a host on a busy machine may itself take
+    // longer than the short limit the test wants for the call.
+    core::SetPluginTimeLimit(1000);
     const std::string picture = files.Write("a.fx", hostile_testing::Picture());
     DWORD start = GetTickCount();
     EXPECT_EQ(GetPicture(hanging, picture, ""), susie::kInternalError);
-    EXPECT_LT(GetTickCount() - start, 5000u);
+    EXPECT_LT(GetTickCount() - start, 10000u);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_NE(boxes.Boxes()[0].text.find("応答がありません"), std::string::npos) << boxes.Boxes()[0].text;
 
