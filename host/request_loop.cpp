@@ -77,6 +77,9 @@ int RequestLoop::Run(HANDLE program) {
             if (woke == WAIT_OBJECT_0 + 2) PumpMessages();
         }
         handled = expected;
+        // The program's time limit counts from here, the call's start: a
+        // host that was slow to start (a busy machine) is no plug-in that hangs.
+        InterlockedIncrement(&c->heartbeat);
 
         Fault fault;
         c->outcome = Outcome::kReturned;
