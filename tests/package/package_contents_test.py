@@ -15,6 +15,12 @@ import zipfile
 
 ARGS = None
 
+# What a user needs beside the manual and the readme: the program, the
+# process its plug-ins run in, the codec library, our ZIP plug-in and the
+# console checker. A program dropped from (or added to) the shipped list
+# shows here, not only in a package that no longer works.
+PROGRAMS = ["axzip.spi", "pixlode.dll", "tarnwick-check.exe", "tarnwick-host.exe", "tarnwick.exe"]
+
 
 class Links(html.parser.HTMLParser):
     """Every href and src of a page, and every id it defines."""
@@ -58,6 +64,7 @@ class PackageTest(unittest.TestCase):
     def test_one_folder_holds_the_programs_the_manual_its_pictures_and_the_readme_and_nothing_else(self):
         self.assertIsNone(self.package.testzip())
         self.assertTrue(all(name.startswith(self.folder) for name in self.names), self.names)
+        self.assertEqual(sorted(shipped_names()), PROGRAMS)
         inside = sorted(name[len(self.folder):] for name in self.names)
         pictures = sorted({value for tag, _, value in self.links.references if tag == "img"})
         self.assertEqual(inside, sorted(shipped_names() + ["manual.html", "readme.txt"] + pictures))
@@ -70,11 +77,13 @@ class PackageTest(unittest.TestCase):
             pe = int.from_bytes(head[0x3C:0x40], "little")
             self.assertEqual(head[pe:pe + 6], b"PE\0\0\x4c\x01", name)
 
-    def test_every_link_and_picture_of_the_manual_resolves_inside_the_package(self):
+    def test_every_link_and_picture_of_the_manual_resolves_inside_the_package_and_it_names_every_program(self):
         self.assertEqual(self.links.charset, "utf-8")
         self.assertNotIn("@VERSION@", self.manual)
         self.assertNotIn("@FILES@", self.manual)
         self.assertIn(ARGS.version, self.manual)
+        for name in PROGRAMS:
+            self.assertIn("<code>%s</code>" % name, self.manual)
         self.assertTrue(self.links.references)
         for tag, attribute, value in self.links.references:
             with self.subTest(reference=value):

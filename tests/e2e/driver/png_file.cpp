@@ -23,13 +23,21 @@ private:
     bool initialised_;
 };
 
+std::wstring Wide(const std::string& path) {
+    std::wstring wide(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    return wide;
+}
+
+bool CreateFactory(base::ComPtr<IWICImagingFactory>& factory) {
+    return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                      factory.put_void()));
+}
+
 bool Encode(const Pixels& pixels, const std::string& pngPath) {
     base::ComPtr<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                factory.put_void())))
-        return false;
-    std::wstring widePath(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, pngPath.c_str(), -1, nullptr, 0)), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, pngPath.c_str(), -1, widePath.data(), static_cast<int>(widePath.size()));
+    if (!CreateFactory(factory)) return false;
+    const std::wstring widePath = Wide(pngPath);
 
     base::ComPtr<IWICStream> stream;
     base::ComPtr<IWICBitmapEncoder> encoder;
@@ -51,7 +59,31 @@ bool Encode(const Pixels& pixels, const std::string& pngPath) {
            SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
 }
 
+bool Decode(const std::string& path, Pixels& pixels) {
+    base::ComPtr<IWICImagingFactory> factory;
+    base::ComPtr<IWICBitmapDecoder> decoder;
+    base::ComPtr<IWICBitmapFrameDecode> frame;
+    base::ComPtr<IWICBitmapSource> converted;
+    if (!CreateFactory(factory) ||
+        FAILED(factory->CreateDecoderFromFilename(Wide(path).c_str(), nullptr, GENERIC_READ,
+                                                  WICDecodeMetadataCacheOnDemand, decoder.put())) ||
+        FAILED(decoder->GetFrame(0, frame.put())) ||
+        FAILED(WICConvertBitmapSource(GUID_WICPixelFormat24bppBGR, frame.get(), converted.put())) ||
+        FAILED(converted->GetSize(&pixels.width, &pixels.height)))
+        return false;
+    pixels.stride = (pixels.width * 3 + 3) & ~3u;
+    pixels.bytes.assign(static_cast<size_t>(pixels.stride) * pixels.height, 0);
+    return SUCCEEDED(converted->CopyPixels(nullptr, pixels.stride, static_cast<UINT>(pixels.bytes.size()),
+                                           pixels.bytes.data()));
+}
+
 }  // namespace
+
+bool ReadPicture(const std::string& path, Pixels& pixels) {
+    ComScope com;
+    pixels = Pixels{};
+    return Decode(path, pixels);
+}
 
 bool WritePng(const Pixels& pixels, const std::string& pngPath) {
     ComScope com;

@@ -1,5 +1,6 @@
-// Writing a picture as a PNG file with the system's imaging component
-// (WIC): the screenshots, and the pictures the cases open.
+// Pictures through the system's imaging component (WIC): written as PNG
+// files (the screenshots, and the pictures the cases open), and read back
+// from the files the program wrote.
 #pragma once
 
 #include <windows.h>
@@ -21,5 +22,10 @@ struct Pixels {
 // Writes `pngPath` (a Windows path; the folder must exist) as a 24-bit PNG.
 // False when any step fails; the file is then not to be trusted.
 bool WritePng(const Pixels& pixels, const std::string& pngPath);
+
+// Decodes the whole first frame of a picture file (any format WIC reads)
+// into 24-bit BGR rows laid out as Pixels; false when the file is no
+// picture or any row fails to decode.
+bool ReadPicture(const std::string& path, Pixels& pixels);
 
 }  // namespace e2e

@@ -1,7 +1,8 @@
 // The download as a user has it: unpacked into "C:\Program Files\タルンウィック
 // テスト\" (a space, Japanese characters) and started from a shortcut whose
-// working folder is elsewhere. The program finds our ZIP plug-in and the
-// codec library beside it, and its help opens the manual beside it.
+// working folder is elsewhere. The program finds our ZIP plug-in, the codec
+// library and the plug-in host beside it (a picture shows and converts), its
+// help opens the manual beside it, and the console checker works from there.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,8 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "file_tree.h"
+#include "fixture_picture.h"
 #include "list_view_remote.h"
 #include "message_boxes.h"
+#include "output_case.h"
+#include "png_file.h"
 #include "program_ids.h"
 #include "program_test.h"
 #include "registry.h"
@@ -20,7 +25,8 @@
 
 namespace {
 
-using E2EPackage = ProgramTest;
+using namespace e2e_output;
+using E2EPackage = OutputCase;
 
 // The unpacked package's folder (Package.Unpack put it there); the cases
 // run through ctest, which names it.
@@ -128,7 +134,7 @@ std::string VersionOfFolderName(const std::string& folder) {
     return text;
 }
 
-TEST_F(E2EPackage, StartedFromAnotherFolderItOpensZipArchivesAndShowsTheirPictures) {
+TEST_F(E2EPackage, StartedFromAnotherFolderItOpensZipArchivesShowsAndConvertsTheirPictures) {
     const std::string folder = PackageFolder();
     ASSERT_FALSE(folder.empty()) << "run through ctest, which unpacks the package first";
     const std::string exe = folder + "\\tarnwick.exe";
@@ -139,7 +145,14 @@ TEST_F(E2EPackage, StartedFromAnotherFolderItOpensZipArchivesAndShowsTheirPictur
 
     const std::string png = e2e_files::PngFile(e2e_files::ColourBars(120, 80), startFolder);
     ASSERT_FALSE(png.empty());
-    const std::string archive = startFolder.Write("pictures.zip", ziptest::BuildZip({e2e_files::Stored("bars.png", png)}));
+    // A width whose rows need no padding, so that decoded rows compare whole.
+    const e2e::Pixels photo = e2e_files::ColourBars(64, 48);
+    const std::string archive = startFolder.Write(
+        "pictures.zip", ziptest::BuildZip({e2e_files::Stored("bars.png", png),
+                                           e2e_files::Deflated("photos/photo.bmp", e2e_files::BmpFile(photo))}));
+    const std::string out = work / "converted";
+    SetOutput(kChosenFolder, kSearchSusieFolder | kArchiveFolder, out);
+    SetImageType(2);  // PNG: the pixels come back as they were
     e2e::WriteRecentList(e2e::kRecentFilesKey, 8, {archive});
     ASSERT_TRUE(Start(exe));
     e2e::RemoteListView list(main.Control(program::kList));
@@ -148,8 +161,8 @@ TEST_F(E2EPackage, StartedFromAnotherFolderItOpensZipArchivesAndShowsTheirPictur
     // Our ZIP plug-in lists the archive...
     ASSERT_TRUE(main.PostCommand(program::kRecentFileCommand));
     ASSERT_TRUE(TitleBecomes("Tarnwick - pictures.zip"));
-    ASSERT_EQ(list.RowCount(), 1);
-    // ...and the codec library, the only image plug-in, shows its picture.
+    ASSERT_EQ(list.RowCount(), 2);
+    // ...the codec library, the only image plug-in, shows a picture...
     ASSERT_TRUE(list.SelectOnly(0));
     ASSERT_TRUE(PostMessageA(main.Page(program::kListPage), WM_COMMAND, MAKEWPARAM(program::kOpenEntryCommand, 0), 0));
     std::vector<HWND> views;
@@ -159,7 +172,82 @@ TEST_F(E2EPackage, StartedFromAnotherFolderItOpensZipArchivesAndShowsTheirPictur
     })) << views.size() << " views";
     EXPECT_TRUE(e2e::DialogsOf(process.Id(), main.Handle()).empty());
 
+    // ...and "画像に変換(&C)" writes another as PNG where the settings say.
+    ASSERT_TRUE(list.SelectOnly(1));
+    ASSERT_TRUE(PostMessageA(main.Page(program::kListPage), WM_COMMAND, MAKEWPARAM(program::kConvertCommand, 0), 0));
+    const Files expected = {"pictures\\photos\\photo.png"};
+    EXPECT_TRUE(e2e::WaitUntil([&] { return testing_support::FilesBelow(out) == expected; }))
+        << Joined(testing_support::FilesBelow(out));
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::DialogsOf(process.Id(), main.Handle()).empty(); }));
+    e2e::Pixels converted;
+    ASSERT_TRUE(e2e::ReadPicture(out + "\\" + expected[0], converted));
+    EXPECT_EQ(testing_support::FormatOf(out + "\\" + expected[0]), "png");
+    EXPECT_EQ(converted.width, photo.width);
+    EXPECT_EQ(converted.height, photo.height);
+    EXPECT_TRUE(converted.bytes == photo.bytes) << "the converted picture's pixels differ";
+
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
+// What a console program printed and its exit code.
+struct ConsoleRun {
+    bool started = false;
+    DWORD exitCode = 0;
+    std::string output;
+};
+
+// Runs a command line in `folder` and waits for its end, with its output
+// (standard output and errors) in a file of `scratch`: a pipe would stay
+// open for as long as any process started from it holds its end, and the
+// host that the checker starts may hold it.
+ConsoleRun RunConsole(const std::string& folder, std::string commandLine, const testing_support::TempFolder& scratch) {
+    ConsoleRun run;
+    const std::string outputPath = scratch / "console-output.txt";
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                CREATE_ALWAYS, 0, nullptr);
+    if (output == INVALID_HANDLE_VALUE) return run;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = output;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION info = {};
+    run.started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 folder.c_str(), &startup, &info);
+    CloseHandle(output);
+    if (!run.started) return run;
+    // A minute is far more than the checker needs.
+    if (WaitForSingleObject(info.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 99);
+    GetExitCodeProcess(info.hProcess, &run.exitCode);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    // Read with every sharing allowed: the host the checker started may
+    // still hold the file as its own standard output.
+    HANDLE written = CreateFileA(outputPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    if (written == INVALID_HANDLE_VALUE) return run;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(written, buffer, sizeof buffer, &got, nullptr) && got > 0) run.output.append(buffer, got);
+    CloseHandle(written);
+    return run;
+}
+
+// The console checker, run in the unpacked folder as a plug-in author
+// would, loads our ZIP plug-in there and answers.
+TEST_F(E2EPackage, TheConsoleCheckerAnswersInTheUnpackedFolder) {
+    const std::string folder = PackageFolder();
+    ASSERT_FALSE(folder.empty()) << "run through ctest, which unpacks the package first";
+    const ConsoleRun run = RunConsole(folder, "\"" + folder + "\\tarnwick-check.exe\" info axzip.spi", work);
+    ASSERT_TRUE(run.started) << GetLastError();
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_NE(run.output.find("Type    : 00AM"), std::string::npos) << run.output;
+    const size_t exports = run.output.find("Exports :");
+    ASSERT_NE(exports, std::string::npos) << run.output;
+    const std::string exported = run.output.substr(exports, run.output.find('\n', exports) - exports);
+    for (const char* name : {" GetArchiveInfo", " GetFileInfo", " GetFile"})
+        EXPECT_NE(exported.find(name), std::string::npos) << name << " in " << exported;
 }
 
 // Help names the manual in the program's folder, not whatever manual the
