@@ -8,11 +8,13 @@
 // call fails, 2 for a usage error or a file that cannot be read.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "json_text.h"
+#include "message_box.h"
 #include "plugin_info_check.h"
 #include "plugin_module.h"
 #include "plugin_test.h"
@@ -38,6 +40,17 @@ struct Options {
 
 using checker::JsonString;
 using checker::Print;
+
+// A console program must never wait for a click: what the program would
+// show in a box (a plug-in that crashed or did not answer in time) goes to
+// standard error instead, and the run counts as one that failed.
+bool g_boxReported = false;
+int ReportInsteadOfBox(HWND, const char* text, const char* caption, UINT) {
+    g_boxReported = true;
+    const std::string line = checker::Utf8(caption ? caption : "") + ": " + checker::Utf8(text ? text : "") + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return IDOK;
+}
 using checker::Utf8;
 
 std::string FullPath(const std::string& path) {
@@ -258,12 +271,14 @@ int main(int argc, char** argv) {
     SetConsoleOutputCP(CP_UTF8);
     // A plug-in that fails to load shows no box of the system's.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    core::SetMessageBoxHandler(ReportInsteadOfBox);
     Options options;
     std::string problem;
     if (!ParseArguments(argc, argv, options, problem)) return Fail(options, problem + "\n" + kUsage);
     core::PluginModule plugin;
     if (!LoadPlugin(options, plugin, problem)) return Fail(options, problem);
-    if (options.command == "info") return Info(options, plugin);
-    if (options.command == "test") return Test(options, plugin);
-    return Bench(options, plugin);
+    int status = options.command == "info"   ? Info(options, plugin)
+                 : options.command == "test" ? Test(options, plugin)
+                                             : Bench(options, plugin);
+    return status == kAgrees && g_boxReported ? kDisagrees : status;
 }

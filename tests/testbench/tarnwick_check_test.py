@@ -195,6 +195,16 @@ class TarnwickCheck(unittest.TestCase):
 
     # ---- bench ----
 
+    def test_a_plugin_that_crashes_is_reported_on_standard_error_without_waiting(self):
+        # The picture plug-in crashes in GetPicture on its own (FXHOS) files:
+        # the checker must say so and end, never wait on a message box.
+        picture = self.write("crash.fxh", b"FXHOS\0" + struct.pack("<HH", 2, 2) + b"\x7f" * 12)
+        done = subprocess.run([WINE_RUN, CHECK, "test", os.path.join(FIXTURES, "fx_hostile_av_picture.spi"), picture],
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("プラグインが異常終了しました", done.stderr.decode("utf-8"))
+        self.assertIn("GetPicture", done.stderr.decode("utf-8"))
+
     def test_bench_gives_the_figures(self):
         picture = self.write("p.fx", b"FXIMG\0" + struct.pack("<HH", 2, 2) + b"\x10" * 12)
         status, out = self.run_check("bench", os.path.join(FIXTURES, "fx_image.spi"), picture, "--count", "0")
