@@ -77,6 +77,9 @@ int RequestLoop::Run(HANDLE program) {
             if (woke == WAIT_OBJECT_0 + 2) PumpMessages();
         }
         handled = expected;
+        // Taken: the program's time limit for the call counts from here, not
+        // from a host that was slow to start or to be scheduled.
+        InterlockedIncrement(&c->heartbeat);
 
         Fault fault;
         c->outcome = Outcome::kReturned;
