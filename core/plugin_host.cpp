@@ -25,6 +25,9 @@ constexpr int kSpinMicroseconds = 300;
 constexpr DWORD kWaitSlice = 50;
 // After the user asked to stop, how long a plug-in may take to notice.
 constexpr DWORD kCancelGrace = 1000;
+// How long a host may take to take a request (a new host starts first)
+// before the call fails, when the plug-in's own limit is shorter.
+constexpr DWORD kTakeAllowance = 30000;
 // How many plug-ins one host loads before a fresh one takes over. Each load
 // of a DLL built with a static runtime of the kind ours use keeps one of
 // the process's thread-local slots, and a process runs out after about a
@@ -168,14 +171,17 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
         control->window = request.window;
         control->abort = 0;
         const LONG expected = control->requestSeq + 1;
+        // Read before the host can take the request and count it.
+        LONG heartbeat = control->heartbeat;
         SharedChannel::Send(&control->requestSeq, &control->hostSleeping, channel.RequestEvent());
 
         // The reply, the host's end, the time limit or the user's stop.
         HANDLE handles[] = {channel.ReplyEvent(), connection_->process.get()};
         const DWORD limit = g_timeLimit.load();
-        DWORD deadline = GetTickCount() + limit;
+        // The limit runs once the host has taken the request (it counts the
+        // heartbeat then); until then only a host that never takes it ends.
+        DWORD deadline = GetTickCount() + std::max(limit, kTakeAllowance);
         DWORD cancelDeadline = 0;
-        LONG heartbeat = control->heartbeat;
         bool replied = SharedChannel::SpinFor(&control->replySeq, expected, kSpinMicroseconds);
         while (!replied) {
             if (!SharedChannel::AnnounceSleep(&control->clientSleeping, &control->replySeq, expected)) {

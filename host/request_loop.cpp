@@ -77,8 +77,8 @@ int RequestLoop::Run(HANDLE program) {
             if (woke == WAIT_OBJECT_0 + 2) PumpMessages();
         }
         handled = expected;
-        // The program's time limit counts from here, the call's start: a
-        // host that was slow to start (a busy machine) is no plug-in that hangs.
+        // Taken: the program's time limit for the call counts from here, not
+        // from a host that was slow to start or to be scheduled.
         InterlockedIncrement(&c->heartbeat);
 
         Fault fault;

@@ -55,8 +55,9 @@ struct ControlBlock {
     volatile LONG replySeq;
     volatile LONG hostSleeping;
     volatile LONG clientSleeping;
-    // The host's progress callback counts here (a plug-in that reports
-    // progress is alive) and answers "stop" while abort is set.
+    // The host counts here when it takes a request (the call's time limit
+    // runs from then) and in its progress callback (a plug-in that reports
+    // progress is alive), which answers "stop" while abort is set.
     volatile LONG heartbeat;
     volatile LONG abort;
     // Which data area is current, and its size.

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "hostile_files.h"
 #include "plugin_calls.h"
@@ -153,6 +156,49 @@ TEST_F(HostedPlugins, APluginThatNeverReturnsIsEndedAtTheTimeLimit) {
     EXPECT_NE(boxes.Boxes()[0].text.find("応答がありません"), std::string::npos) << boxes.Boxes()[0].text;
 
     ExpectAWorkingPlugin(Plugin("fx_image.spi"), files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic)));
+}
+
+// Suspends or resumes every thread of the hosts this process started.
+void SuspendHosts(bool suspend) {
+    HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS | TH32CS_SNAPTHREAD, 0);
+    ASSERT_NE(processes, INVALID_HANDLE_VALUE);
+    std::vector<DWORD> hosts;
+    PROCESSENTRY32 process = {};
+    process.dwSize = sizeof process;
+    for (BOOL more = Process32First(processes, &process); more; more = Process32Next(processes, &process)) {
+        if (process.th32ParentProcessID == GetCurrentProcessId() &&
+            lstrcmpiA(process.szExeFile, "tarnwick-host.exe") == 0) {
+            hosts.push_back(process.th32ProcessID);
+        }
+    }
+    ASSERT_FALSE(hosts.empty());
+    THREADENTRY32 thread = {};
+    thread.dwSize = sizeof thread;
+    for (BOOL more = Thread32First(processes, &thread); more; more = Thread32Next(processes, &thread)) {
+        if (std::find(hosts.begin(), hosts.end(), thread.th32OwnerProcessID) == hosts.end()) continue;
+        HANDLE handle = OpenThread(THREAD_SUSPEND_RESUME, FALSE, thread.th32ThreadID);
+        if (!handle) continue;
+        suspend ? SuspendThread(handle) : ResumeThread(handle);
+        CloseHandle(handle);
+    }
+    CloseHandle(processes);
+}
+
+// A host slow to take the request (a busy machine, a host still starting)
+// costs the plug-in nothing: its time runs from when the host takes it.
+TEST_F(HostedPlugins, TheTimeLimitCountsFromWhenTheHostTakesTheCall) {
+    core::SetPluginTimeLimit(200);
+    core::PluginModule good(Plugin("fx_hostile_av_picture.spi"));
+    ASSERT_EQ(good.Load(), susie::kTypeImage);
+    SuspendHosts(true);
+    std::thread later([] {
+        Sleep(700);
+        SuspendHosts(false);
+    });
+    EXPECT_EQ(IsSupported(good, "", ""), 1);
+    later.join();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(IsSupported(good, "", ""), 1);
 }
 
 TEST_F(HostedPlugins, StoppingACallEndsItWithoutAMessageAndThePluginStaysUsable) {

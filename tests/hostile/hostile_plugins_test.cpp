@@ -5,9 +5,13 @@
 //
 // To cover a new operation, add it to kOperations and to the rows' reach
 // (the set of operations that call the export the plug-in misbehaves in).
+// Each operation runs as its command does, on the rows it needs: the
+// hostile file selected in a folder listing, and for an archive, its
+// entries selected in the archive's own listing.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <functional>
@@ -15,25 +19,53 @@
 #include <string>
 #include <vector>
 
+#include "batch_conversion_progress.h"
 #include "file_filter.h"
 #include "hostile_files.h"
+#include "image_view_class.h"
+#include "list_drop_source.h"
+#include "list_page_commands.h"
 #include "list_page_fixture.h"
 #include "plugin_failure.h"
 #include "plugin_host.h"
 #include "resource.h"
 #include "spi_configs_dlg.h"
+#include "susie_plugin.h"
+#include "test_bench_commands.h"
 
 using browser_testing::ListPageTest;
 
 namespace {
 
-enum Operation { kOpen, kDrop, kFolderRow, kNestedOpen, kFileTypes, kReload, kPluginSettings };
-const Operation kOperations[] = {kOpen, kDrop, kFolderRow, kNestedOpen, kFileTypes, kReload, kPluginSettings};
+enum Operation {
+    kOpen, kDrop, kFolderRow, kNestedOpen, kFileTypes, kReload, kPluginSettings, kExtract, kConvert,
+    kBatchArchive, kBatchFolder, kDragOut, kFileInformation, kPictureInformation, kApiTests, kSpeed
+};
+const Operation kOperations[] = {kOpen, kDrop, kFolderRow, kNestedOpen, kFileTypes, kReload, kPluginSettings,
+                                 kExtract, kConvert, kBatchArchive, kBatchFolder, kDragOut, kFileInformation,
+                                 kPictureInformation, kApiTests, kSpeed};
 const char* const kOperationNames[] = {"open", "drop", "folder row", "nested open", "file types", "reload",
-                                       "plug-in settings"};
+                                       "plug-in settings", "extract", "convert", "batch archive", "batch folder",
+                                       "drag out", "file information", "picture information", "api tests",
+                                       "speed"};
 
 const std::set<Operation> kReadingOperations = {kOpen, kDrop, kFolderRow, kNestedOpen};
 const std::set<Operation> kNone = {};
+std::set<Operation> operator+(std::set<Operation> a, const std::set<Operation>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+}
+// Where the plug-in is asked, by the export it misbehaves in.
+const std::set<Operation> kSelecting = kReadingOperations + std::set<Operation>{
+    kExtract, kConvert, kBatchArchive, kBatchFolder, kPictureInformation, kApiTests, kSpeed};
+const std::set<Operation> kDecoding = kReadingOperations + std::set<Operation>{kConvert, kBatchFolder, kApiTests,
+                                                                               kSpeed};
+// Every operation that opens or reads the archive.
+const std::set<Operation> kListing = kReadingOperations + std::set<Operation>{
+    kExtract, kConvert, kBatchArchive, kBatchFolder, kDragOut, kFileInformation, kPictureInformation, kApiTests,
+    kSpeed};
+const std::set<Operation> kFetching = {kNestedOpen, kExtract, kConvert, kBatchArchive, kBatchFolder, kDragOut,
+                                       kPictureInformation, kApiTests, kSpeed};
 
 struct Row {
     const char* fixture;
@@ -54,17 +86,19 @@ std::vector<Row> Rows() {
         {"..\\..\\up.twx", "x"}, {"C:\\drive.twx", "x"}, {"\\root.twx", "x"}, {"dir/slash.twx", "x"},
         {"ok.twx", "x"}};
     return {
-        {"fx_hostile_av_issupported.spi", picture, kReadingOperations},
-        {"fx_hostile_av_picture.spi", picture, kReadingOperations},
-        {"fx_hostile_stack_picture.spi", picture, kReadingOperations},
-        {"fx_hostile_div_picture.spi", picture, kReadingOperations},
-        {"fx_hostile_garbage_picture.spi", picture, kReadingOperations},
-        {"fx_hostile_loop_picture.spi", picture, kReadingOperations},
-        {"fx_hostile_av_archive.spi", archive, kReadingOperations},
-        {"fx_hostile_stack_archive.spi", archive, kReadingOperations},
-        {"fx_hostile_loop_archive.spi", archive, kReadingOperations},
-        // GetFile is reached only by opening an entry of its own archive.
-        {"fx_hostile_av_file.spi", archive, {kNestedOpen}},
+        {"fx_hostile_av_issupported.spi", picture, kSelecting},
+        {"fx_hostile_av_pictureinfo.spi", picture, {kPictureInformation}},
+        {"fx_hostile_av_picture.spi", picture, kDecoding},
+        {"fx_hostile_stack_picture.spi", picture, kDecoding},
+        {"fx_hostile_div_picture.spi", picture, kDecoding},
+        {"fx_hostile_garbage_picture.spi", picture, kDecoding},
+        {"fx_hostile_loop_picture.spi", picture, kDecoding},
+        {"fx_hostile_av_archive.spi", archive, kListing},
+        {"fx_hostile_stack_archive.spi", archive, kListing},
+        {"fx_hostile_loop_archive.spi", archive, kListing},
+        // GetFile is reached by what fetches entries of its own archive.
+        {"fx_hostile_av_file.spi", archive, kFetching},
+        {"fx_hostile_div_file.spi", archive, kFetching},
         // Fails while being loaded: reported by the reload that finds it,
         // the one before each operation.
         {"fx_hostile_av_load.spi", picture, std::set<Operation>(std::begin(kOperations), std::end(kOperations))},
@@ -73,6 +107,7 @@ std::vector<Row> Rows() {
         {"fx_hostile_av_config.spi", picture, {kPluginSettings}},
         {"fx_hostile_bad_dib.spi", picture, kNone},
         {"fx_bad_info.spi", picture, kNone},
+        {"fx_info_endless.spi", picture, kNone},
         {"fx_hostile_data_archive.spi", data(fixture::kOmitEndRecord | fixture::kUnterminatedNames, badNames), kNone},
         {"fx_hostile_data_archive.spi", data(fixture::kNullHandles, badNames), kNone},
         {"fx_hostile_data_archive.spi", data(fixture::kShortBlocks, badNames), kNone},
@@ -136,11 +171,36 @@ void CALLBACK PressSettings(HWND, UINT, UINT_PTR timer, DWORD) {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
+// Closes the information dialogs the test bench shows, and image views.
+BOOL CALLBACK CloseShownWindow(HWND window, LPARAM) {
+    char text[128] = {}, kind[64] = {};
+    GetWindowTextA(window, text, sizeof text);
+    GetClassNameA(window, kind, sizeof kind);
+    const std::string title = text;
+    if (title == "ファイル情報 -GetFileInfo()" || title == "画像情報 -GetPictureInfo()") {
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    } else if (std::string(kind) == kImageViewClassName) {
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    }
+    return TRUE;
+}
+void CALLBACK CloseShownWindows(HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), CloseShownWindow, 0);
+}
+
+// A good archive beside the hostile file, for the operations of several
+// items: it is still done after the hostile one failed.
+constexpr char kNextArchive[] = "zz_next.fxa";
+const std::set<Operation> kSeveralItems = {kExtract, kBatchFolder};
+
 class HostilePlugins : public ListPageTest, public ::testing::WithParamInterface<size_t> {
 protected:
     void SetUp() override {
         ListPageTest::SetUp();
         core::SetPluginTimeLimit(300);
+        Context().OutPathType = 2;
+        Context().OutPath = output / "out";
+        Context().performanceCount = 3;
     }
     void TearDown() override {
         core::SetPluginTimeLimit(30000);
@@ -160,7 +220,38 @@ protected:
         return path;
     }
 
+    // The hostile file as the only selected row of its folder's listing;
+    // with andNext, the good archive beside it too.
+    bool SelectInFolder(bool andNext = false) {
+        if (Page().OpenFolder(files.Path().c_str()) != 0) return false;
+        int row = FindRow(hostileName);
+        if (row < 0) return false;
+        SelectOnly(row);
+        if (andNext) List().SetItemState(FindRow(kNextArchive), LVIS_SELECTED, LVIS_SELECTED);
+        return true;
+    }
+    // The hostile archive's own listing, when it opens.
+    bool OpenOwnArchive(const std::string& hostileFile) {
+        return hostileName == "hostile.fxa" && Page().OpenArchive(hostileFile.c_str(), 0, nullptr) == 0;
+    }
+    void SelectAll() { ListView_SetItemState(List().m_hWnd, -1, LVIS_SELECTED, LVIS_SELECTED); }
+    // The picture entry of the hostile archive, selected.
+    bool SelectPictureEntry() {
+        int row = FindRow("b.fx");
+        if (row < 0) return false;
+        SelectOnly(row);
+        return true;
+    }
+
     void Run(Operation operation, const std::string& hostileFile) {
+        UINT_PTR closer = SetTimer(nullptr, 0, 50, CloseShownWindows);
+        RunCommand(operation, hostileFile);
+        KillTimer(nullptr, closer);
+        CloseShownWindows(nullptr, 0, 0, 0);
+        Pump();
+    }
+
+    void RunCommand(Operation operation, const std::string& hostileFile) {
         switch (operation) {
         case kOpen:
             // What the open command does with the file the dialog gave (its
@@ -202,18 +293,88 @@ protected:
             SetTimer(nullptr, 0, 50, PressSettings);
             CSpiConfigsDlg(&Context()).DoModal(sheet->m_hWnd);
             break;
+        case kExtract:
+            // The file in its folder (an archive extracted whole), then
+            // every entry of its own listing.
+            if (SelectInFolder(true)) operations::RunExtraction(Page(), susie::kOutputMemory);
+            if (OpenOwnArchive(hostileFile)) {
+                SelectAll();
+                operations::RunExtraction(Page(), susie::kOutputMemory);
+            }
+            break;
+        case kConvert:
+            if (SelectInFolder()) operations::RunConversion(Page());
+            if (OpenOwnArchive(hostileFile)) {
+                SelectAll();
+                operations::RunConversion(Page());
+            }
+            break;
+        case kBatchArchive: CConvertArchiveProgress(&Page(), hostileFile).Execute(); break;
+        case kBatchFolder: CConvertDirectoryProgress(&Page(), files.Path()).Execute(); break;
+        case kDragOut:
+            // What a receiver's request for the file list makes the drag's
+            // data source do (the rows of a folder listing are no plug-in's).
+            if (OpenOwnArchive(hostileFile)) {
+                SelectAll();
+                std::vector<size_t> entries;
+                for (LPARAM item : Page().SelectedItemData()) entries.push_back(static_cast<size_t>(item));
+                operations::CListDropSource source(&Context(), entries);
+                ASSERT_EQ(source.OfferDelayed(CF_HDROP), S_OK);
+                FORMATETC request = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+                STGMEDIUM medium{};
+                if (source.GetData(&request, &medium) == S_OK) ReleaseStgMedium(&medium);
+            }
+            break;
+        case kFileInformation:
+            // A folder row's information is the shell's.
+            if (OpenOwnArchive(hostileFile)) {
+                SelectOnly(0);
+                testbench::ShowFileInformation(Page());
+            }
+            break;
+        case kPictureInformation:
+            if (SelectInFolder()) testbench::ShowPictureInformation(Page());
+            if (OpenOwnArchive(hostileFile) && SelectPictureEntry()) testbench::ShowPictureInformation(Page());
+            break;
+        case kApiTests:
+            if (SelectInFolder()) testbench::ShowPreview(Page());
+            if (OpenOwnArchive(hostileFile) && SelectPictureEntry()) {
+                testbench::ShowPreview(Page());
+                testbench::CompareArchiveInfo(Page());
+                testbench::CompareFileInfo(Page(), false);
+                testbench::CompareFileInfo(Page(), true);
+                SelectAll();
+                for (unsigned mode : {susie::kOutputMemory, 0u, susie::kInputMemory | susie::kOutputMemory,
+                                      susie::kInputMemory}) {
+                    testbench::RunGetFileTest(Page(), mode);
+                }
+            }
+            break;
+        case kSpeed:
+            // A folder's file with file input (an archive measured as one),
+            // an archive's picture entry with memory input.
+            if (SelectInFolder()) testbench::MeasureSpeed(Page());
+            if (OpenOwnArchive(hostileFile) && SelectPictureEntry()) testbench::MeasureSpeed(Page());
+            break;
         }
-        Pump();
     }
 
     // A good archive still opens and lists its rows.
     void ExpectStillUsable() {
         std::string good = files.Write("good.fxa", FixtureArchive({{"x.txt", "x"}, {"y.txt", "yy"}}));
-        EXPECT_EQ(Page().OpenArchive(good.c_str(), 0, nullptr), 0);
+        boxes.Clear();
+        EXPECT_EQ(Page().OpenArchive(good.c_str(), 0, nullptr), 0) << Shown();
         EXPECT_EQ(List().GetItemCount(), 2);
         DeleteFileA(good.c_str());
     }
 
+    std::string Shown() const {
+        std::string shown;
+        for (const auto& box : boxes.Boxes()) shown += "[" + box.caption + ": " + box.text + "] ";
+        return shown;
+    }
+
+    testing_support::TempFolder output;
     std::string hostileName;
 };
 
@@ -227,6 +388,7 @@ TEST_P(HostilePlugins, TheProgramGoesOnAndAFailureIsReportedOnce) {
     for (Operation operation : kOperations) {
         SCOPED_TRACE(kOperationNames[operation]);
         const std::string hostileFile = files.Write(hostileName, row.file);
+        files.Write(kNextArchive, FixtureArchive({{"next.txt", "next"}}));
         boxes.Clear();
         const std::string path = InstallFresh(row.fixture, searchFolders / kOperationNames[operation]);
         const std::set<std::string> filesBefore = FilesBelow(files.Path());
@@ -238,8 +400,7 @@ TEST_P(HostilePlugins, TheProgramGoesOnAndAFailureIsReportedOnce) {
         size_t reports = std::count_if(boxes.Boxes().begin(), boxes.Boxes().end(), [&](const auto& box) {
             return box.caption == core::kPluginFailureCaption && box.text.find(path) != std::string::npos;
         });
-        std::string shown;
-        for (const auto& box : boxes.Boxes()) shown += "[" + box.caption + ": " + box.text + "] ";
+        const std::string shown = Shown();
         EXPECT_EQ(reports, row.reach.count(operation) ? 1u : 0u) << shown;
 
         // Written only where the program writes: its work folder.
@@ -253,6 +414,15 @@ TEST_P(HostilePlugins, TheProgramGoesOnAndAFailureIsReportedOnce) {
             if (!tempBefore.count(name)) ADD_FAILURE() << "written: " << temp << "\\" << name;
         }
         EXPECT_EQ(FilesIn(temp + "\\.."), aboveBefore);
+        // What the operations write goes into the output folder, and no
+        // higher.
+        for (const std::string& name : FilesBelow(output.Path())) {
+            EXPECT_EQ(name.rfind("out\\", 0), 0u) << "written: " << output / name;
+        }
+        if (kSeveralItems.count(operation)) {
+            EXPECT_EQ(testing_support::ReadFile(output / "out\\zz_next\\next.txt"), "next");
+        }
+        testing_support::RemoveTree(output / "out");
         for (const char* escaped : {"C:\\drive.twx", "C:\\root.twx", "C:\\up.twx"}) {
             EXPECT_FALSE(testing_support::FileExists(escaped)) << escaped;
         }
@@ -260,6 +430,7 @@ TEST_P(HostilePlugins, TheProgramGoesOnAndAFailureIsReportedOnce) {
         ExpectStillUsable();
         DeleteFileA(hostileFile.c_str());
         DeleteFileA((files / "outer.fxa").c_str());
+        DeleteFileA((files / kNextArchive).c_str());
     }
 }
 
