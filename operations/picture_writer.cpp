@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "entry_writer.h"
 #include "path_helpers.h"
 #include "susie_plugin.h"
 
@@ -43,8 +44,30 @@ PictureWriter::~PictureWriter() {
 
 void PictureWriter::Encode(Job& job) {
     job.result = codec_ ? EncodePicture(*codec_, outImageType_, job.path, job.picture) : susie::kUnsupportedFormat;
+    job.encoded = true;
     job.picture.Reset();
-    if (job.result != susie::kSuccess) ++failedWrites_;
+}
+
+void PictureWriter::DoneLocked(Job& job) {
+    job.done = true;
+    if (!job.encoded || job.result == susie::kSuccess) return;
+    std::string folder = FolderOf(job.path);
+    if (std::find(failedFolders_.begin(), failedFolders_.end(), folder) == failedFolders_.end()) {
+        failedFolders_.push_back(std::move(folder));
+    }
+}
+
+std::string PictureWriter::StopReason() {
+    std::vector<std::string> folders;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        folders.swap(failedFolders_);
+    }
+    for (const std::string& folder : folders) {
+        std::string reason = WriteStopReason(ERROR_ACCESS_DENIED, folder);
+        if (!reason.empty()) return reason;
+    }
+    return "";
 }
 
 int PictureWriter::Write(const core::PluginModule& plugin, const char* source, long length, unsigned flag,
@@ -67,8 +90,8 @@ int PictureWriter::Write(const core::PluginModule& plugin, const char* source, l
             result = job->result;
         }
         job->result = result;
-        job->done = true;
         std::lock_guard<std::mutex> hold(lock_);
+        DoneLocked(*job);
         order_.push_back(job);
         ReportFinishedLocked();
         return result;
@@ -76,8 +99,12 @@ int PictureWriter::Write(const core::PluginModule& plugin, const char* source, l
 
     job->bytes = job->picture.Bytes();
     std::unique_lock<std::mutex> hold(lock_);
-    // Room for this picture: wait while others fill the bound.
-    changed_.wait(hold, [&] { return bytesInFlight_ == 0 || bytesInFlight_ + job->bytes <= kBytesInFlight; });
+    // Room for this picture: wait while others fill the bounds.
+    changed_.wait(hold, [&] {
+        ReportFinishedLocked();
+        bool roomInMemory = bytesInFlight_ == 0 || bytesInFlight_ + job->bytes <= kBytesInFlight;
+        return roomInMemory && order_.size() < kPicturesAhead;
+    });
     bytesInFlight_ += job->bytes;
     order_.push_back(job);
     queue_.push_back(job);
@@ -97,7 +124,7 @@ void PictureWriter::Serve() {
         hold.unlock();
         Encode(*job);
         hold.lock();
-        job->done = true;
+        DoneLocked(*job);
         bytesInFlight_ -= job->bytes;
         changed_.notify_all();
     }
