@@ -90,10 +90,9 @@ int PictureWriter::Write(const core::PluginModule& plugin, const char* source, l
             result = job->result;
         }
         job->result = result;
+        if (result != susie::kSuccess) failures_.Add(job->failureName);  // after any held place
         std::lock_guard<std::mutex> hold(lock_);
         DoneLocked(*job);
-        order_.push_back(job);
-        ReportFinishedLocked();
         return result;
     }
 
@@ -101,14 +100,14 @@ int PictureWriter::Write(const core::PluginModule& plugin, const char* source, l
     std::unique_lock<std::mutex> hold(lock_);
     // Room for this picture: wait while others fill the bounds.
     changed_.wait(hold, [&] {
-        ReportFinishedLocked();
+        DropFinishedLocked();
         bool roomInMemory = bytesInFlight_ == 0 || bytesInFlight_ + job->bytes <= kBytesInFlight;
         return roomInMemory && order_.size() < kPicturesAhead;
     });
     bytesInFlight_ += job->bytes;
+    job->place = failures_.Hold();
     order_.push_back(job);
     queue_.push_back(job);
-    ReportFinishedLocked();
     hold.unlock();
     changed_.notify_all();
     return susie::kSuccess;
@@ -123,6 +122,7 @@ void PictureWriter::Serve() {
         queue_.pop_front();
         hold.unlock();
         Encode(*job);
+        failures_.Settle(job->place, job->result == susie::kSuccess ? std::string() : job->failureName);
         hold.lock();
         DoneLocked(*job);
         bytesInFlight_ -= job->bytes;
@@ -130,22 +130,16 @@ void PictureWriter::Serve() {
     }
 }
 
-void PictureWriter::ReportFinishedLocked() {
-    while (!order_.empty() && order_.front()->done) {
-        if (order_.front()->result != susie::kSuccess) failures_.Add(order_.front()->failureName);
-        order_.pop_front();
-    }
+void PictureWriter::DropFinishedLocked() {
+    while (!order_.empty() && order_.front()->done) order_.pop_front();
 }
 
 void PictureWriter::Finish() {
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [&] {
-        for (const auto& job : order_) {
-            if (!job->done) return false;
-        }
-        return true;
+        DropFinishedLocked();
+        return order_.empty();
     });
-    ReportFinishedLocked();
 }
 
 }  // namespace operations

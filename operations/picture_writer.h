@@ -5,9 +5,10 @@
 // to call from several threads); only our codec library runs on the pool.
 // The pictures waiting to be written are bounded in memory and in number,
 // and the failure list receives every picture that could not be decoded or
-// written, in the order the pictures were handed in. A write that fails on
-// the pool is known only after the worker has gone on: the run asks
-// StopReason before each new item and after Finish, and stops there.
+// written, in the order the items of the run were taken (each picture on
+// the pool holds its place on the list until it is written). A write that
+// fails on the pool is known only after the worker has gone on: the run
+// asks StopReason before each new item and after Finish, and stops there.
 #pragma once
 
 #include <condition_variable>
@@ -77,6 +78,7 @@ private:
         std::string path;
         std::string failureName;
         size_t bytes = 0;
+        size_t place = 0;  // held on the failure list
         int result = 0;
         bool encoded = false;  // handed to the codec (not failed before)
         bool done = false;
@@ -85,8 +87,8 @@ private:
     // Marks the job done; a failed write's folder is kept for StopReason.
     void DoneLocked(Job& job);
     void Serve();
-    // Hands the failures of finished pictures, from the front, to the list.
-    void ReportFinishedLocked();
+    // Forgets the finished pictures at the front of order_.
+    void DropFinishedLocked();
 
     CodecLibrary* codec_;
     int outImageType_;
@@ -94,7 +96,7 @@ private:
 
     std::mutex lock_;
     std::condition_variable changed_;
-    std::deque<std::shared_ptr<Job>> order_;  // every picture not yet reported, in order
+    std::deque<std::shared_ptr<Job>> order_;  // the pictures on the pool from the oldest not done on
     std::deque<std::shared_ptr<Job>> queue_;  // pictures waiting for a thread
     size_t bytesInFlight_ = 0;
     bool stopping_ = false;

@@ -178,6 +178,29 @@ TEST_F(BatchArchiveTest, CancelInANestedArchiveStopsEveryLevelAndLeavesNoCopy) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+TEST_F(BatchArchiveTest, AFailedWriteOnThePoolIsListedBeforeTheFailuresThatFollowIt) {
+    // top.png cannot be written (a folder holds its name) but the folder
+    // takes files, so the run goes on; the escaping name after it fails at
+    // once, while the large picture may still be being written. The list
+    // keeps the order of the archive, and no stop is said.
+    std::string archive = files.Write("order.fx", FixtureArchive({{"top.fxi", FixturePicture(3000, 2000)},
+                                                                  {"..\\evil.txt", "x"},
+                                                                  {"end.fxi", kPicture}}));
+    context->createArchiveFolder = true;
+    for (int threads : {0, 3}) {
+        SCOPED_TRACE(threads);
+        operations::SetEncodingThreads(threads);
+        boxes.Clear();
+        context->OutPath = files / ("out" + std::to_string(threads));
+        for (const char* folder : {"", "\\order", "\\order\\top.png"}) {
+            files.MakeFolder("out" + std::to_string(threads) + folder);
+        }
+        operations::ConvertArchiveFile(*context, archive, nullptr, progress);
+        EXPECT_EQ(Boxes("変換できない"), Names{"order.fx: top.fxi\norder.fx: ..\\evil.txt\n"});
+        EXPECT_EQ(FormatOf(context->OutPath + "\\order\\end.png"), "png");
+    }
+}
+
 TEST_F(BatchArchiveTest, NestingOfArchivesNamedAlikeStopsAtAFixedDepthOnTheFailureList) {
     // An archive that holds itself, as far as a name and its bytes can
     // tell: each level holds the next under the same name. The copies in
