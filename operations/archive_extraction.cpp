@@ -15,12 +15,6 @@
 namespace operations {
 namespace {
 
-// The folder part of a path, with its final "\".
-std::string FolderOf(const std::string& path) {
-    const char* name = core::GetFileNamePart(path.c_str());
-    return path.substr(0, static_cast<size_t>(name - path.c_str()));
-}
-
 uint32_t TypeOf(const core::PluginModule* plugin) { return plugin && plugin->IsLoaded() ? plugin->Type() : 0; }
 
 class ArchiveExtractor {
@@ -128,6 +122,8 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
     for (size_t i = 0; i < records.Count(); ++i) {
         const susie::FileEntryRecord& record = records[i];
         std::string name(core::FieldText(record.filename));
+        outcome.stopText = pictures_.StopReason();
+        if (!outcome.stopText.empty()) break;
         if (!progress_.Step(name.c_str(), Progress::kCountItem)) {
             outcome.cancelled = true;
             break;
@@ -163,13 +159,8 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
         } else if (type == susie::kTypeImage && context_.OutImageType != 3) {
             std::string path;
             if (Destination(record, base, prefix, path)) {
-                size_t failed = pictures_.FailedWrites();
                 pictures_.Write(*kind, entry->bytes, static_cast<long>(entry->size), susie::kInputMemory, path,
                                 prefix + RecordName(record));
-                if (pictures_.FailedWrites() != failed) {
-                    outcome.stopText = WriteStopReason(ERROR_ACCESS_DENIED, base);
-                    if (!outcome.stopText.empty()) break;
-                }
             }
         } else if (type == susie::kTypeImage || !context_.extractImagesOnly) {
             // "変換しない": pictures are copied as they are, also when only
@@ -211,6 +202,7 @@ ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::str
     ArchiveExtractionResult result = ExtractArchive(context, destination, archivePath, plugin, progress, failures,
                                                     pictures);
     pictures.Finish();
+    if (result.stopText.empty()) result.stopText = pictures.StopReason();
     return result;
 }
 

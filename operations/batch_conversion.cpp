@@ -107,20 +107,16 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
     core::PluginModule* plugin = core::SelectForFile(context_.catalogue, path.c_str(), 0);
     uint32_t type = TypeOf(plugin);
     if (type != susie::kTypeArchive && type != susie::kTypeImage) return true;
+    stopText_ = pictures_.StopReason();
+    if (!stopText_.empty()) return false;
     if (!progress_.Step(path.c_str(), Progress::kCountItem)) return false;
     if (!CreateFolderTree(destination, true)) {
         failures_.Add(shown);
         return true;
     }
     if (type == susie::kTypeImage) {
-        size_t failed = pictures_.FailedWrites();
         pictures_.Write(*plugin, path.c_str(), 0, 0, Join(destination, core::GetFileNamePart(path.c_str())), shown);
-        if (pictures_.FailedWrites() != failed) {
-            std::string base = destination;
-            AddPathSeparator(base);
-            stopText_ = WriteStopReason(ERROR_ACCESS_DENIED, base);
-        }
-        return stopText_.empty();
+        return true;
     }
     ArchiveExtractionResult result = ExtractArchive(context_, destination, path, *plugin, progress_, failures_,
                                                     pictures_);
@@ -157,6 +153,8 @@ void ConvertArchiveFile(core::AppContext& context, const std::string& path, HWND
     {
         PictureWriter pictures(context.codec, context.OutImageType, failures);
         result = ExtractArchive(context, output, path, *plugin, progress, failures, pictures);
+        pictures.Finish();
+        if (result.stopText.empty()) result.stopText = pictures.StopReason();
     }
     if (!result.stopText.empty()) ShowStop(owner, result.stopText);
     if (result.result != susie::kSuccess) core::ShowResult(owner, result.result, kUnsupportedArchive);
@@ -176,7 +174,8 @@ void ConvertFolderTree(core::AppContext& context, const std::string& folder, HWN
         PictureWriter pictures(context.codec, context.OutImageType, failures);
         FolderWalk walk(context, progress, failures, pictures);
         walk.Walk(output, folder, "");
-        stopText = walk.StopText();
+        pictures.Finish();
+        stopText = walk.StopText().empty() ? pictures.StopReason() : walk.StopText();
     }
     if (!stopText.empty()) ShowStop(owner, stopText);
     failures.Show(owner, kConvertComplaint);

@@ -27,12 +27,6 @@ int CallGetFile(const ArchiveSource& source, const susie::FileEntryRecord& recor
                                   core::SkipProgress, 0);
 }
 
-// The folder part of a path, with its final "\".
-std::string FolderOf(const std::string& path) {
-    const char* name = core::GetFileNamePart(path.c_str());
-    return path.substr(0, static_cast<size_t>(name - path.c_str()));
-}
-
 void RemoveFolderTree(const std::string& folder) {
     WIN32_FIND_DATAA found;
     base::UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &found));

@@ -9,7 +9,29 @@ namespace operations {
 
 void FailureList::Add(std::string_view name) {
     std::lock_guard<std::mutex> hold(lock_);
-    names_.emplace_back(name);
+    if (waiting_.empty()) {
+        names_.emplace_back(name);
+    } else {
+        waiting_.push_back({std::string(name), false});
+    }
+}
+
+size_t FailureList::Hold() {
+    std::lock_guard<std::mutex> hold(lock_);
+    waiting_.push_back({"", true});
+    return firstWaiting_ + waiting_.size() - 1;
+}
+
+void FailureList::Settle(size_t place, std::string_view name) {
+    std::lock_guard<std::mutex> hold(lock_);
+    Waiting& waiting = waiting_.at(place - firstWaiting_);
+    waiting.name = name;
+    waiting.held = false;
+    while (!waiting_.empty() && !waiting_.front().held) {
+        if (!waiting_.front().name.empty()) names_.push_back(std::move(waiting_.front().name));
+        waiting_.pop_front();
+        ++firstWaiting_;
+    }
 }
 
 bool FailureList::Empty() const { return Count() == 0; }

@@ -72,6 +72,11 @@ bool CutLastPathElement(std::string& path) {
     return true;
 }
 
+std::string FolderOf(const std::string& path) {
+    const char* name = core::GetFileNamePart(path.c_str());
+    return path.substr(0, static_cast<size_t>(name - path.c_str()));
+}
+
 void RemoveExtension(std::string& path) {
     size_t dot = ExtensionDot(path);
     if (dot != std::string::npos) path.resize(dot);

@@ -27,6 +27,9 @@ size_t AddPathSeparator(std::string& path);
 // alone, when there is none.
 bool CutLastPathElement(std::string& path);
 
+// The folder part of a path, with its final "\" (empty for a bare name).
+std::string FolderOf(const std::string& path);
+
 // Ends the file-name part at its last "."; a.b\name stays whole.
 void RemoveExtension(std::string& path);
 

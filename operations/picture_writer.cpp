@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "entry_writer.h"
 #include "path_helpers.h"
 #include "susie_plugin.h"
 
@@ -43,8 +44,30 @@ PictureWriter::~PictureWriter() {
 
 void PictureWriter::Encode(Job& job) {
     job.result = codec_ ? EncodePicture(*codec_, outImageType_, job.path, job.picture) : susie::kUnsupportedFormat;
+    job.encoded = true;
     job.picture.Reset();
-    if (job.result != susie::kSuccess) ++failedWrites_;
+}
+
+void PictureWriter::DoneLocked(Job& job) {
+    job.done = true;
+    if (!job.encoded || job.result == susie::kSuccess) return;
+    std::string folder = FolderOf(job.path);
+    if (std::find(failedFolders_.begin(), failedFolders_.end(), folder) == failedFolders_.end()) {
+        failedFolders_.push_back(std::move(folder));
+    }
+}
+
+std::string PictureWriter::StopReason() {
+    std::vector<std::string> folders;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        folders.swap(failedFolders_);
+    }
+    for (const std::string& folder : folders) {
+        std::string reason = WriteStopReason(ERROR_ACCESS_DENIED, folder);
+        if (!reason.empty()) return reason;
+    }
+    return "";
 }
 
 int PictureWriter::Write(const core::PluginModule& plugin, const char* source, long length, unsigned flag,
@@ -67,21 +90,24 @@ int PictureWriter::Write(const core::PluginModule& plugin, const char* source, l
             result = job->result;
         }
         job->result = result;
-        job->done = true;
+        if (result != susie::kSuccess) failures_.Add(job->failureName);  // after any held place
         std::lock_guard<std::mutex> hold(lock_);
-        order_.push_back(job);
-        ReportFinishedLocked();
+        DoneLocked(*job);
         return result;
     }
 
     job->bytes = job->picture.Bytes();
     std::unique_lock<std::mutex> hold(lock_);
-    // Room for this picture: wait while others fill the bound.
-    changed_.wait(hold, [&] { return bytesInFlight_ == 0 || bytesInFlight_ + job->bytes <= kBytesInFlight; });
+    // Room for this picture: wait while others fill the bounds.
+    changed_.wait(hold, [&] {
+        DropFinishedLocked();
+        bool roomInMemory = bytesInFlight_ == 0 || bytesInFlight_ + job->bytes <= kBytesInFlight;
+        return roomInMemory && order_.size() < kPicturesAhead;
+    });
     bytesInFlight_ += job->bytes;
+    job->place = failures_.Hold();
     order_.push_back(job);
     queue_.push_back(job);
-    ReportFinishedLocked();
     hold.unlock();
     changed_.notify_all();
     return susie::kSuccess;
@@ -96,29 +122,24 @@ void PictureWriter::Serve() {
         queue_.pop_front();
         hold.unlock();
         Encode(*job);
+        failures_.Settle(job->place, job->result == susie::kSuccess ? std::string() : job->failureName);
         hold.lock();
-        job->done = true;
+        DoneLocked(*job);
         bytesInFlight_ -= job->bytes;
         changed_.notify_all();
     }
 }
 
-void PictureWriter::ReportFinishedLocked() {
-    while (!order_.empty() && order_.front()->done) {
-        if (order_.front()->result != susie::kSuccess) failures_.Add(order_.front()->failureName);
-        order_.pop_front();
-    }
+void PictureWriter::DropFinishedLocked() {
+    while (!order_.empty() && order_.front()->done) order_.pop_front();
 }
 
 void PictureWriter::Finish() {
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [&] {
-        for (const auto& job : order_) {
-            if (!job->done) return false;
-        }
-        return true;
+        DropFinishedLocked();
+        return order_.empty();
     });
-    ReportFinishedLocked();
 }
 
 }  // namespace operations

@@ -3,12 +3,14 @@
 // pool switched on, on a few threads of their own while the worker decodes
 // the next picture. Plug-ins stay on the one worker (they need not be safe
 // to call from several threads); only our codec library runs on the pool.
-// The pictures waiting to be written are bounded in memory, and the failure
-// list receives every picture that could not be decoded or written, in the
-// order the pictures were handed in.
+// The pictures waiting to be written are bounded in memory and in number,
+// and the failure list receives every picture that could not be decoded or
+// written, in the order the items of the run were taken (each picture on
+// the pool holds its place on the list until it is written). A write that
+// fails on the pool is known only after the worker has gone on: the run
+// asks StopReason before each new item and after Finish, and stops there.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -25,9 +27,9 @@
 
 namespace operations {
 
-// Whether pictures are written on a pool of threads. Off until the codec
-// library may be called from several threads at once.
-inline constexpr bool kEncodeOnPool = false;
+// Whether pictures are written on a pool of threads (the codec library may
+// be called from several threads at once, each call with its own state).
+inline constexpr bool kEncodeOnPool = true;
 
 // The size of the pool when it is on: the cores but one for the worker,
 // at most 6 (the memory bound below lets few more pictures be in flight).
@@ -54,13 +56,21 @@ public:
               std::string outputPath, std::string failureName);
     // Waits until every picture handed in is written.
     void Finish();
-    // How many decoded pictures the codec could not write so far (the
-    // codec tells no reason: the caller looks at the folder).
-    size_t FailedWrites() const { return failedWrites_.load(); }
+    // Why the run must stop: a picture whose write failed since the last
+    // call was aimed at a folder that takes no more files (WriteStopReason;
+    // the codec tells no reason, so the folder is looked at). Empty when no
+    // write failed or the run may go on. Asked before each new item and
+    // after Finish, so that the run stops at the first item after the
+    // failure became known; each failure is looked at once.
+    std::string StopReason();
 
     // At most this much decoded picture data waits or is being written at
     // once (one picture always may, however large).
     static constexpr size_t kBytesInFlight = 160u << 20;
+    // At most this many pictures are handed in and not yet done, counted
+    // from the oldest that is not: the worker is never further ahead than
+    // this, so a failed write is known before as many more are handed in.
+    static constexpr size_t kPicturesAhead = 12;
 
 private:
     struct Job {
@@ -68,13 +78,17 @@ private:
         std::string path;
         std::string failureName;
         size_t bytes = 0;
+        size_t place = 0;  // held on the failure list
         int result = 0;
+        bool encoded = false;  // handed to the codec (not failed before)
         bool done = false;
     };
     void Encode(Job& job);
+    // Marks the job done; a failed write's folder is kept for StopReason.
+    void DoneLocked(Job& job);
     void Serve();
-    // Hands the failures of finished pictures, from the front, to the list.
-    void ReportFinishedLocked();
+    // Forgets the finished pictures at the front of order_.
+    void DropFinishedLocked();
 
     CodecLibrary* codec_;
     int outImageType_;
@@ -82,11 +96,11 @@ private:
 
     std::mutex lock_;
     std::condition_variable changed_;
-    std::deque<std::shared_ptr<Job>> order_;  // every picture not yet reported, in order
+    std::deque<std::shared_ptr<Job>> order_;  // the pictures on the pool from the oldest not done on
     std::deque<std::shared_ptr<Job>> queue_;  // pictures waiting for a thread
     size_t bytesInFlight_ = 0;
     bool stopping_ = false;
-    std::atomic<size_t> failedWrites_{0};
+    std::vector<std::string> failedFolders_;  // of the writes failed since StopReason, each once
     std::vector<std::thread> threads_;
 };
 

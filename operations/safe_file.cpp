@@ -13,12 +13,6 @@ namespace {
 
 std::atomic<unsigned> g_nextTemporary{0};
 
-// The folder part of a path, with its final "\" (empty for a bare name).
-std::string FolderOf(const std::string& path) {
-    const char* name = core::GetFileNamePart(path.c_str());
-    return path.substr(0, static_cast<size_t>(name - path.c_str()));
-}
-
 }  // namespace
 
 ReplacingFile::~ReplacingFile() {

@@ -19,12 +19,6 @@ namespace {
 
 uint32_t TypeOf(const core::PluginModule* plugin) { return plugin && plugin->IsLoaded() ? plugin->Type() : 0; }
 
-// The folder part of a path, with its final "\".
-std::string FolderOf(const std::string& path) {
-    const char* name = core::GetFileNamePart(path.c_str());
-    return path.substr(0, static_cast<size_t>(name - path.c_str()));
-}
-
 }  // namespace
 
 void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>& indices, HWND owner,
@@ -54,11 +48,13 @@ void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>
     FailureList failures;
     {
         PictureWriter pictures(context.codec, context.OutImageType, failures);
+        std::string stop;
         for (size_t index : indices) {
             const susie::FileEntryRecord* record = table.At(index);
             if (!record) continue;
             std::string name(core::FieldText(record->filename));
-            if (!progress.Step(name.c_str(), Progress::kCountItem)) break;
+            stop = pictures.StopReason();
+            if (!stop.empty() || !progress.Step(name.c_str(), Progress::kCountItem)) break;
             FetchedEntry entry;
             if (!FetchToMemory(source, *record, entry)) {
                 failures.Add(RecordName(*record));
@@ -72,17 +68,12 @@ void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>
                 failures.Add(RecordName(*record));
                 continue;
             }
-            size_t failed = pictures.FailedWrites();
             pictures.Write(*kind, entry.bytes, static_cast<long>(entry.size), susie::kInputMemory, destination,
                            RecordName(*record));
-            if (pictures.FailedWrites() != failed) {
-                std::string stop = WriteStopReason(ERROR_ACCESS_DENIED, base);
-                if (!stop.empty()) {
-                    core::ShowMessageBox(owner, stop.c_str(), kConvertComplaint, MB_OK | MB_ICONWARNING);
-                    break;
-                }
-            }
         }
+        pictures.Finish();
+        if (stop.empty()) stop = pictures.StopReason();
+        if (!stop.empty()) core::ShowMessageBox(owner, stop.c_str(), kConvertComplaint, MB_OK | MB_ICONWARNING);
     }
     failures.Show(owner, kConvertComplaint);
 }

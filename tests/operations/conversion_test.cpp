@@ -178,6 +178,29 @@ TEST_F(BatchArchiveTest, CancelInANestedArchiveStopsEveryLevelAndLeavesNoCopy) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+TEST_F(BatchArchiveTest, AFailedWriteOnThePoolIsListedBeforeTheFailuresThatFollowIt) {
+    // top.png cannot be written (a folder holds its name) but the folder
+    // takes files, so the run goes on; the escaping name after it fails at
+    // once, while the large picture may still be being written. The list
+    // keeps the order of the archive, and no stop is said.
+    std::string archive = files.Write("order.fx", FixtureArchive({{"top.fxi", FixturePicture(3000, 2000)},
+                                                                  {"..\\evil.txt", "x"},
+                                                                  {"end.fxi", kPicture}}));
+    context->createArchiveFolder = true;
+    for (int threads : {0, 3}) {
+        SCOPED_TRACE(threads);
+        operations::SetEncodingThreads(threads);
+        boxes.Clear();
+        context->OutPath = files / ("out" + std::to_string(threads));
+        for (const char* folder : {"", "\\order", "\\order\\top.png"}) {
+            files.MakeFolder("out" + std::to_string(threads) + folder);
+        }
+        operations::ConvertArchiveFile(*context, archive, nullptr, progress);
+        EXPECT_EQ(Boxes("変換できない"), Names{"order.fx: top.fxi\norder.fx: ..\\evil.txt\n"});
+        EXPECT_EQ(FormatOf(context->OutPath + "\\order\\end.png"), "png");
+    }
+}
+
 TEST_F(BatchArchiveTest, NestingOfArchivesNamedAlikeStopsAtAFixedDepthOnTheFailureList) {
     // An archive that holds itself, as far as a name and its bytes can
     // tell: each level holds the next under the same name. The copies in
@@ -291,20 +314,37 @@ TEST_F(BatchFolderTest, NoOutputFolderIsSaidAndNothingIsWritten) {
 }
 
 TEST_F(BatchFolderTest, AnOutputFolderThatTakesNoFilesStopsTheRunWithAMessage) {
-    files.MakeFolder("three");
-    for (const char* name : {"three\\p1.fxi", "three\\p2.fxi", "three\\p3.fxi"}) files.Write(name, kPicture);
+    // More pictures than the worker may run ahead of a write: on one thread
+    // the run stops after the first picture; with a pool at the first item
+    // after its failure is known, which the writer's bound puts before the
+    // end. Either way one message why, then every picture taken on the list
+    // in the order taken, and nothing written.
+    const size_t count = operations::PictureWriter::kPicturesAhead + 4;
+    files.MakeFolder("many");
+    for (size_t i = 0; i < count; ++i) files.Write("many\\p" + std::to_string(100 + i) + ".fxi", kPicture);
     std::string out = files.MakeFolder("out");
     testing_support::ReadOnlyFolder readOnly(out);
     if (!readOnly.Works()) GTEST_SKIP() << "this system cannot make a folder read-only";
-    operations::ConvertFolderTree(*context, files / "three", nullptr, progress);
-    // The first picture fails, and since the folder takes nothing the run
-    // stops there: one message why, then the list.
-    EXPECT_EQ(progress.items.size(), 1u);
-    Names shown = Boxes("変換できない");
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_NE(shown[0].find("出力先フォルダに書き込めません"), std::string::npos);
-    EXPECT_EQ(shown[1].size(), std::string("p1.fxi\n").size());
-    EXPECT_TRUE(Tree(out).empty());
+    for (int threads : {0, 3}) {
+        SCOPED_TRACE(threads);
+        operations::SetEncodingThreads(threads);
+        boxes.Clear();
+        progress.items.clear();
+        operations::ConvertFolderTree(*context, files / "many", nullptr, progress);
+        size_t taken = progress.items.size();
+        if (threads == 0) {
+            EXPECT_EQ(taken, 1u);
+        }
+        EXPECT_GE(taken, 1u);
+        EXPECT_LE(taken, operations::PictureWriter::kPicturesAhead + 1);
+        std::string list;
+        for (const std::string& item : progress.items) list += item.substr((files / "many\\").size()) + "\n";
+        Names shown = Boxes("変換できない");
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_NE(shown[0].find("出力先フォルダに書き込めません"), std::string::npos);
+        EXPECT_EQ(shown[1], list);
+        EXPECT_TRUE(Tree(out).empty());
+    }
 }
 
 class HostileBatchTest : public ConversionTest {

@@ -117,6 +117,28 @@ TEST(FailureList, ListsEveryNameAndKeepsALongListOnTheScreen) {
     EXPECT_EQ(boxes.Boxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
 }
 
+TEST(FailureList, HeldPlacesKeepTheOrderWhateverOrderTheyAreSettledIn) {
+    operations::FailureList list;
+    list.Add("first");
+    size_t a = list.Hold();
+    list.Add("after a");
+    size_t b = list.Hold();
+    size_t c = list.Hold();
+    list.Add("last");
+    // Nothing behind a held place counts until every place before it is settled.
+    list.Settle(c, "c");
+    list.Settle(b, "");  // written after all
+    EXPECT_EQ(list.Names(), (std::vector<std::string>{"first"}));
+    list.Settle(a, "a");
+    EXPECT_EQ(list.Names(), (std::vector<std::string>{"first", "a", "after a", "c", "last"}));
+    // Places go on being held after the list has caught up.
+    size_t d = list.Hold();
+    list.Add("after d");
+    list.Settle(d, "d");
+    EXPECT_EQ(list.Count(), 7u);
+    EXPECT_EQ(list.Names().back(), "after d");
+}
+
 class OutputFolderTest : public ::testing::Test {
 protected:
     testing_support::ScopedRegistryKey maker{TW_REG_MAKER_KEY};
