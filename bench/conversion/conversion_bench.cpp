@@ -14,7 +14,6 @@
 //     only decodes every picture of TREE as the worker does, and prints:
 //     decode SECONDS PICTURES
 #include <windows.h>
-#include <psapi.h>
 
 #include <cmath>
 #include <cstdio>
@@ -28,6 +27,7 @@
 #include "picture_file.h"
 #include "picture_writer.h"
 #include "plugin_selection.h"
+#include "working_set.h"
 
 namespace {
 
@@ -103,11 +103,9 @@ int Run(const std::string& tree, const std::string& out, int type, int threads) 
     QueryPerformanceCounter(&start);
     operations::ConvertFolderTree(context, tree, nullptr, progress);
     QueryPerformanceCounter(&end);
-    PROCESS_MEMORY_COUNTERS memory = {};
-    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
     std::printf("run %d %d %.3f %d %d %.0f\n", type, threads,
                 static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart, progress.items, g_failures,
-                memory.PeakWorkingSetSize / 1048576.0);
+                bench::ReadWorkingSet().peakMiB);
     return 0;
 }
 

@@ -16,7 +16,6 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
-#include <psapi.h>
 
 #include <cstdio>
 #include <string>
@@ -33,19 +32,13 @@
 #include "plugin_selection.h"
 #include "prop_list.h"
 #include "safe_file.h"
+#include "working_set.h"
 
 namespace {
 
 using bench::BenchSheet;
 using bench::Pump;
 using bench::Seconds;
-
-double PeakWorkingSetMiB() {
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof counters;
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
-    return static_cast<double>(counters.PeakWorkingSetSize) / (1 << 20);
-}
 
 struct Parts {
     double plugin = 0;   // GetFile to memory of every entry
@@ -144,7 +137,7 @@ int main(int argc, char** argv) {
         double start = Seconds();
         CPropList::CExtractFileProgress(&sheet.page, susie::kOutputMemory).Execute();
         double total = Seconds() - start;
-        double peak = PeakWorkingSetMiB();
+        double peak = bench::ReadWorkingSet().peakMiB;
 
         Parts parts = MeasureParts(context, output + "\\" + name + "-parts");
         char fromMemory[48] = "archive too large to map";
