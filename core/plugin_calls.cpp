@@ -1,5 +1,7 @@
 #include "plugin_calls.h"
 
+#include <windows.h>
+
 #include <atomic>
 
 namespace core {
@@ -11,6 +13,7 @@ std::atomic<bool> g_inProcess{true};
 #else
 std::atomic<bool> g_inProcess{false};
 #endif
+thread_local int64_t t_lastCallTicks = 0;
 
 }  // namespace
 
@@ -18,6 +21,22 @@ bool PluginCallInProgress() { return g_inProgress.load() != 0; }
 
 PluginCallScope::PluginCallScope() { ++g_inProgress; }
 PluginCallScope::~PluginCallScope() { --g_inProgress; }
+
+double LastPluginCallSeconds() {
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        return QueryPerformanceFrequency(&f) && f.QuadPart > 0 ? static_cast<double>(f.QuadPart) : 1.0;
+    }();
+    return static_cast<double>(t_lastCallTicks) / frequency;
+}
+
+void SetLastPluginCallTicks(int64_t ticks) { t_lastCallTicks = ticks > 0 ? ticks : 0; }
+
+int64_t PerformanceTicks() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
 
 void SetPluginsInProcess(bool inProcess) { g_inProcess = inProcess; }
 bool PluginsInProcess() { return g_inProcess; }

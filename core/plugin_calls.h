@@ -4,6 +4,8 @@
 // asks here first.
 #pragma once
 
+#include <cstdint>
+
 namespace core {
 
 bool PluginCallInProgress();
@@ -16,6 +18,15 @@ public:
     PluginCallScope(const PluginCallScope&) = delete;
     PluginCallScope& operator=(const PluginCallScope&) = delete;
 };
+
+// How long the last plug-in call made on this thread ran inside the
+// plug-in, in seconds: timed where the plug-in runs, so without handing its
+// input and results over between the program and the host. 0 after a call
+// that did not return.
+double LastPluginCallSeconds();
+// For the plug-in entries: the call's time in performance-counter ticks.
+void SetLastPluginCallTicks(int64_t ticks);
+int64_t PerformanceTicks();
 
 // Where plug-ins run: in the host process (the default), or, for
 // comparing the two, in the program's own process. Takes effect for

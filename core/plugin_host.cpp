@@ -9,6 +9,7 @@
 #include <set>
 
 #include "plugin_failure.h"
+#include "shared_images.h"
 #include "shared_channel.h"
 
 namespace core {
@@ -147,9 +148,16 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
         ControlBlock* control = channel.Control();
 
         // The request's data, then its fields.
+        SharedImageInput image;
+        const bool mapped = request.inputIsImage && request.input &&
+                            FindSharedImage(request.input, request.inputSize, connection_->process.get(),
+                                            generation_, &image);
+        const std::vector<uint32_t> closedImages = TakeClosedSharedImages(generation_);
+        const uint32_t closedBytes = static_cast<uint32_t>(closedImages.size() * sizeof(uint32_t));
         uint32_t room = hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text.size() + 1)) +
                         hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text2.size() + 1)) +
-                        hostlink::SpanWriter::Room(request.inputSize);
+                        hostlink::SpanWriter::Room(mapped ? 0 : request.inputSize) +
+                        hostlink::SpanWriter::Room(closedBytes);
         char* data = channel.Reserve(room);
         if (!data) return HostCallEnd::kFailed;
         hostlink::SpanWriter writer(data);
@@ -162,7 +170,11 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
         };
         control->text = putText(request.text);
         control->text2 = putText(request.text2);
-        control->input = request.input ? writer.Put(request.input, request.inputSize) : hostlink::Span{};
+        control->input = request.input && !mapped ? writer.Put(request.input, request.inputSize) : hostlink::Span{};
+        control->image = mapped ? image.handle : 0;
+        control->imageOffset = image.offset;
+        control->imageSize = image.size;
+        control->closedImages = closedBytes ? writer.Put(closedImages.data(), closedBytes) : hostlink::Span{};
         control->request = request.kind;
         control->slot = request.slot;
         control->len = request.len;

@@ -30,6 +30,9 @@ struct HostRequest {
     std::string_view text, text2;
     const void* input = nullptr;  // null: no input block
     uint32_t inputSize = 0;
+    // The input is a reading call's memory image: when it lies in a shared
+    // image (shared_images.h), the host maps it instead of getting a copy.
+    bool inputIsImage = false;
     // For the message when the call fails: the plug-in and the function.
     const std::string* pluginPath = nullptr;
     const char* function = "";

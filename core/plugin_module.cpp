@@ -36,6 +36,15 @@ private:
     int& count_;
 };
 
+// A call of a plug-in in this process, timed as the host times its own.
+template <typename Call>
+auto Timed(Call call) {
+    const int64_t entered = PerformanceTicks();
+    auto result = call();
+    SetLastPluginCallTicks(PerformanceTicks() - entered);
+    return result;
+}
+
 }  // namespace
 
 PluginModule::PluginModule(PluginModule&& other) noexcept { *this = std::move(other); }
@@ -124,6 +133,7 @@ uint32_t PluginModule::Rebind(std::string newPath) {
 }
 
 int PluginModule::HostCall(HostRequest& request, int failed, const PluginHost::ReplyReader& readReply) const {
+    SetLastPluginCallTicks(0);
     if (HasFailed()) return failed;
     PluginHost& host = PluginHost::Instance();
     request.pluginPath = &path_;
@@ -145,7 +155,11 @@ int PluginModule::HostCall(HostRequest& request, int failed, const PluginHost::R
         hostGeneration_ = host.Generation();
     }
     request.slot = hostSlot_;
-    switch (host.Call(request, readReply)) {
+    auto timedReply = [&](const hostlink::ControlBlock& c, const char* data) {
+        SetLastPluginCallTicks(c.callTicks);
+        readReply(c, data);
+    };
+    switch (host.Call(request, timedReply)) {
     case HostCallEnd::kReturned: return 0;
     case HostCallEnd::kAborted: return susie::kAborted;
     default: return failed;
@@ -155,7 +169,7 @@ int PluginModule::HostCall(HostRequest& request, int failed, const PluginHost::R
 int PluginModule::GetInfo(int infono, char* buffer, int size) const {
     if (!IsLoaded()) return 0;
     Running running(callsRunning_);
-    if (local_) return local_->GetInfo(infono, buffer, size);
+    if (local_) return Timed([&] { return local_->GetInfo(infono, buffer, size); });
 
     // The buffer goes to the plug-in as the caller filled it, and comes back
     // whole: the caller decides what to read of it.
@@ -211,7 +225,7 @@ bool PluginModule::HasConfigurationDlg() const { return HasExport(susie::kExport
 int PluginModule::ConfigurationDlg(HWND parent, int fnc) const {
     if (!IsLoaded()) return susie::kNotImplemented;
     Running running(callsRunning_);
-    if (local_) return local_->ConfigurationDlg(parent, fnc);
+    if (local_) return Timed([&] { return local_->ConfigurationDlg(parent, fnc); });
     HostRequest request;
     request.kind = Request::kConfigurationDlg;
     request.window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parent));
@@ -227,7 +241,7 @@ int PluginModule::ConfigurationDlg(HWND parent, int fnc) const {
 int PluginModule::IsSupported(const char* fileName, const void* header) const {
     if (!IsLoaded()) return 0;
     Running running(callsRunning_);
-    if (local_) return local_->IsSupported(fileName, const_cast<void*>(header));
+    if (local_) return Timed([&] { return local_->IsSupported(fileName, const_cast<void*>(header)); });
     static const char kNoHeader[susie::kHeaderSize] = {};
     HostRequest request;
     request.kind = Request::kIsSupported;
@@ -250,6 +264,7 @@ void SetInput(HostRequest& request, const char* buf, long len, unsigned flag) {
     if (flag & susie::kInputMemory) {
         request.input = buf;
         request.inputSize = (buf && len > 0) ? static_cast<uint32_t>(len) : 0;
+        request.inputIsImage = true;
     } else {
         request.text = buf ? buf : "";
     }
@@ -260,7 +275,7 @@ void SetInput(HostRequest& request, const char* buf, long len, unsigned flag) {
 int PluginModule::GetPictureInfo(const char* buf, long len, unsigned flag, susie::PictureInfoRecord* info) const {
     if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;
     Running running(callsRunning_);
-    if (local_) return local_->GetPictureInfo(buf, len, flag, info);
+    if (local_) return Timed([&] { return local_->GetPictureInfo(buf, len, flag, info); });
     HostRequest request;
     request.kind = Request::kGetPictureInfo;
     request.function = susie::kExportGetPictureInfo;
@@ -294,7 +309,7 @@ int PluginModule::GetPicture(const char* buf, long len, unsigned flag, HLOCAL* i
                              susie::ProgressCallback progress, long data) const {
     if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;
     Running running(callsRunning_);
-    if (local_) return local_->GetPicture(buf, len, flag, info, bits, progress, data);
+    if (local_) return Timed([&] { return local_->GetPicture(buf, len, flag, info, bits, progress, data); });
     return ReadPicture(Request::kGetPicture, susie::kExportGetPicture, buf, len, flag, info, bits, progress);
 }
 
@@ -302,14 +317,14 @@ int PluginModule::GetPreview(const char* buf, long len, unsigned flag, HLOCAL* i
                              susie::ProgressCallback progress, long data) const {
     if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;
     Running running(callsRunning_);
-    if (local_) return local_->GetPreview(buf, len, flag, info, bits, progress, data);
+    if (local_) return Timed([&] { return local_->GetPreview(buf, len, flag, info, bits, progress, data); });
     return ReadPicture(Request::kGetPreview, susie::kExportGetPreview, buf, len, flag, info, bits, progress);
 }
 
 int PluginModule::GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const {
     if (loadedType_ != susie::kTypeArchive) return susie::kNotImplemented;
     Running running(callsRunning_);
-    if (local_) return local_->GetArchiveInfo(buf, len, flag, table);
+    if (local_) return Timed([&] { return local_->GetArchiveInfo(buf, len, flag, table); });
     HostRequest request;
     request.kind = Request::kGetArchiveInfo;
     request.function = susie::kExportGetArchiveInfo;
@@ -326,7 +341,7 @@ int PluginModule::GetFile(const char* src, long len, char* dest, unsigned flag, 
                           long data) const {
     if (loadedType_ != susie::kTypeArchive) return susie::kNotImplemented;
     Running running(callsRunning_);
-    if (local_) return local_->GetFile(src, len, dest, flag, progress, data);
+    if (local_) return Timed([&] { return local_->GetFile(src, len, dest, flag, progress, data); });
     HostRequest request;
     request.kind = Request::kGetFile;
     request.function = susie::kExportGetFile;
@@ -346,7 +361,7 @@ int PluginModule::GetFileInfo(const char* buf, long len, const char* name, unsig
                               susie::FileEntryRecord* info) const {
     if (loadedType_ != susie::kTypeArchive) return susie::kNotImplemented;
     Running running(callsRunning_);
-    if (local_) return local_->GetFileInfo(buf, len, name, flag, info);
+    if (local_) return Timed([&] { return local_->GetFileInfo(buf, len, name, flag, info); });
     HostRequest request;
     request.kind = Request::kGetFileInfo;
     request.function = susie::kExportGetFileInfo;

@@ -42,6 +42,12 @@ LONG WINAPI LastChance(EXCEPTION_POINTERS* pointers) {
 
 const char* Text(const char* data, const hostlink::Span& span) { return span.present ? data + span.offset : ""; }
 
+int64_t Ticks() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
 // Handles whatever messages wait for the host's own windows (a plug-in may
 // leave one behind); a window that never answers would hold up whoever
 // sends to it.
@@ -106,6 +112,8 @@ void RequestLoop::Serve() {
         c.outcome = Outcome::kNoMemory;
         return;
     }
+    CloseImages(c, data);
+    c.callTicks = 0;
     switch (c.request) {
     case Request::kLoad: {
         auto binding = std::make_unique<core::PluginBinding>();
@@ -135,12 +143,21 @@ void RequestLoop::ServeCall(ControlBlock& c, const char* data) {
     }
     const bool memoryInput = c.flag & susie::kInputMemory;
     // File input names a file and gives an offset; memory input is the
-    // image itself, in the data area.
+    // image itself, in a file mapping of the program's or in the data area.
     const char* buf = memoryInput ? (c.input.present ? data + c.input.offset : nullptr) : Text(data, c.text);
+    if (memoryInput && c.image) {
+        buf = ImageInput(c);
+        if (!buf) {
+            c.outcome = Outcome::kNoMemory;
+            return;
+        }
+    }
     const long len = c.len;
     susie::ProgressCallback progress = (c.options & hostlink::kWithProgress) ? HostProgress : nullptr;
     HLOCAL first = nullptr, second = nullptr;
+    bool withBlocks = true;
 
+    const int64_t entered = Ticks();
     switch (c.request) {
     case Request::kGetInfo: {
         // The caller's buffer, as it was, is the input block; the plug-in
@@ -148,17 +165,21 @@ void RequestLoop::ServeCall(ControlBlock& c, const char* data) {
         char* buffer = const_cast<char*>(data) + c.input.offset;
         c.result = plugin->GetInfo(c.len, buffer, static_cast<int>(c.flag));
         c.blocks[0] = c.input;
-        return;
+        withBlocks = false;
+        break;
     }
     case Request::kIsSupported:
         c.result = plugin->IsSupported(Text(data, c.text), const_cast<char*>(data) + c.input.offset);
-        return;
+        withBlocks = false;
+        break;
     case Request::kHasExport:
         c.result = plugin->FindExport(Text(data, c.text)) != nullptr;
-        return;
+        withBlocks = false;
+        break;
     case Request::kConfigurationDlg:
         c.result = plugin->ConfigurationDlg(reinterpret_cast<HWND>(static_cast<uintptr_t>(c.window)), c.len);
-        return;
+        withBlocks = false;
+        break;
     case Request::kGetPictureInfo:
         c.pictureInfo = susie::PictureInfoRecord{};
         c.result = plugin->GetPictureInfo(buf, len, c.flag, &c.pictureInfo);
@@ -194,7 +215,38 @@ void RequestLoop::ServeCall(ControlBlock& c, const char* data) {
         c.outcome = Outcome::kBadRequest;
         return;
     }
-    ReplyBlocks(c, first, second);
+    // Taken before the blocks are copied: what the plug-in itself took.
+    c.callTicks = Ticks() - entered;
+    if (withBlocks) ReplyBlocks(c, first, second);
+}
+
+const char* RequestLoop::ImageInput(const ControlBlock& c) {
+    auto found = images_.find(c.image);
+    if (found == images_.end()) {
+        Image image;
+        image.mapping.reset(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(c.image)));
+        // Read-only, as the program maps it: a plug-in that writes into its
+        // input fails here as it would in the program's own process.
+        image.view.reset(MapViewOfFile(image.mapping.get(), FILE_MAP_READ, 0, 0, 0));
+        found = images_.emplace(c.image, std::move(image)).first;
+    }
+    const char* view = static_cast<const char*>(found->second.view.get());
+    if (!view || c.imageOffset > c.imageSize || c.len < 0 ||
+        static_cast<uint32_t>(c.len) > c.imageSize - c.imageOffset) {
+        return nullptr;
+    }
+    return view + c.imageOffset;
+}
+
+void RequestLoop::CloseImages(const ControlBlock& c, const char* data) {
+    if (!c.closedImages.present) return;
+    const uint32_t* handles = reinterpret_cast<const uint32_t*>(data + c.closedImages.offset);
+    for (uint32_t i = 0; i < c.closedImages.size / sizeof(uint32_t); ++i) {
+        // Only handles the program gave us: the value of one we never
+        // mapped may by now name something else of ours.
+        auto found = images_.find(handles[i]);
+        if (found != images_.end()) images_.erase(found);
+    }
 }
 
 void RequestLoop::ReplyBlocks(ControlBlock& c, HLOCAL first, HLOCAL second) {

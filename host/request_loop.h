@@ -5,10 +5,13 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "plugin_binding.h"
+#include "unique_handle.h"
 #include "shared_channel.h"
 
 namespace host {
@@ -27,9 +30,21 @@ private:
     // frees them.
     void ReplyBlocks(hostlink::ControlBlock& c, HLOCAL first, HLOCAL second);
     core::PluginBinding* Slot(uint32_t slot) const;
+    // The memory input of a call whose image the host maps itself; null
+    // when it cannot be mapped or the call's input lies outside it.
+    const char* ImageInput(const hostlink::ControlBlock& c);
+    // Unmaps and closes the images the program has let go of.
+    void CloseImages(const hostlink::ControlBlock& c, const char* data);
 
     hostlink::SharedChannel& channel_;
     std::vector<std::unique_ptr<core::PluginBinding>> slots_;  // slot n is slots_[n - 1]
+    // The program's images, by the handle it gave us: one view each, kept
+    // until the program closes the image (a listing's calls reuse it).
+    struct Image {
+        base::UniqueKernelHandle mapping;
+        base::UniqueView view;
+    };
+    std::map<uint32_t, Image> images_;
 };
 
 }  // namespace host

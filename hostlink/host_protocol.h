@@ -74,6 +74,15 @@ struct ControlBlock {
     Span text;           // file name, path or export name, NUL included
     Span text2;          // GetFileInfo's entry name, GetFile's folder
     Span input;          // memory input, IsSupported's header, GetInfo's buffer
+    // Memory input the host maps itself instead of finding it in the data
+    // area: a file mapping of the program's, duplicated into the host, and
+    // where the input starts in a view of the whole of it (0: no image).
+    uint32_t image;
+    uint32_t imageOffset;
+    uint32_t imageSize;  // the whole view's
+    // Images the program no longer holds: the host's handles, as a run of
+    // uint32_t in the data area; it unmaps and closes them first.
+    Span closedImages;
 
     // The reply.
     Outcome outcome;
@@ -84,6 +93,9 @@ struct ControlBlock {
     susie::PictureInfoRecord pictureInfo;
     susie::FileEntryRecord fileInfo;
     Span blocks[2];  // returned handles' contents: info/bits, table, file, text
+    // Performance-counter ticks from the plug-in's entry to its return, as
+    // the host counted them: the call without the hand-over.
+    int64_t callTicks;
 };
 
 inline constexpr DWORD kControlSize = 4096;

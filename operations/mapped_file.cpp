@@ -1,6 +1,8 @@
 // The read-only memory image of a whole file.
 #include "mapped_file.h"
 
+#include "shared_images.h"
+
 namespace operations {
 
 bool MappedFile::Open(const char* path) {
@@ -21,11 +23,18 @@ const void* MappedFile::Map() {
     if (!file_) return nullptr;
     if (!mapping_) mapping_.reset(CreateFileMappingA(file_.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
     if (!mapping_) return nullptr;
-    if (!view_) view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0));
+    if (!view_) {
+        view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_READ, 0, 0, 0));
+        // The plug-in host maps the same file rather than get a copy.
+        uint32_t high = 0;
+        const uint32_t size = Size(&high);
+        if (view_ && high == 0) core::ShareImage(view_.get(), size, mapping_.get());
+    }
     return view_.get();
 }
 
 void MappedFile::Close() {
+    if (view_) core::UnshareImage(view_.get());
     view_.reset();
     mapping_.reset();
     file_.reset();
