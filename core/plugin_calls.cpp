@@ -1,8 +1,8 @@
 #include "plugin_calls.h"
 
-#include <windows.h>
-
 #include <atomic>
+
+#include "performance_clock.h"
 
 namespace core {
 namespace {
@@ -22,21 +22,9 @@ bool PluginCallInProgress() { return g_inProgress.load() != 0; }
 PluginCallScope::PluginCallScope() { ++g_inProgress; }
 PluginCallScope::~PluginCallScope() { --g_inProgress; }
 
-double LastPluginCallSeconds() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        return QueryPerformanceFrequency(&f) && f.QuadPart > 0 ? static_cast<double>(f.QuadPart) : 1.0;
-    }();
-    return static_cast<double>(t_lastCallTicks) / frequency;
-}
+double LastPluginCallSeconds() { return base::TicksToSeconds(t_lastCallTicks); }
 
 void SetLastPluginCallTicks(int64_t ticks) { t_lastCallTicks = ticks > 0 ? ticks : 0; }
-
-int64_t PerformanceTicks() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
 
 void SetPluginsInProcess(bool inProcess) { g_inProcess = inProcess; }
 bool PluginsInProcess() { return g_inProcess; }

@@ -26,7 +26,6 @@ public:
 double LastPluginCallSeconds();
 // For the plug-in entries: the call's time in performance-counter ticks.
 void SetLastPluginCallTicks(int64_t ticks);
-int64_t PerformanceTicks();
 
 // Where plug-ins run: in the host process (the default), or, for
 // comparing the two, in the program's own process. Takes effect for

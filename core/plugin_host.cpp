@@ -63,6 +63,18 @@ void HandleSentMessages() {
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
+// The time limit as the message names it: whole seconds, or tenths below
+// a second and between whole ones (a limit set in milliseconds).
+std::string LimitText(DWORD milliseconds) {
+    char text[32];
+    if (milliseconds % 1000 == 0) {
+        std::snprintf(text, sizeof text, "%lu 秒", static_cast<unsigned long>(milliseconds / 1000));
+    } else {
+        std::snprintf(text, sizeof text, "%.1f 秒", milliseconds / 1000.0);
+    }
+    return text;
+}
+
 }  // namespace
 
 struct PluginHost::Connection {
@@ -228,10 +240,7 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
                 break;
             }
             if (!request.untimed && static_cast<LONG>(now - deadline) >= 0) {
-                char text[96];
-                std::snprintf(text, sizeof text, "応答がありません (%lu 秒)",
-                              static_cast<unsigned long>(limit / 1000));
-                failure = text;
+                failure = "応答がありません (" + LimitText(limit) + ")";
                 break;
             }
         }

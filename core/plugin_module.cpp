@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "performance_clock.h"
 #include "plugin_calls.h"
 
 namespace core {
@@ -39,9 +40,9 @@ private:
 // A call of a plug-in in this process, timed as the host times its own.
 template <typename Call>
 auto Timed(Call call) {
-    const int64_t entered = PerformanceTicks();
+    const int64_t entered = base::PerformanceTicks();
     auto result = call();
-    SetLastPluginCallTicks(PerformanceTicks() - entered);
+    SetLastPluginCallTicks(base::PerformanceTicks() - entered);
     return result;
 }
 

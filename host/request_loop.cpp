@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "performance_clock.h"
 #include "seh_guard.h"
 
 namespace host {
@@ -41,12 +42,6 @@ LONG WINAPI LastChance(EXCEPTION_POINTERS* pointers) {
 }
 
 const char* Text(const char* data, const hostlink::Span& span) { return span.present ? data + span.offset : ""; }
-
-int64_t Ticks() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
 
 // Handles whatever messages wait for the host's own windows (a plug-in may
 // leave one behind); a window that never answers would hold up whoever
@@ -157,7 +152,7 @@ void RequestLoop::ServeCall(ControlBlock& c, const char* data) {
     HLOCAL first = nullptr, second = nullptr;
     bool withBlocks = true;
 
-    const int64_t entered = Ticks();
+    const int64_t entered = base::PerformanceTicks();
     switch (c.request) {
     case Request::kGetInfo: {
         // The caller's buffer, as it was, is the input block; the plug-in
@@ -216,7 +211,7 @@ void RequestLoop::ServeCall(ControlBlock& c, const char* data) {
         return;
     }
     // Taken before the blocks are copied: what the plug-in itself took.
-    c.callTicks = Ticks() - entered;
+    c.callTicks = base::PerformanceTicks() - entered;
     if (withBlocks) ReplyBlocks(c, first, second);
 }
 

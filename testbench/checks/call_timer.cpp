@@ -1,27 +1,15 @@
-// The performance counter around the timed plug-in calls.
+// The performance counter around what the speed measurement does itself.
 #include "call_timer.h"
 
+#include "performance_clock.h"
+
 namespace checks {
-namespace {
 
-int64_t Now() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
-
-}  // namespace
-
-CallTimer::CallTimer() {
-    LARGE_INTEGER frequency;
-    if (QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0) frequency_ = frequency.QuadPart;
-}
-
-void CallTimer::Start() { start_ = Now(); }
+void CallTimer::Start() { start_ = base::PerformanceTicks(); }
 
 double CallTimer::Lap() {
-    const int64_t stop = Now();
-    const double seconds = static_cast<double>(stop - start_) / static_cast<double>(frequency_);
+    const int64_t stop = base::PerformanceTicks();
+    const double seconds = base::TicksToSeconds(stop - start_);
     start_ = stop;
     return seconds;
 }

@@ -6,6 +6,7 @@
 
 #include "call_timer.h"
 #include "entry_table.h"
+#include "plugin_calls.h"
 #include "skip_progress.h"
 #include "unique_handle.h"
 
@@ -14,35 +15,35 @@ namespace checks {
 PictureTiming MeasurePicture(const core::PluginModule& plugin, const PluginInput& input, uint32_t count) {
     PictureTiming timing;
     timing.count = count;
-    CallTimer timer;
-    timer.Start();
+    CallTimer freeing;
     for (uint32_t i = 0; i < count; ++i) {
         HLOCAL info = nullptr, bits = nullptr;
         int result = plugin.GetPicture(input.buffer, input.length, input.flag, &info, &bits, core::SkipProgress, 0);
+        timing.seconds += core::LastPluginCallSeconds();
+        freeing.Start();
         if (info) LocalFree(info);
         if (bits) LocalFree(bits);
+        timing.seconds += freeing.Lap();
         if (result != susie::kSuccess) {
             timing.result = result;
             break;
         }
         ++timing.done;
     }
-    timing.seconds = timer.Lap();
     return timing;
 }
 
 ArchiveTiming MeasureArchive(const core::PluginModule& plugin, const PluginInput& input) {
     ArchiveTiming timing;
-    CallTimer timer;
-    timer.Start();
+    CallTimer freeing;
     HLOCAL received = nullptr;
     timing.tableResult = plugin.GetArchiveInfo(input.buffer, input.length, input.flag, &received);
+    timing.archiveSeconds = core::LastPluginCallSeconds();
     if (!received) return timing;
     timing.gotTable = true;
     base::UniqueLocal table(received);
     {
         core::EntryTableView records(table.get());
-        timing.archiveSeconds = timer.Lap();
         const unsigned flag = input.flag | susie::kOutputMemory;
         const bool memory = input.flag & susie::kInputMemory;
         for (size_t i = 0; i < records.Count(); ++i) {
@@ -57,7 +58,10 @@ ArchiveTiming MeasureArchive(const core::PluginModule& plugin, const PluginInput
             const long length = memory ? input.length - static_cast<long>(position) : static_cast<long>(position);
             HLOCAL bytes = nullptr;
             int result = plugin.GetFile(source, length, reinterpret_cast<char*>(&bytes), flag, core::SkipProgress, 0);
+            timing.fileSeconds += core::LastPluginCallSeconds();
+            freeing.Start();
             if (bytes) LocalFree(bytes);
+            timing.fileSeconds += freeing.Lap();
             if (result != susie::kSuccess) {
                 timing.result = result;
                 break;
@@ -65,8 +69,9 @@ ArchiveTiming MeasureArchive(const core::PluginModule& plugin, const PluginInput
             ++timing.fileCount;
         }
     }
+    freeing.Start();
     table.reset();
-    timing.fileSeconds = timer.Lap();
+    timing.fileSeconds += freeing.Lap();
     return timing;
 }
 

@@ -1,7 +1,9 @@
 // The speed measurement without its windows: an image plug-in decoding the
 // input a number of times, or an archive plug-in reading its table once
-// and then every entry to memory once. Only the plug-in calls and the
-// freeing of what they return lie inside the timed spans.
+// and then every entry to memory once. What counts is the time each call
+// spent inside the plug-in, timed where the plug-in runs (without handing
+// input and results over to the plug-in host and back), and the freeing of
+// what the calls return.
 #pragma once
 
 #include <cstdint>

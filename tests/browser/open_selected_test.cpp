@@ -245,11 +245,7 @@ TEST_F(OpenSelected, WhatAPluginAllocatedBeforeItFailedIsFreed) {
     // Plug-ins that allocate their output and then fail take the place of
     // the fixture plug-ins. They run in this process, so that the test can
     // ask them what is still allocated.
-    struct InProcess {
-        const bool was = core::PluginsInProcess();
-        InProcess() { core::SetPluginsInProcess(true); }
-        ~InProcess() { core::SetPluginsInProcess(was); }
-    } inProcess;
+    testing_support::ScopedPluginsInProcess inProcess(true);
     DeleteFileA((plugins / "fx_image.spi").c_str());
     DeleteFileA((plugins / "fx_archive.spi").c_str());
     plugins.AddFixture("fx_image_fails_late.spi");

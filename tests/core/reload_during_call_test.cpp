@@ -40,23 +40,12 @@ std::string ArchiveFile() {
     return std::string(reinterpret_cast<const char*>(&header), sizeof header);
 }
 
-class ScopedPluginsInProcess {
-public:
-    explicit ScopedPluginsInProcess(bool inProcess) : previous_(core::PluginsInProcess()) {
-        core::SetPluginsInProcess(inProcess);
-    }
-    ~ScopedPluginsInProcess() { core::SetPluginsInProcess(previous_); }
-
-private:
-    bool previous_;
-};
-
 // The plug-in pumps messages inside GetArchiveInfo; the reload that
 // arrives then must not unload it under its own call, in either mode.
 class ReloadDuringACall : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ReloadDuringACall, IsRefusedWithAMessageAndWorksAfterTheCall) {
-    ScopedPluginsInProcess mode(GetParam());
+    testing_support::ScopedPluginsInProcess mode(GetParam());
     ScopedRegistryKey maker{TW_REG_MAKER_KEY};
     TempFolder start;
     start.AddFixture("fx_archive_pumps.spi");

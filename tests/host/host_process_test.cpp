@@ -14,6 +14,7 @@
 #include "plugin_calls.h"
 #include "plugin_failure.h"
 #include "plugin_module.h"
+#include "shared_images.h"
 #include "skip_progress.h"
 #include "test_support.h"
 
@@ -147,13 +148,14 @@ TEST_F(HostedPlugins, APluginThatNeverReturnsIsEndedAtTheTimeLimit) {
     ASSERT_NE(hanging.Load(), 0u);
     // Set after the load: starting a host on a busy machine may itself take
     // longer than the short limit the test wants for the call.
-    core::SetPluginTimeLimit(1000);
+    // A limit of a second and a half: the message names it as it is.
+    core::SetPluginTimeLimit(1500);
     const std::string picture = files.Write("a.fx", hostile_testing::Picture());
     DWORD start = GetTickCount();
     EXPECT_EQ(GetPicture(hanging, picture, ""), susie::kInternalError);
     EXPECT_LT(GetTickCount() - start, 10000u);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_NE(boxes.Boxes()[0].text.find("応答がありません"), std::string::npos) << boxes.Boxes()[0].text;
+    EXPECT_NE(boxes.Boxes()[0].text.find("応答がありません (1.5 秒)"), std::string::npos) << boxes.Boxes()[0].text;
 
     ExpectAWorkingPlugin(Plugin("fx_image.spi"), files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic)));
 }
@@ -291,6 +293,53 @@ TEST_F(HostedPlugins, LoadingAPluginAgainAndAgainKeepsWorking) {
     // One loaded all the while still answers, in whichever host serves now.
     const std::string archive = files.Write("a.fxa", hostile_testing::Archive({{"a.txt", "abc"}}, 0, fixture::kArchiveMagic));
     EXPECT_EQ(GetArchiveInfo(kept, "", archive), 0);
+}
+
+TEST_F(HostedPlugins, MemoryInputInASharedImageIsMappedByTheHostUntilLetGo) {
+    // Images of 128 MiB, one after another: a host that kept the view of
+    // every image it was given would run out of addresses after a dozen.
+    const std::string content = "entry in the image";
+    const std::string archive = hostile_testing::Archive({{"a.txt", content}}, 0, fixture::kArchiveMagic);
+    const uint32_t padding = 128u << 20;
+    const std::string path = files / "image.bin";
+    {
+        base::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        ASSERT_TRUE(file);
+        SetFilePointer(file.get(), static_cast<LONG>(padding), nullptr, FILE_BEGIN);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file.get(), archive.data(), static_cast<DWORD>(archive.size()), &written, nullptr));
+    }
+    const uint32_t size = padding + static_cast<uint32_t>(archive.size());
+    const uint32_t entry = padding + sizeof(fixture::ArchiveHeader);
+    core::PluginModule plugin(Plugin("fx_archive.spi"));
+    ASSERT_EQ(plugin.Load(), susie::kTypeArchive);
+    auto getEntry = [&](const char* view) {
+        HLOCAL bytes = nullptr;
+        int result = plugin.GetFile(view + entry, static_cast<long>(size - entry), reinterpret_cast<char*>(&bytes),
+                                    susie::kInputMemory | susie::kOutputMemory, core::SkipProgress, 0);
+        std::string got = bytes ? std::string(static_cast<const char*>(LocalLock(bytes)), LocalSize(bytes)) : "";
+        if (bytes) LocalFree(bytes);
+        return result == 0 ? got : "result " + std::to_string(result);
+    };
+
+    base::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    for (int i = 0; i < 24; ++i) {
+        base::UniqueKernelHandle mapping(CreateFileMappingA(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+        base::UniqueView view(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+        ASSERT_TRUE(view) << i;
+        core::ShareImage(view.get(), size, mapping.get());
+        const char* bytes = static_cast<const char*>(view.get());
+        EXPECT_EQ(getEntry(bytes), content) << i;
+        EXPECT_EQ(getEntry(bytes), content) << i;  // the same view again
+        if (i == 12) {
+            // A new host gets the image anew.
+            core::PluginHost::Instance().Stop();
+            EXPECT_EQ(getEntry(bytes), content) << i;
+        }
+        core::UnshareImage(view.get());
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 }  // namespace

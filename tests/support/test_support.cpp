@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "plugin_calls.h"
+
 namespace testing_support {
 
 std::string ProgramFolder() {
@@ -162,5 +164,10 @@ bool GetRegistryString(const std::string& key, const char* name, std::string& va
     value = buffer;
     return true;
 }
+
+ScopedPluginsInProcess::ScopedPluginsInProcess(bool inProcess) : previous_(core::PluginsInProcess()) {
+    core::SetPluginsInProcess(inProcess);
+}
+ScopedPluginsInProcess::~ScopedPluginsInProcess() { core::SetPluginsInProcess(previous_); }
 
 }  // namespace testing_support

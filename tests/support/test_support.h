@@ -48,6 +48,17 @@ private:
     std::string previous_;
 };
 
+// Runs the plug-ins loaded while it lives in the test's own process (or
+// in the host, with false), and puts the setting back afterwards.
+class ScopedPluginsInProcess {
+public:
+    explicit ScopedPluginsInProcess(bool inProcess);
+    ~ScopedPluginsInProcess();
+
+private:
+    bool previous_;
+};
+
 // Catches every message box of the program while it lives, answering with
 // the given button.
 struct ShownBox {

@@ -1,7 +1,8 @@
 // The speed measurement on fixture plug-ins: the report's exact layout,
 // a count of 0 with no call, a failure in repetition 5 of 100 that still
 // reports the configured count, an archive whose GetFile fails partway,
-// and the time format.
+// the time format, and what the times count in either place a plug-in
+// runs.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -9,6 +10,8 @@
 
 #include "fixture_archive.h"
 #include "fixture_format.h"
+#include "performance_clock.h"
+#include "plugin_host.h"
 #include "plugin_module.h"
 #include "speed_measurement.h"
 #include "test_support.h"
@@ -89,6 +92,30 @@ TEST(SpeedMeasurement, ArchiveReportCountsTheEntriesBeforeAFailure) {
     timing = checks::MeasureArchive(plain, {"no such file", 0, 0});
     EXPECT_FALSE(timing.gotTable);
     EXPECT_EQ(timing.tableResult, susie::kReadError);
+}
+
+// An entry that takes a tenth of a second and comes back in 64 MiB: the
+// times are the plug-in's own, whether it runs here or in the host, where
+// handing the block over to the program takes time the plug-in did not.
+TEST(SpeedMeasurement, TimesTheCallsWhereThePluginRuns) {
+    testing_support::TempFolder folder;
+    const std::string path = folder.Write("a.fx", testing_support::FixtureArchive({{"huge.bin", "x"}}));
+    for (bool inProcess : {true, false}) {
+        SCOPED_TRACE(inProcess ? "in process" : "in the host");
+        testing_support::ScopedPluginsInProcess mode(inProcess);
+        core::PluginModule archive = Loaded("fx_archive_faulty.spi");
+        const int64_t started = base::PerformanceTicks();
+        checks::ArchiveTiming timing = checks::MeasureArchive(archive, {path.c_str(), 0, 0});
+        const double whole = base::TicksToSeconds(base::PerformanceTicks() - started);
+        ASSERT_EQ(timing.fileCount, 1u);
+        EXPECT_GE(timing.fileSeconds, 0.09);
+        if (!inProcess) {
+            // Copying 64 MiB twice, and the data area grown to hold it.
+            EXPECT_GT(whole - timing.archiveSeconds - timing.fileSeconds, 0.02)
+                << "whole " << whole << " s, measured " << timing.fileSeconds << " s";
+        }
+    }
+    core::PluginHost::Instance().Stop();
 }
 
 }  // namespace
