@@ -92,6 +92,9 @@ int RequestLoop::Run(HANDLE program) {
             c->exceptionAddress = fault.address;
         }
         SharedChannel::Send(&c->replySeq, &c->clientSleeping, channel_.ReplyEvent());
+        // While the program copies the reply out.
+        replied_[0].reset();
+        replied_[1].reset();
         // The plug-in may have left its locks, or the heap's, taken: no
         // clean-up runs, not even the plug-ins' own.
         if (!returned) TerminateProcess(GetCurrentProcess(), 2);
@@ -245,7 +248,10 @@ void RequestLoop::CloseImages(const ControlBlock& c, const char* data) {
 }
 
 void RequestLoop::ReplyBlocks(ControlBlock& c, HLOCAL first, HLOCAL second) {
-    base::UniqueLocal a(first), b(second);
+    base::UniqueLocal& a = replied_[0];
+    base::UniqueLocal& b = replied_[1];
+    a.reset(first);
+    b.reset(second);
     const uint32_t sizeA = a ? static_cast<uint32_t>(LocalSize(a.get())) : 0;
     const uint32_t sizeB = b ? static_cast<uint32_t>(LocalSize(b.get())) : 0;
     char* data = channel_.Reserve(hostlink::SpanWriter::Room(sizeA) + hostlink::SpanWriter::Room(sizeB));

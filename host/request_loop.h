@@ -26,8 +26,8 @@ private:
     static void ServeGuarded(void* self);
     void Serve();
     void ServeCall(hostlink::ControlBlock& c, const char* data);
-    // Copies the plug-in's blocks into the data area for the reply and
-    // frees them.
+    // Copies the plug-in's blocks into the data area for the reply; they
+    // are freed once the reply is sent.
     void ReplyBlocks(hostlink::ControlBlock& c, HLOCAL first, HLOCAL second);
     core::PluginBinding* Slot(uint32_t slot) const;
     // The memory input of a call whose image the host maps itself; null
@@ -45,6 +45,8 @@ private:
         base::UniqueView view;
     };
     std::map<uint32_t, Image> images_;
+    // The plug-in's blocks of the reply being sent.
+    base::UniqueLocal replied_[2];
 };
 
 }  // namespace host

@@ -1,7 +1,8 @@
 // What the plug-in host process costs, against calling the same plug-ins in
 // the program's own process:
 //   - a round trip: GetPluginInfo(0) and IsSupported with its 2048 bytes;
-//   - listing each archive in the real list page (the whole OpenArchive);
+//   - listing each archive in the real list page (the whole OpenArchive),
+//     and its GetArchiveInfo alone;
 //   - start-up: searching a folder of 200 plug-ins, against loading the
 //     same 200 DLLs bare (LoadLibrary, two GetProcAddress, FreeLibrary).
 // The best of a few rounds counts.
@@ -140,6 +141,27 @@ void Listing(core::AppContext& context, BenchSheet& sheet, const char* archive) 
                 pair.local * 1e3, pair.hosted / pair.local, core::GetFileNamePart(archive));
 }
 
+// The table alone, without the list page: where the host's share of a
+// listing lies (the table crosses twice, into the data area and out).
+void Table(core::AppContext& context, const char* archive) {
+    Pair inside;
+    Pair pair = BothModes([&] {
+        context.Reload();
+        core::PluginModule* plugin = core::SelectForFile(context.catalogue, archive, 0);
+        if (!plugin) return 0.0;
+        return Best([&] {
+            HLOCAL table = nullptr;
+            plugin->GetArchiveInfo(archive, 0, 0, &table);
+            double& figure = core::PluginsInProcess() ? inside.local : inside.hosted;
+            figure = std::min(figure, core::LastPluginCallSeconds());
+            if (table) LocalFree(table);
+        });
+    });
+    std::printf("  GetArchiveInfo   %9.1f ms hosted, %9.1f ms in process: %.3fx (inside the plug-in %.1f ms, %.1f ms)\n",
+                pair.hosted * 1e3, pair.local * 1e3, pair.hosted / pair.local, inside.hosted * 1e3,
+                inside.local * 1e3);
+}
+
 void StartUp(core::AppContext& context, const std::string& folder) {
     std::vector<std::string> paths;
     WIN32_FIND_DATAA found;
@@ -219,7 +241,10 @@ int main(int argc, char** argv) {
     RoundTrips(context, argv[2]);
     RoundTripAfterIdle(context, argv[2]);
     HostStart(context, argv[2]);
-    for (int a = 2; a < argc; ++a) Listing(context, sheet, argv[a]);
+    for (int a = 2; a < argc; ++a) {
+        Listing(context, sheet, argv[a]);
+        Table(context, argv[a]);
+    }
     StartUp(context, argv[1]);
     std::fflush(stdout);
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "performance_clock.h"
 #include "prop_list.h"
 #include "property_sheet.h"
 
@@ -18,16 +19,7 @@ public:
 };
 
 // Seconds from the performance counter.
-inline double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+inline double Seconds() { return base::TicksToSeconds(base::PerformanceTicks()); }
 
 // Handles the messages waiting for this thread's windows.
 inline void Pump() {
