@@ -171,7 +171,7 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
                         hostlink::SpanWriter::Room(mapped ? 0 : request.inputSize) +
                         hostlink::SpanWriter::Room(closedBytes);
         char* data = channel.Reserve(room);
-        if (!data) return HostCallEnd::kFailed;
+        if (!data) return HostCallEnd::kNoMemory;
         hostlink::SpanWriter writer(data);
         auto putText = [&](std::string_view text) {
             char* where = nullptr;
@@ -258,6 +258,8 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
                 failure = "応答が壊れています";
             } else if (control->outcome == hostlink::Outcome::kCrashed) {
                 failure = ExceptionText(control->exceptionCode, control->exceptionAddress);
+            } else if (control->outcome == hostlink::Outcome::kNoMemory) {
+                return HostCallEnd::kNoMemory;
             } else {
                 return HostCallEnd::kFailed;
             }

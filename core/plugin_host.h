@@ -45,6 +45,9 @@ enum class HostCallEnd {
     kReturned,  // the reply is there
     kFailed,    // the plug-in crashed or hung, or no host could run it
     kAborted,   // stopped at the user's request
+    // No room for the request or the reply, or the host could not map the
+    // memory input: the plug-in was not asked, or its results were lost.
+    kNoMemory,
 };
 
 class PluginHost {

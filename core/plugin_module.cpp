@@ -163,6 +163,7 @@ int PluginModule::HostCall(HostRequest& request, int failed, const PluginHost::R
     switch (host.Call(request, timedReply)) {
     case HostCallEnd::kReturned: return 0;
     case HostCallEnd::kAborted: return susie::kAborted;
+    case HostCallEnd::kNoMemory: return susie::kNoMemory;
     default: return failed;
     }
 }

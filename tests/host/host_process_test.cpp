@@ -342,4 +342,22 @@ TEST_F(HostedPlugins, MemoryInputInASharedImageIsMappedByTheHostUntilLetGo) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+TEST_F(HostedPlugins, AnImageTheHostCannotMapFailsAsNoMemoryAndNothingElse) {
+    // Named with a handle that is no file mapping: the host cannot map it.
+    const std::string image = hostile_testing::Archive({{"a.txt", "abc"}}, 0, fixture::kArchiveMagic);
+    base::UniqueKernelHandle notAMapping(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    core::ShareImage(image.data(), static_cast<uint32_t>(image.size()), notAMapping.get());
+    core::PluginModule plugin(Plugin("fx_archive.spi"));
+    ASSERT_EQ(plugin.Load(), susie::kTypeArchive);
+    HLOCAL table = nullptr;
+    EXPECT_EQ(plugin.GetArchiveInfo(image.data(), static_cast<long>(image.size()), susie::kInputMemory, &table),
+              susie::kNoMemory);
+    EXPECT_FALSE(table);
+    core::UnshareImage(image.data());
+    // Not taken for a crash: no message, and the plug-in is asked again.
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(plugin.GetArchiveInfo(image.data(), static_cast<long>(image.size()), susie::kInputMemory, &table), 0);
+    LocalFree(table);
+}
+
 }  // namespace
