@@ -13,6 +13,10 @@
 //   conversion_bench.exe decode TREE
 //     only decodes every picture of TREE as the worker does, and prints:
 //     decode SECONDS PICTURES
+//
+// --in-process before run or decode runs the plug-ins (the codec library's
+// reading entry among them) in this process instead of the host process,
+// to show what the host costs.
 #include <windows.h>
 
 #include <cmath>
@@ -26,6 +30,7 @@
 #include "photographs.h"
 #include "picture_file.h"
 #include "picture_writer.h"
+#include "plugin_calls.h"
 #include "plugin_selection.h"
 #include "working_set.h"
 
@@ -143,18 +148,34 @@ int Decode(const std::string& tree) {
     return 0;
 }
 
+// Without its host the program runs the plug-ins in its own process:
+// then the figures printed are not the host's.
+int HostedOrSaid(bool inProcess, int result) {
+    if (inProcess || !core::PluginsInProcess()) return result;
+    std::fprintf(stderr, "the plug-ins ran in this process, not in the host\n");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool inProcess = argc > 1 && std::string(argv[1]) == "--in-process";
+    if (inProcess) {
+        // Before any context loads a plug-in: the mode holds for plug-ins
+        // loaded after it is set.
+        core::SetPluginsInProcess(true);
+        --argc, ++argv;
+    }
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "make" && argc == 6) return Make(argv[2], std::atoi(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
-    if (mode == "decode" && argc == 3) return Decode(argv[2]);
+    if (mode == "decode" && argc == 3) return HostedOrSaid(inProcess, Decode(argv[2]));
     if (mode == "run" && argc == 6) {
         int threads = std::string(argv[5]) == "pool" ? operations::PoolThreads() : std::atoi(argv[5]);
-        return Run(argv[2], argv[3], std::atoi(argv[4]), threads);
+        return HostedOrSaid(inProcess, Run(argv[2], argv[3], std::atoi(argv[4]), threads));
     }
     std::fprintf(stderr,
                  "usage: conversion_bench make TREE COUNT MIN_MP MAX_MP\n"
-                 "       conversion_bench run TREE OUT TYPE THREADS\n");
+                 "       conversion_bench [--in-process] run TREE OUT TYPE THREADS\n"
+                 "       conversion_bench [--in-process] decode TREE\n");
     return 2;
 }

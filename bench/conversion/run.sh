@@ -6,8 +6,11 @@
 # (xargs -P). Our operation runs with the encoding pool off (pictures
 # written on the worker) and on (written on a pool while the worker decodes
 # the next one); THREADS lists the sizes to try ("pool": its own size).
+# Then what the plug-in host costs: the decoding alone and the JPEG output
+# (bound by the decoding on the worker), with the plug-ins in the host and
+# in the program's own process in turns, the best of ROUNDS of each.
 #   bench/conversion/run.sh [--quick] [BUILD_DIR]
-#   THREADS="0 2 pool" bench/conversion/run.sh
+#   THREADS="0 2 pool" ROUNDS=3 bench/conversion/run.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -15,6 +18,7 @@ count=50 min_mp=2 max_mp=12 quality=90
 if [ "${1:-}" = "--quick" ]; then count=10 max_mp=4; shift; fi
 build=${1:-$root/build}
 threads_list=${THREADS:-"0 pool"}
+rounds=${ROUNDS:-3}
 convert=/usr/bin/convert  # ImageMagick's own, not a wrapper earlier on PATH
 cores=$(nproc)
 
@@ -86,4 +90,33 @@ for type in 2 1; do
     best=$(python3 -c "print(min($sequential, $parallel))")
     printf '%-4s ours (threads %s) / fastest ImageMagick: %.2f\n' "$ext" "$threads" "$(python3 -c "print($ours / $best)")"
   done
+done
+
+# Hosted and in process in turns, neither always first. A run that fails
+# (the host that did not start among them) ends the script.
+declare -A hosted in_process
+keep_best() {  # keep_best KEY SECONDS: the smaller time under KEY in the array named by $mode
+  local -n times=$mode
+  if [ -z "${times[$1]:-}" ] || python3 -c "import sys; sys.exit(0 if $2 < ${times[$1]} else 1)"; then times[$1]=$2; fi
+}
+keys=(decode); for threads in $threads_list; do keys+=("jpg $threads"); done
+for ((r = 0; r < rounds; r++)); do
+  if ((r % 2 == 0)); then order=(hosted in_process); else order=(in_process hosted); fi
+  for mode in "${order[@]}"; do
+    option=(); [ "$mode" = in_process ] && option=(--in-process)
+    line=$(bench "${option[@]}" decode "$(win "$work/tree")" | grep '^decode ')
+    read -r _ seconds _ <<<"$line"
+    keep_best decode "$seconds"
+    for threads in $threads_list; do
+      rm -rf "$work/out"
+      line=$(bench "${option[@]}" run "$(win "$work/tree")" "$(win "$work/out")" 1 "$threads" | grep '^run ')
+      read -r _ _ _ seconds _ <<<"$line"
+      keep_best "jpg $threads" "$seconds"
+    done
+  done
+done
+for key in "${keys[@]}"; do
+  what=$([ "$key" = decode ] && echo "decoding alone" || echo "${key% *}, encoding threads ${key#* }")
+  printf 'host cost: %-28s hosted %7.2f s, in process %7.2f s: %.2fx\n' "$what" "${hosted[$key]}" "${in_process[$key]}" \
+      "$(python3 -c "print(${hosted[$key]} / ${in_process[$key]})")"
 done

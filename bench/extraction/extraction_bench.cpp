@@ -8,7 +8,12 @@
 // operation writes them takes (new files with the entries' times), and the
 // process's peak working set during the extraction.
 //
-//   extraction_bench.exe OUTPUT_FOLDER ARCHIVE...
+//   extraction_bench.exe [--in-process] [--memory-input] OUTPUT_FOLDER ARCHIVE...
+//
+// --in-process: the plug-ins run in this process instead of the host
+// process, to show what the host costs. --memory-input: the extraction
+// gives the plug-in the archive's memory image (the GetFile flag word's
+// memory input), and the parts are not measured, as they are the same.
 //
 // Run it from a folder whose only plug-in is the archive plug-in: the
 // catalogue is searched in the current directory. Each archive goes to
@@ -28,7 +33,9 @@
 #include "extract_file_progress.h"
 #include "mapped_file.h"
 #include "mbcs.h"
+#include "message_box.h"
 #include "path_helpers.h"
+#include "plugin_calls.h"
 #include "plugin_selection.h"
 #include "prop_list.h"
 #include "safe_file.h"
@@ -96,13 +103,38 @@ Parts MeasureParts(core::AppContext& context, const std::string& scratch) {
     return parts;
 }
 
+// A box would wait for a person: its text goes to the error output, and
+// the extraction that showed it counts as failed.
+int g_boxes = 0;
+int PrintBox(HWND, const char* text, const char* caption, UINT) {
+    std::fprintf(stderr, "box %s:\n%s\n", caption, text);
+    ++g_boxes;
+    return IDOK;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: extraction_bench OUTPUT_FOLDER ARCHIVE...\n");
+    bool inProcess = false, memoryInput = false;
+    int first = 1;
+    for (; first < argc && argv[first][0] == '-'; ++first) {
+        const std::string option = argv[first];
+        if (option == "--in-process") {
+            inProcess = true;
+        } else if (option == "--memory-input") {
+            memoryInput = true;
+        } else {
+            break;
+        }
+    }
+    if (argc - first < 2 || (first < argc && argv[first][0] == '-')) {
+        std::fprintf(stderr, "usage: extraction_bench [--in-process] [--memory-input] OUTPUT_FOLDER ARCHIVE...\n");
         return 2;
     }
+    // Before the context's catalogue loads the plug-ins: the mode holds for
+    // plug-ins loaded after it is set.
+    if (inProcess) core::SetPluginsInProcess(true);
+    core::SetMessageBoxHandler(PrintBox);
     OleInitialize(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
@@ -118,9 +150,10 @@ int main(int argc, char** argv) {
     sheet.ShowWindow(SW_SHOW);
     Pump();
 
-    const std::string output = argv[1];
+    const std::string output = argv[first];
+    const unsigned mode = susie::kOutputMemory | (memoryInput ? susie::kInputMemory : 0);
     int failures = 0;
-    for (int a = 2; a < argc; ++a) {
+    for (int a = first + 1; a < argc; ++a) {
         const char* path = argv[a];
         std::string name = core::GetFileNamePart(path);
         operations::RemoveExtension(name);
@@ -133,11 +166,27 @@ int main(int argc, char** argv) {
         for (int i = 0, n = sheet.page.List().GetItemCount(); i < n; ++i)
             sheet.page.List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
         context.OutPath = output + "\\" + name;
+        if (memoryInput && !operations::MappedFile().OpenImage(path)) {
+            std::printf("%s: too large to map\n", path);
+            continue;
+        }
 
+        const int boxes = g_boxes;
         double start = Seconds();
-        CPropList::CExtractFileProgress(&sheet.page, susie::kOutputMemory).Execute();
+        CPropList::CExtractFileProgress(&sheet.page, mode).Execute();
         double total = Seconds() - start;
         double peak = bench::ReadWorkingSet().peakMiB;
+        if (g_boxes != boxes) {
+            std::printf("%s: the extraction did not go through (its box is in the error output)\n", path);
+            ++failures;
+            continue;
+        }
+        if (memoryInput) {
+            std::printf("%-10s %6d entries  extract %7.2f s  from memory  peak working set %6.1f MB\n", name.c_str(),
+                        sheet.page.List().GetItemCount(), total, peak);
+            std::fflush(stdout);
+            continue;
+        }
 
         Parts parts = MeasureParts(context, output + "\\" + name + "-parts");
         char fromMemory[48] = "archive too large to map";
@@ -147,6 +196,12 @@ int main(int argc, char** argv) {
                     name.c_str(), sheet.page.List().GetItemCount(), static_cast<double>(parts.bytes) / 1e6, total,
                     static_cast<double>(parts.bytes) / 1e6 / total, parts.plugin, fromMemory, parts.writing, peak);
         std::fflush(stdout);
+    }
+    // Without its host the program runs the plug-ins in its own process:
+    // then the figures are not the host's.
+    if (!inProcess && core::PluginsInProcess()) {
+        std::printf("the plug-ins ran in this process, not in the host\n");
+        ++failures;
     }
     sheet.DestroyWindow();
     Pump();

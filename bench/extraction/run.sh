@@ -4,6 +4,9 @@
 # extraction (our ZIP plug-in axzip.spi, under Wine), and the same archives
 # with Info-ZIP's unzip -q and bsdtar -xf natively, in the same run. Prints
 # each time (the best of ROUNDS), the ratios, and the parts of our time.
+# Ours also runs with the plug-ins in the program's own process, in turns
+# with the host, and with the archive given as memory input (when the 32-bit
+# process can map it): the "host cost" lines are hosted against in process.
 #   bench/extraction/run.sh [BUILD_DIR] [ROUNDS]
 # The archives are made once and kept in BUILD_DIR/bench-extraction.
 set -euo pipefail
@@ -43,24 +46,73 @@ best() {  # best() ROUNDS COMMAND... : the best wall time in seconds, output emp
   echo "$best_time"
 }
 
+run_ours() {  # run_ours OPTION... ARCHIVE: the bench's line for the archive, the output emptied first
+  local archive=${*: -1} lines
+  rm -rf "$work/out"; mkdir "$work/out"
+  sync
+  lines=$(cd "$work/plugins" && "$root/scripts/test-desktop.sh" "$build" "$build/wine-run" \
+            "$build/bin/extraction_bench.exe" "${@:1:$#-1}" "Z:${work//\//\\}\\out" "Z:${archive//\//\\}" |
+          sed 's/\r$//' | grep -E "entries|too large to map|not go through|not in the host" || true)
+  # A run whose plug-ins did not run where asked gives no figures.
+  if grep -q "not in the host" <<<"$lines"; then grep "not in the host" <<<"$lines"; else echo "$lines"; fi
+}
+
 for archive in "${archives[@]}"; do
   name=$(basename "$archive" .zip)
-  ours=
+  # Hosted and in process in turns, neither always first; every line kept.
+  : >"$work/hosted"; : >"$work/local"; : >"$work/hosted-memory"; : >"$work/local-memory"
   for ((r = 0; r < rounds; r++)); do
-    rm -rf "$work/out"; mkdir "$work/out"
-    sync
-    line=$(cd "$work/plugins" && "$root/scripts/test-desktop.sh" "$build" "$build/wine-run" \
-             "$build/bin/extraction_bench.exe" "Z:${work//\//\\}\\out" "Z:${archive//\//\\}" | sed 's/\r$//' | grep "entries")
-    t=$(sed -E 's/.*extract +([0-9.]+) s.*/\1/' <<<"$line")
-    if [ -z "$ours" ] || python3 -c "import sys; sys.exit(0 if $t < $ours else 1)"; then ours=$t; best_line=$line; fi
+    if ((r % 2 == 0)); then order=(hosted local); else order=(local hosted); fi
+    for mode in "${order[@]}"; do
+      option=(); [ "$mode" = local ] && option=(--in-process)
+      run_ours "${option[@]}" "$archive" >>"$work/$mode"
+      run_ours "${option[@]}" --memory-input "$archive" >>"$work/$mode-memory"
+    done
   done
+  best_line=$(python3 - "$work/hosted" <<'PY'
+import re, sys
+lines = [l for l in open(sys.argv[1]) if "entries" in l]
+print(min(lines, key=lambda l: float(re.search(r"extract +([0-9.]+) s", l)[1])).rstrip() if lines else "")
+PY
+)
+  ours=$(sed -E 's/.*extract +([0-9.]+) s.*/\1/' <<<"$best_line")
   unzip_time=$(best "$rounds" unzip -q -o "$archive")
-  bsdtar_time=$(best "$rounds" bsdtar -xf "$archive")
+  bsdtar_time=
+  if command -v bsdtar >/dev/null; then bsdtar_time=$(best "$rounds" bsdtar -xf "$archive"); fi
   echo "$best_line"
   python3 - "$name" "$ours" "$unzip_time" "$bsdtar_time" <<'PY'
 import sys
-name, ours, unzip, bsdtar = sys.argv[1], *map(float, sys.argv[2:])
-print(f"{name:10s} Tarnwick {ours:7.2f} s   unzip -q {unzip:7.2f} s ({ours / unzip:4.2f}x)"
-      f"   bsdtar -xf {bsdtar:7.2f} s ({ours / bsdtar:4.2f}x)")
+name, ours, unzip, bsdtar = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
+against_bsdtar = f"bsdtar -xf {float(bsdtar):7.2f} s ({ours / float(bsdtar):4.2f}x)" if bsdtar else "bsdtar is not installed"
+print(f"{name:10s} Tarnwick {ours:7.2f} s   unzip -q {unzip:7.2f} s ({ours / unzip:4.2f}x)   {against_bsdtar}")
+PY
+  python3 - "$name" "$work" <<'PY'
+import re, sys
+name, work = sys.argv[1], sys.argv[2]
+
+def lines(mode):
+    return [l for l in open(f"{work}/{mode}").read().splitlines() if l]
+
+def best(mode, pattern):
+    """The best of the rounds' figures that pattern finds; None without any."""
+    found = [float(m[1]) for l in lines(mode) if (m := re.search(pattern, l))]
+    return min(found) if found else None
+
+def cost(what, pattern, hosted_mode="hosted", local_mode="local"):
+    hosted, local = best(hosted_mode, pattern), best(local_mode, pattern)
+    if hosted is None or local is None:
+        return False
+    print(f"host cost: {what:34s} hosted {hosted:7.2f} s, in process {local:7.2f} s: {hosted / local:4.2f}x")
+    return True
+
+for l in sorted(set(lines("hosted") + lines("local") + lines("hosted-memory") + lines("local-memory"))):
+    if "entries" not in l and "too large to map" not in l:
+        print(l)  # a run that failed, or the host that did not start
+cost(f"extract {name}", r"extract +([0-9.]+) s")
+cost(f"GetFile alone {name}", r"plug-in +([0-9.]+) s")
+cost(f"GetFile alone {name}, memory input", r"\(([0-9.]+) s from memory\)")
+if not cost(f"extract {name}, memory input", r"extract +([0-9.]+) s", "hosted-memory", "local-memory"):
+    if any("too large to map" in l for l in lines("hosted-memory")):
+        print(f"host cost: extract {name}, memory input: the archive is too large to map in this process")
 PY
 done
