@@ -7,8 +7,8 @@ packages=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-de
           wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick xdotool
           fonts-ipafont-gothic locales clang zlib1g-dev python3 zip unzip libminizip-dev pkg-config)
 
-# The native encoders the codec benchmark compares with.
-packages+=(libjpeg-turbo-progs netpbm python3-pil)
+# The native tools the benchmarks compare with (encoders; bsdtar for extraction).
+packages+=(libjpeg-turbo-progs netpbm python3-pil libarchive-tools)
 
 missing=()
 for p in "${packages[@]}"; do
