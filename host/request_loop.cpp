@@ -14,8 +14,11 @@ using hostlink::Request;
 using hostlink::SharedChannel;
 
 // After a reply, the program's next call often follows within a fraction
-// of a millisecond (the calls of one selection, one listing).
-constexpr int kSpinMicroseconds = 200;
+// of a millisecond (the calls of one selection, one listing) or after the
+// program wrote the last entry out (a small file takes 0.2 to 0.5 ms under
+// Wine). A host that slept takes about 70 µs to wake; one that spins a
+// millisecond answers such a call in under one.
+constexpr int kSpinMicroseconds = 1000;
 
 ControlBlock* g_control = nullptr;
 

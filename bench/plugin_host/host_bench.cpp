@@ -115,6 +115,30 @@ void RoundTripAfterIdle(core::AppContext& context, const char* archive) {
                 pair.local * 1e6);
 }
 
+// A call after a third of a millisecond of the program's own work, as in
+// an extraction of small files (each written before the next is asked
+// for): the median of many.
+void RoundTripAfterWork(core::AppContext& context, const char* archive) {
+    auto measure = [&] {
+        context.Reload();
+        core::PluginModule* plugin = core::SelectForFile(context.catalogue, archive, 0);
+        if (!plugin) return 0.0;
+        std::vector<double> times;
+        for (int i = 0; i < 1001; ++i) {
+            for (const double until = Seconds() + 300e-6; Seconds() < until;) {
+            }
+            double start = Seconds();
+            plugin->Type();
+            times.push_back(Seconds() - start);
+        }
+        std::nth_element(times.begin(), times.begin() + 500, times.end());
+        return times[500];
+    };
+    Pair pair = BothModes(measure);
+    std::printf("                after 0.3 ms of work %6.1f us hosted, %6.3f us in process (median)\n",
+                pair.hosted * 1e6, pair.local * 1e6);
+}
+
 void HostStart(core::AppContext& context, const char* archive) {
     double best = 1e30;
     for (int round = 0; round < kRounds; ++round) {
@@ -240,6 +264,7 @@ int main(int argc, char** argv) {
 
     RoundTrips(context, argv[2]);
     RoundTripAfterIdle(context, argv[2]);
+    RoundTripAfterWork(context, argv[2]);
     HostStart(context, argv[2]);
     for (int a = 2; a < argc; ++a) {
         Listing(context, sheet, argv[a]);
