@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "performance_clock.h"
+
 namespace hostlink {
 namespace {
 
@@ -9,10 +11,17 @@ void Unmap(void* view) {
     if (view) UnmapViewOfFile(view);
 }
 
-LONGLONG Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
+LONGLONG Now() { return base::PerformanceTicks(); }
+
+// On one processor the other side cannot run while we spin: a spin only
+// delays it (a round trip took 650 µs instead of 1 µs), so we sleep at once.
+bool SpinningHelps() {
+    static const bool helps = [] {
+        DWORD_PTR process = 0, system = 0;
+        if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return true;
+        return (process & (process - 1)) != 0;  // more than one bit
+    }();
+    return helps;
 }
 
 LONGLONG TicksPerMicrosecond() {
@@ -117,6 +126,7 @@ void SharedChannel::Send(volatile LONG* seq, volatile LONG* otherSleeping, HANDL
 
 bool SharedChannel::SpinFor(const volatile LONG* seq, LONG expected, int microseconds) {
     if (Reached(seq, expected)) return true;
+    if (!SpinningHelps()) return false;
     const LONGLONG end = Now() + microseconds * TicksPerMicrosecond();
     for (;;) {
         for (int i = 0; i < 64; ++i) {
