@@ -17,6 +17,11 @@ std::atomic<int> g_encodingThreads{-1};  // -1: by the switch
 // buffer rather than copied for the pool: a copy of an entry that large
 // could itself not be had in our address space.
 constexpr long kLargestInputCopy = static_cast<long>(PictureWriter::kBytesInFlight / 8);
+// A host's data area stays as large as the largest reply it passed, mapped
+// here too: a lane whose host passed a picture larger than this is ended
+// after it (a new host starts at the next call), so that the pool's lanes
+// do not keep several such areas in our address space.
+constexpr size_t kLargestKeptInLane = 48u << 20;
 
 }  // namespace
 
@@ -168,6 +173,7 @@ void PictureWriter::DecodeAndEncode(Job& job, std::unique_lock<std::mutex>& hold
                      : job.picture.Decode(*job.plugin, job.source.c_str(), job.length, job.flag);
     std::string().swap(job.source);
     const size_t picture = job.picture.Bytes();
+    if (picture > kLargestKeptInLane) core::PluginHost::Instance().EndLane(core::CurrentHostLane());
     hold.lock();
     bytesInFlight_ = bytesInFlight_ - reserve - job.bytes + picture;
     job.bytes = picture;

@@ -277,6 +277,78 @@ TEST_F(HostedPlugins, APluginLoadedOnOneThreadIsCalledFromAnother) {
     EXPECT_EQ(GetPicture(good, picture, ""), 0);
 }
 
+// Calls of one plug-in at the same time in lanes 0..count-1, each on a
+// thread of its own; their results by lane.
+std::vector<int> GetPictureInLanes(const core::PluginModule& m, const std::string& picture, int count) {
+    std::vector<int> results(count, -2);
+    std::vector<std::thread> threads;
+    for (int lane = 0; lane < count; ++lane) {
+        threads.emplace_back([&, lane] {
+            core::ScopedHostLane in(lane);
+            results[lane] = GetPicture(m, picture, "");
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    return results;
+}
+
+TEST_F(HostedPlugins, LanesCallOnePluginAtTheSameTimeInHostsOfTheirOwn) {
+    // The plug-in returns only while another call of it is under way: one
+    // host runs one call at a time, so only two hosts at once get there.
+    // Loaded in lane 0 on this thread; lane 1 loads it at its first call.
+    core::PluginModule meeting(Plugin("fx_image_meets.spi"));
+    ASSERT_EQ(meeting.Load(), susie::kTypeImage);
+    const std::string picture = files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic));
+    EXPECT_EQ(GetPictureInLanes(meeting, picture, 2), (std::vector<int>{0, 0}));
+    // Released in both; a new entry loads and meets again.
+    EXPECT_TRUE(meeting.Release());
+    ASSERT_EQ(meeting.Load(), susie::kTypeImage);
+    EXPECT_EQ(GetPictureInLanes(meeting, picture, 2), (std::vector<int>{0, 0}));
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(HostedPlugins, APluginThatCrashesInOneLaneIsToldOfOnceAndCalledInNoLane) {
+    struct Case {
+        const char* fixture;
+        int lanesAtOnce;  // calls crashing together, from lane 1 on
+    };
+    // The second crashes in two hosts at once, each after meeting the other.
+    const Case cases[] = {{"fx_hostile_av_picture.spi", 1}, {"fx_hostile_av_picture_met.spi", 2}};
+    const std::string picture = files.Write("a.fx", hostile_testing::Picture());
+    const std::string good = Plugin("fx_image.spi");
+    const std::string goodPicture = files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        boxes.Clear();
+        const std::string path = Plugin(c.fixture);
+        core::PluginModule hostile(path);
+        ASSERT_EQ(hostile.Load(), susie::kTypeImage);
+        std::vector<std::thread> threads;
+        std::vector<int> results(c.lanesAtOnce, -2);
+        for (int i = 0; i < c.lanesAtOnce; ++i) {
+            threads.emplace_back([&, i] {
+                core::ScopedHostLane in(1 + i);
+                results[i] = GetPicture(hostile, picture, "");
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(results, std::vector<int>(c.lanesAtOnce, susie::kInternalError));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_NE(boxes.Boxes()[0].text.find(path), std::string::npos) << boxes.Boxes()[0].text;
+
+        // Not asked again in any lane, nor loaded anew; the lanes whose host
+        // crashed serve other plug-ins with new ones.
+        for (int lane : {0, 1, 2, 3}) {
+            SCOPED_TRACE(lane);
+            core::ScopedHostLane in(lane);
+            EXPECT_EQ(GetPicture(hostile, picture, ""), susie::kInternalError);
+            EXPECT_EQ(core::PluginModule(path).Load(), 0u);
+            ExpectAWorkingPlugin(good, goodPicture);
+        }
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+    }
+}
+
 TEST_F(HostedPlugins, LoadingAPluginAgainAndAgainKeepsWorking) {
     // As many loads as a thousand selections that ask a declining plug-in:
     // more than one process can make of our DLLs.
