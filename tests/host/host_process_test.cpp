@@ -277,15 +277,16 @@ TEST_F(HostedPlugins, APluginLoadedOnOneThreadIsCalledFromAnother) {
     EXPECT_EQ(GetPicture(good, picture, ""), 0);
 }
 
-// Calls of one plug-in at the same time in lanes 0..count-1, each on a
-// thread of its own; their results by lane.
-std::vector<int> GetPictureInLanes(const core::PluginModule& m, const std::string& picture, int count) {
-    std::vector<int> results(count, -2);
+// Calls of one plug-in at the same time in these lanes, each on a thread of
+// its own; their results in the same order.
+std::vector<int> GetPictureInLanes(const core::PluginModule& m, const std::string& picture,
+                                   const std::vector<int>& lanes) {
+    std::vector<int> results(lanes.size(), -2);
     std::vector<std::thread> threads;
-    for (int lane = 0; lane < count; ++lane) {
-        threads.emplace_back([&, lane] {
-            core::ScopedHostLane in(lane);
-            results[lane] = GetPicture(m, picture, "");
+    for (size_t i = 0; i < lanes.size(); ++i) {
+        threads.emplace_back([&, i] {
+            core::ScopedHostLane in(lanes[i]);
+            results[i] = GetPicture(m, picture, "");
         });
     }
     for (std::thread& thread : threads) thread.join();
@@ -299,21 +300,21 @@ TEST_F(HostedPlugins, LanesCallOnePluginAtTheSameTimeInHostsOfTheirOwn) {
     core::PluginModule meeting(Plugin("fx_image_meets.spi"));
     ASSERT_EQ(meeting.Load(), susie::kTypeImage);
     const std::string picture = files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic));
-    EXPECT_EQ(GetPictureInLanes(meeting, picture, 2), (std::vector<int>{0, 0}));
+    EXPECT_EQ(GetPictureInLanes(meeting, picture, {0, 1}), (std::vector<int>{0, 0}));
     // Released in both; a new entry loads and meets again.
     EXPECT_TRUE(meeting.Release());
     ASSERT_EQ(meeting.Load(), susie::kTypeImage);
-    EXPECT_EQ(GetPictureInLanes(meeting, picture, 2), (std::vector<int>{0, 0}));
+    EXPECT_EQ(GetPictureInLanes(meeting, picture, {0, 1}), (std::vector<int>{0, 0}));
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(HostedPlugins, APluginThatCrashesInOneLaneIsToldOfOnceAndCalledInNoLane) {
     struct Case {
         const char* fixture;
-        int lanesAtOnce;  // calls crashing together, from lane 1 on
+        std::vector<int> lanes;  // calls crashing together
     };
     // The second crashes in two hosts at once, each after meeting the other.
-    const Case cases[] = {{"fx_hostile_av_picture.spi", 1}, {"fx_hostile_av_picture_met.spi", 2}};
+    const Case cases[] = {{"fx_hostile_av_picture.spi", {1}}, {"fx_hostile_av_picture_met.spi", {1, 2}}};
     const std::string picture = files.Write("a.fx", hostile_testing::Picture());
     const std::string good = Plugin("fx_image.spi");
     const std::string goodPicture = files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic));
@@ -323,16 +324,8 @@ TEST_F(HostedPlugins, APluginThatCrashesInOneLaneIsToldOfOnceAndCalledInNoLane) 
         const std::string path = Plugin(c.fixture);
         core::PluginModule hostile(path);
         ASSERT_EQ(hostile.Load(), susie::kTypeImage);
-        std::vector<std::thread> threads;
-        std::vector<int> results(c.lanesAtOnce, -2);
-        for (int i = 0; i < c.lanesAtOnce; ++i) {
-            threads.emplace_back([&, i] {
-                core::ScopedHostLane in(1 + i);
-                results[i] = GetPicture(hostile, picture, "");
-            });
-        }
-        for (std::thread& thread : threads) thread.join();
-        EXPECT_EQ(results, std::vector<int>(c.lanesAtOnce, susie::kInternalError));
+        EXPECT_EQ(GetPictureInLanes(hostile, picture, c.lanes),
+                  std::vector<int>(c.lanes.size(), susie::kInternalError));
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_NE(boxes.Boxes()[0].text.find(path), std::string::npos) << boxes.Boxes()[0].text;
 
