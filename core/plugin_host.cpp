@@ -171,7 +171,8 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
     HostCallEnd end = HostCallEnd::kFailed;
     bool firstFailure = true;  // of this plug-in, in any lane
     {
-        Lane& lane = lanes_[t_lane];
+        const int laneNumber = t_lane;
+        Lane& lane = lanes_[laneNumber];
         std::lock_guard<std::mutex> lock(lane.callLock);
         if (request.kind == hostlink::Request::kLoad && lane.connection &&
             ++lane.connection->loads > kLoadsPerHost) {
@@ -188,9 +189,9 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
         // The request's data, then its fields.
         SharedImageInput image;
         const bool mapped = request.inputIsImage && request.input &&
-                            FindSharedImage(request.input, request.inputSize, connection->process.get(), t_lane,
-                                            generation, &image);
-        const std::vector<uint32_t> closedImages = TakeClosedSharedImages(t_lane, generation);
+                            FindSharedImage(request.input, request.inputSize, connection->process.get(),
+                                            laneNumber, generation, &image);
+        const std::vector<uint32_t> closedImages = TakeClosedSharedImages(laneNumber, generation);
         const uint32_t closedBytes = static_cast<uint32_t>(closedImages.size() * sizeof(uint32_t));
         uint32_t room = hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text.size() + 1)) +
                         hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text2.size() + 1)) +

@@ -78,6 +78,10 @@ public:
     // to be decoded, and for each decode on the pool the largest picture of
     // the run so far (one decode always may start, however large, and a
     // picture larger than any before it may go over by what it is larger).
+    // Besides, the host of each of the pool's lanes passes its pictures
+    // through a data area mapped here too, as large as the largest it
+    // passed: a lane whose host passed one larger than 48 MB is ended after
+    // it, and every lane of the pool when the run is done.
     static constexpr size_t kBytesInFlight = 160u << 20;
     // At most this many pictures are handed in and not yet done, counted
     // from the oldest that is not: the worker is never further ahead than
