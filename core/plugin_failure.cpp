@@ -48,6 +48,8 @@ void ReportPluginFailure(const std::string& pluginPath, const char* function, co
     t_reported = true;
 }
 
+void NotePluginFailureReported() { t_reported = true; }
+
 bool TakeReportedPluginFailure() { return std::exchange(t_reported, false); }
 
 void ForgetReportedPluginFailure() { t_reported = false; }

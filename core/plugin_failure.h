@@ -16,6 +16,11 @@ std::string ExceptionText(uint32_t code, uint32_t address);
 // result box that would repeat the failure for that call is left out.
 void ReportPluginFailure(const std::string& pluginPath, const char* function, const std::string& what);
 
+// For a call that failed in a plug-in already told of (it failed on
+// another thread at the same time): no second message, and the result box
+// is left out as after ReportPluginFailure.
+void NotePluginFailureReported();
+
 // True once, on the thread that reported, right after a failure was shown;
 // each new plug-in call forgets it.
 bool TakeReportedPluginFailure();

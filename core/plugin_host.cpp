@@ -37,6 +37,7 @@ constexpr uint32_t kLoadsPerHost = 500;
 
 std::atomic<DWORD> g_timeLimit{30000};
 thread_local const std::atomic<bool>* t_cancelFlag = nullptr;
+thread_local int t_lane = 0;
 // A call in progress on this thread: a second one (from a message handled
 // while waiting) would overwrite the first one's request.
 thread_local bool t_inCall = false;
@@ -83,22 +84,35 @@ struct PluginHost::Connection {
     uint32_t loads = 0;
 };
 
+// One host and the lock its calls take turns under.
+struct PluginHost::Lane {
+    std::mutex callLock;
+    Connection* connection = nullptr;  // under callLock
+    std::atomic<uint32_t> generation{0};
+};
+
+PluginHost::PluginHost() : lanes_(new Lane[kHostLanes]) {}
+
 PluginHost& PluginHost::Instance() {
     static PluginHost* host = new PluginHost;
     return *host;
 }
 
 namespace {
-std::mutex g_callLock;
-std::set<std::string> g_failed;  // lowercase paths, under g_callLock
+// The plug-ins that failed in any lane: lowercase paths.
+std::mutex g_failedLock;
+std::set<std::string> g_failed;  // under g_failedLock
 }  // namespace
 
+uint32_t PluginHost::Generation(int lane) const { return lanes_[lane].generation.load(); }
+uint32_t PluginHost::Generation() const { return Generation(t_lane); }
+
 bool PluginHost::HasFailed(const std::string& pluginPath) const {
-    std::lock_guard<std::mutex> lock(g_callLock);
+    std::lock_guard<std::mutex> lock(g_failedLock);
     return g_failed.count(Lowercase(pluginPath)) != 0;
 }
 
-bool PluginHost::Start() {
+bool PluginHost::Start(Lane& lane) {
     auto connection = std::make_unique<Connection>();
     char base[96];
     std::snprintf(base, sizeof base, "Local\\TarnwickHost.%lu.%lu", GetCurrentProcessId(),
@@ -115,27 +129,34 @@ bool PluginHost::Start() {
     }
     CloseHandle(info.hThread);
     connection->process.reset(info.hProcess);
-    connection_ = connection.release();
-    ++generation_;
+    lane.connection = connection.release();
+    lane.generation = ++generations_;
     return true;
 }
 
 bool PluginHost::EnsureRunning() {
-    std::lock_guard<std::mutex> lock(g_callLock);
-    return connection_ || Start();
+    Lane& lane = lanes_[t_lane];
+    std::lock_guard<std::mutex> lock(lane.callLock);
+    return lane.connection || Start(lane);
 }
 
 void PluginHost::Stop() {
-    std::lock_guard<std::mutex> lock(g_callLock);
-    EndConnection();
+    for (int lane = 0; lane < kHostLanes; ++lane) EndLane(lane);
 }
 
-void PluginHost::EndConnection() {
-    if (!connection_) return;
-    TerminateProcess(connection_->process.get(), 1);
-    WaitForSingleObject(connection_->process.get(), 5000);
-    delete connection_;
-    connection_ = nullptr;
+void PluginHost::EndLane(int lane) {
+    Lane& ended = lanes_[std::clamp(lane, 0, kHostLanes - 1)];
+    std::lock_guard<std::mutex> lock(ended.callLock);
+    EndConnection(ended);
+}
+
+void PluginHost::EndConnection(Lane& lane) {
+    if (!lane.connection) return;
+    TerminateProcess(lane.connection->process.get(), 1);
+    WaitForSingleObject(lane.connection->process.get(), 5000);
+    delete lane.connection;
+    lane.connection = nullptr;
+    lane.generation = 0;
 }
 
 HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& readReply) {
@@ -148,23 +169,29 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
 
     std::string failure;  // what to tell the user, shown once the lock is let go
     HostCallEnd end = HostCallEnd::kFailed;
+    bool firstFailure = true;  // of this plug-in, in any lane
     {
-        std::lock_guard<std::mutex> lock(g_callLock);
-        if (request.kind == hostlink::Request::kLoad && connection_ && ++connection_->loads > kLoadsPerHost) {
+        const int laneNumber = t_lane;
+        Lane& lane = lanes_[laneNumber];
+        std::lock_guard<std::mutex> lock(lane.callLock);
+        if (request.kind == hostlink::Request::kLoad && lane.connection &&
+            ++lane.connection->loads > kLoadsPerHost) {
             // The plug-ins loaded in the old host load again in the new one
             // at their next call.
-            EndConnection();
+            EndConnection(lane);
         }
-        if (!connection_ && !Start()) return HostCallEnd::kFailed;
-        SharedChannel& channel = connection_->channel;
+        if (!lane.connection && !Start(lane)) return HostCallEnd::kFailed;
+        Connection* connection = lane.connection;
+        const uint32_t generation = lane.generation;
+        SharedChannel& channel = connection->channel;
         ControlBlock* control = channel.Control();
 
         // The request's data, then its fields.
         SharedImageInput image;
         const bool mapped = request.inputIsImage && request.input &&
-                            FindSharedImage(request.input, request.inputSize, connection_->process.get(),
-                                            generation_, &image);
-        const std::vector<uint32_t> closedImages = TakeClosedSharedImages(generation_);
+                            FindSharedImage(request.input, request.inputSize, connection->process.get(),
+                                            laneNumber, generation, &image);
+        const std::vector<uint32_t> closedImages = TakeClosedSharedImages(laneNumber, generation);
         const uint32_t closedBytes = static_cast<uint32_t>(closedImages.size() * sizeof(uint32_t));
         uint32_t room = hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text.size() + 1)) +
                         hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text2.size() + 1)) +
@@ -200,7 +227,7 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
         SharedChannel::Send(&control->requestSeq, &control->hostSleeping, channel.RequestEvent());
 
         // The reply, the host's end, the time limit or the user's stop.
-        HANDLE handles[] = {channel.ReplyEvent(), connection_->process.get()};
+        HANDLE handles[] = {channel.ReplyEvent(), connection->process.get()};
         const DWORD limit = g_timeLimit.load();
         // The limit runs once the host has taken the request (it counts the
         // heartbeat then); until then only a host that never takes it ends.
@@ -217,9 +244,9 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
                 replied = true;
                 break;
             }
-            if (WaitForSingleObject(connection_->process.get(), 0) == WAIT_OBJECT_0) {
+            if (WaitForSingleObject(connection->process.get(), 0) == WAIT_OBJECT_0) {
                 DWORD code = 0;
-                GetExitCodeProcess(connection_->process.get(), &code);
+                GetExitCodeProcess(connection->process.get(), &code);
                 char text[96];
                 std::snprintf(text, sizeof text, "ホストが終了しました (終了コード 0x%08lX)",
                               static_cast<unsigned long>(code));
@@ -268,14 +295,20 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
         // The host crashed (and ends itself), hung or is to stop: whatever
         // it holds may be broken, so it goes, and the next call starts a new
         // one with the plug-ins loaded afresh.
-        EndConnection();
+        EndConnection(lane);
         if (end != HostCallEnd::kAborted && request.pluginPath) {
-            g_failed.insert(Lowercase(*request.pluginPath));
-            ++failures_;
+            std::lock_guard<std::mutex> failedLock(g_failedLock);
+            firstFailure = g_failed.insert(Lowercase(*request.pluginPath)).second;
+            if (firstFailure) ++failures_;
         }
     }
     if (end != HostCallEnd::kAborted) {
-        ReportPluginFailure(request.pluginPath ? *request.pluginPath : std::string(), request.function, failure);
+        // A plug-in that failed in two lanes at once is told of once.
+        if (firstFailure) {
+            ReportPluginFailure(request.pluginPath ? *request.pluginPath : std::string(), request.function, failure);
+        } else {
+            NotePluginFailureReported();
+        }
     }
     return end;
 }
@@ -287,5 +320,11 @@ ScopedPluginCancelFlag::ScopedPluginCancelFlag(const std::atomic<bool>* flag) : 
     t_cancelFlag = flag;
 }
 ScopedPluginCancelFlag::~ScopedPluginCancelFlag() { t_cancelFlag = previous_; }
+const std::atomic<bool>* ScopedPluginCancelFlag::Current() { return t_cancelFlag; }
+
+int CurrentHostLane() { return t_lane; }
+
+ScopedHostLane::ScopedHostLane(int lane) : previous_(t_lane) { t_lane = std::clamp(lane, 0, kHostLanes - 1); }
+ScopedHostLane::~ScopedHostLane() { t_lane = previous_; }
 
 }  // namespace core

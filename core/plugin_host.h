@@ -1,9 +1,15 @@
-// The program's side of the plug-in host process (tarnwick-host.exe, beside
-// the program): starts it when a plug-in is first needed, sends it one
-// request at a time and waits for the reply, the host's end or the time
+// The program's side of the plug-in host processes (tarnwick-host.exe,
+// beside the program): starts one when a plug-in is first needed, sends it
+// one request at a time and waits for the reply, the host's end or the time
 // limit, whichever comes first. A host that crashed, hung or was stopped is
 // replaced by a new one at the next call; the plug-in that brought it down
-// is not called again while the program runs.
+// is not called again while the program runs, in any host.
+//
+// There are a few hosts side by side ("lanes"), each with its own process
+// and its own lock: a thread calls in the lane it chose (ScopedHostLane;
+// lane 0 unless it did), so that several threads can each have a picture
+// decoded at the same time, even by a plug-in that is not safe to call from
+// two threads: no host ever runs two calls at once.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +24,9 @@
 #include "host_protocol.h"
 
 namespace core {
+
+// How many hosts may run side by side.
+inline constexpr int kHostLanes = 8;
 
 // What the program asks the host to do; see hostlink::ControlBlock.
 struct HostRequest {
@@ -52,42 +61,68 @@ enum class HostCallEnd {
 
 class PluginHost {
 public:
-    // The one host connection of the process (never destroyed: plug-in
-    // entries may outlive static objects, and the host ends with us).
+    // The host connections of the process (never destroyed: plug-in
+    // entries may outlive static objects, and the hosts end with us).
     static PluginHost& Instance();
 
-    // Changes each time a new host starts, 0 while none runs; a module
-    // loaded under another generation is no longer loaded in the host.
-    uint32_t Generation() const { return connection_ ? generation_ : 0; }
+    // The host of a lane: changes each time a new one starts there (no two
+    // hosts of the run share a number), 0 while none runs; a module loaded
+    // under another generation is no longer loaded in that lane's host.
+    uint32_t Generation(int lane) const;
+    // The host of this thread's lane.
+    uint32_t Generation() const;
     // Grows each time a plug-in fails, so that a module need not look its
     // path up at every call.
-    uint32_t FailureCount() const { return failures_; }
+    uint32_t FailureCount() const { return failures_.load(); }
 
-    // Sends the request and waits. readReply sees the control block and the
-    // data area while they hold this call's reply (only with kReturned).
+    // Sends the request to the host of this thread's lane and waits.
+    // readReply sees the control block and the data area while they hold
+    // this call's reply (only with kReturned).
     using ReplyReader = std::function<void(const hostlink::ControlBlock&, const char* data)>;
     HostCallEnd Call(const HostRequest& request, const ReplyReader& readReply);
 
-    // Starts a host unless one runs; false when none can be started (the
-    // host is not beside the program).
+    // Starts a host in this thread's lane unless one runs; false when none
+    // can be started (the host is not beside the program).
     bool EnsureRunning();
 
-    // A plug-in that crashed or hung in this run.
+    // A plug-in that crashed or hung in this run, in any lane.
     bool HasFailed(const std::string& pluginPath) const;
 
-    // Ends the host now, if one runs (the tests start from a fresh one).
+    // Ends every host now (the tests start from fresh ones).
     void Stop();
+    // Ends the host of one lane, if one runs: a pool of threads ends its
+    // lanes when it is done, so that their hosts' data areas, as large as
+    // the largest picture they passed, do not stay mapped here.
+    void EndLane(int lane);
 
 private:
-    PluginHost() = default;
+    PluginHost();
     struct Connection;
-    bool Start();
-    void EndConnection();  // under the call lock
+    struct Lane;
+    bool Start(Lane& lane);
+    void EndConnection(Lane& lane);  // under the lane's lock
 
-    Connection* connection_ = nullptr;
-    uint32_t generation_ = 0;
-    uint32_t started_ = 0;
-    uint32_t failures_ = 0;
+    Lane* lanes_;  // kHostLanes of them
+    std::atomic<uint32_t> generations_{0};
+    std::atomic<uint32_t> started_{0};
+    std::atomic<uint32_t> failures_{0};
+};
+
+// The lane this thread calls in: 0 unless a ScopedHostLane says otherwise.
+int CurrentHostLane();
+
+// While one lives, this thread's plug-in calls go to the host of the lane
+// (0 to kHostLanes - 1). A module loaded in another lane loads itself in
+// this one at its first call here.
+class ScopedHostLane {
+public:
+    explicit ScopedHostLane(int lane);
+    ~ScopedHostLane();
+    ScopedHostLane(const ScopedHostLane&) = delete;
+    ScopedHostLane& operator=(const ScopedHostLane&) = delete;
+
+private:
+    int previous_;
 };
 
 // How long a plug-in call may take before its host is ended, in
@@ -105,6 +140,10 @@ public:
     ~ScopedPluginCancelFlag();
     ScopedPluginCancelFlag(const ScopedPluginCancelFlag&) = delete;
     ScopedPluginCancelFlag& operator=(const ScopedPluginCancelFlag&) = delete;
+
+    // The flag this thread's calls stop on, null when none (a thread that
+    // calls plug-ins for another hands it on).
+    static const std::atomic<bool>* Current();
 
 private:
     const std::atomic<bool>* previous_;

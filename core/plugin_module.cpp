@@ -29,12 +29,12 @@ HLOCAL CopyToLocal(const char* data, const Span& span) {
 // Counts a call in the whole program and in its entry.
 class Running {
 public:
-    explicit Running(int& count) : count_(count) { ++count_; }
+    explicit Running(std::atomic<int>& count) : count_(count) { ++count_; }
     ~Running() { --count_; }
 
 private:
     PluginCallScope scope_;
-    int& count_;
+    std::atomic<int>& count_;
 };
 
 // A call of a plug-in in this process, timed as the host times its own.
@@ -56,8 +56,10 @@ PluginModule& PluginModule::operator=(PluginModule&& other) noexcept {
     path_ = std::move(other.path_);
     loadedType_ = std::exchange(other.loadedType_, 0);
     local_ = std::move(other.local_);
-    hostSlot_ = std::exchange(other.hostSlot_, 0);
-    hostGeneration_ = std::exchange(other.hostGeneration_, 0);
+    for (int lane = 0; lane < kHostLanes; ++lane) {
+        hostSlot_[lane] = std::exchange(other.hostSlot_[lane], 0);
+        hostGeneration_[lane] = std::exchange(other.hostGeneration_[lane], 0);
+    }
     return *this;
 }
 
@@ -66,7 +68,8 @@ bool PluginModule::HasFailed() const {
 }
 
 bool PluginModule::InCurrentHost() const {
-    return hostSlot_ != 0 && hostGeneration_ == PluginHost::Instance().Generation();
+    const int lane = CurrentHostLane();
+    return hostSlot_[lane] != 0 && hostGeneration_[lane] == PluginHost::Instance().Generation(lane);
 }
 
 uint32_t PluginModule::Load() {
@@ -98,8 +101,8 @@ uint32_t PluginModule::Load() {
         type == 0) {
         return 0;
     }
-    hostSlot_ = slot;
-    hostGeneration_ = PluginHost::Instance().Generation();
+    hostSlot_[CurrentHostLane()] = slot;
+    hostGeneration_[CurrentHostLane()] = PluginHost::Instance().Generation();
     loadedType_ = type;
     return type;
 }
@@ -114,16 +117,20 @@ bool PluginModule::Release() {
         local_.reset();
         return freed;
     }
-    if (InCurrentHost()) {
-        HostRequest request;
-        request.kind = Request::kRelease;
-        request.slot = hostSlot_;
-        request.pluginPath = &path_;
-        request.function = "FreeLibrary";
-        PluginHost::Instance().Call(request, [](const hostlink::ControlBlock&, const char*) {});
+    for (int lane = 0; lane < kHostLanes; ++lane) {
+        // Only from the host it was loaded in: a later one never had it.
+        if (hostSlot_[lane] != 0 && hostGeneration_[lane] == PluginHost::Instance().Generation(lane)) {
+            ScopedHostLane there(lane);
+            HostRequest request;
+            request.kind = Request::kRelease;
+            request.slot = hostSlot_[lane];
+            request.pluginPath = &path_;
+            request.function = "FreeLibrary";
+            PluginHost::Instance().Call(request, [](const hostlink::ControlBlock&, const char*) {});
+        }
+        hostSlot_[lane] = 0;
+        hostGeneration_[lane] = 0;
     }
-    hostSlot_ = 0;
-    hostGeneration_ = 0;
     return true;
 }
 
@@ -138,8 +145,10 @@ int PluginModule::HostCall(HostRequest& request, int failed, const PluginHost::R
     if (HasFailed()) return failed;
     PluginHost& host = PluginHost::Instance();
     request.pluginPath = &path_;
+    const int lane = CurrentHostLane();
     if (!InCurrentHost()) {
-        // A new host since this plug-in was loaded: load it there again.
+        // A new host since this plug-in was loaded, or a lane it was never
+        // called in: load it there.
         HostRequest load;
         load.kind = Request::kLoad;
         load.text = path_;
@@ -152,10 +161,10 @@ int PluginModule::HostCall(HostRequest& request, int failed, const PluginHost::R
             slot == 0) {
             return failed;
         }
-        hostSlot_ = slot;
-        hostGeneration_ = host.Generation();
+        hostSlot_[lane] = slot;
+        hostGeneration_[lane] = host.Generation(lane);
     }
-    request.slot = hostSlot_;
+    request.slot = hostSlot_[lane];
     auto timedReply = [&](const hostlink::ControlBlock& c, const char* data) {
         SetLastPluginCallTicks(c.callTicks);
         readReply(c, data);

@@ -3,7 +3,9 @@
 //
 // The plug-in itself runs in the plug-in host process (plugin_host.h); its
 // results come back as handles of this process, so a caller sees the
-// interface as if the plug-in were loaded here. A plug-in that crashed or
+// interface as if the plug-in were loaded here. Threads in different host
+// lanes may call one entry at the same time: each lane's host has a copy of
+// the plug-in of its own, loaded at the entry's first call there. A plug-in that crashed or
 // hung in this run loads no more, and its calls fail (the user was told).
 // SetPluginsInProcess (plugin_calls.h) runs plug-ins loaded afterwards in
 // the program's own process instead.
@@ -11,6 +13,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +39,8 @@ public:
     // Frees the module; true when nothing was loaded.
     bool Release();
     bool IsLoaded() const { return loadedType_ != 0; }
+    // Loaded, and run in the plug-in host rather than in this process.
+    bool RunsInHost() const { return IsLoaded() && !local_; }
     // Release, take the new path, Load.
     uint32_t Rebind(std::string newPath);
 
@@ -86,12 +91,13 @@ private:
     uint32_t loadedType_ = 0;
     // In the program's own process:
     std::unique_ptr<PluginBinding> local_;
-    // In the host: the host's number for it, under which host.
-    mutable uint32_t hostSlot_ = 0;
-    mutable uint32_t hostGeneration_ = 0;
+    // In the hosts, by lane: the host's number for it, under which host
+    // (each lane's own written only by the calls in that lane).
+    mutable uint32_t hostSlot_[kHostLanes] = {};
+    mutable uint32_t hostGeneration_[kHostLanes] = {};
     // Calls of this entry that have not returned (a plug-in that pumps
     // messages can be asked to unload in the middle of one).
-    mutable int callsRunning_ = 0;
+    mutable std::atomic<int> callsRunning_{0};
 };
 
 }  // namespace core

@@ -6,18 +6,22 @@
 namespace core {
 namespace {
 
+// The copy of a mapping's handle in the host of that generation.
+struct InHost {
+    uint32_t generation = 0;
+    uint32_t handle = 0;
+};
+
 struct Image {
     const char* view;
     uint32_t size;
     HANDLE mapping;
-    // The copy of the mapping's handle in the host of that generation.
-    uint32_t generation = 0;
-    uint32_t hostHandle = 0;
+    InHost hosts[kHostLanes] = {};  // by lane
 };
 
 struct Closed {
-    uint32_t generation;
-    uint32_t hostHandle;
+    int lane;
+    InHost host;
 };
 
 std::mutex g_lock;
@@ -36,39 +40,44 @@ void UnshareImage(const void* view) {
     std::lock_guard<std::mutex> lock(g_lock);
     auto found = std::find_if(g_images.begin(), g_images.end(), [&](const Image& i) { return i.view == view; });
     if (found == g_images.end()) return;
-    if (found->hostHandle) g_closed.push_back({found->generation, found->hostHandle});
+    for (int lane = 0; lane < kHostLanes; ++lane) {
+        if (found->hosts[lane].handle) g_closed.push_back({lane, found->hosts[lane]});
+    }
     g_images.erase(found);
 }
 
-bool FindSharedImage(const void* input, uint32_t size, HANDLE host, uint32_t generation, SharedImageInput* found) {
+bool FindSharedImage(const void* input, uint32_t size, HANDLE host, int lane, uint32_t generation,
+                     SharedImageInput* found) {
     const char* start = static_cast<const char*>(input);
     std::lock_guard<std::mutex> lock(g_lock);
     for (Image& image : g_images) {
         if (start < image.view || start > image.view + image.size) continue;
         const uint32_t offset = static_cast<uint32_t>(start - image.view);
         if (size > image.size - offset) return false;
-        if (image.generation != generation || !image.hostHandle) {
+        InHost& inHost = image.hosts[lane];
+        if (inHost.generation != generation || !inHost.handle) {
             HANDLE copy = nullptr;
             if (!DuplicateHandle(GetCurrentProcess(), image.mapping, host, &copy, FILE_MAP_READ | SECTION_QUERY,
                                  FALSE, 0)) {
                 return false;
             }
-            image.generation = generation;
-            image.hostHandle = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(copy));
+            inHost = {generation, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(copy))};
         }
-        *found = {image.hostHandle, offset, image.size};
+        *found = {inHost.handle, offset, image.size};
         return true;
     }
     return false;
 }
 
-std::vector<uint32_t> TakeClosedSharedImages(uint32_t generation) {
+std::vector<uint32_t> TakeClosedSharedImages(int lane, uint32_t generation) {
     std::lock_guard<std::mutex> lock(g_lock);
     std::vector<uint32_t> handles;
     for (const Closed& closed : g_closed) {
-        if (closed.generation == generation) handles.push_back(closed.hostHandle);
+        if (closed.lane == lane && closed.host.generation == generation) handles.push_back(closed.host.handle);
     }
-    g_closed.clear();
+    // The other lanes' stay for their next calls.
+    g_closed.erase(std::remove_if(g_closed.begin(), g_closed.end(), [&](const Closed& c) { return c.lane == lane; }),
+                   g_closed.end());
     return handles;
 }
 

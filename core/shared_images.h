@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "plugin_host.h"
+
 namespace core {
 
 // view: the whole of mapping, size bytes of it readable. The holder keeps
@@ -17,7 +19,7 @@ namespace core {
 void ShareImage(const void* view, uint32_t size, HANDLE mapping);
 void UnshareImage(const void* view);
 
-// For the plug-in host's client, under its call lock.
+// For the plug-in host's client, under the lane's call lock.
 struct SharedImageInput {
     uint32_t handle = 0;  // the mapping's handle in the host
     uint32_t offset = 0;  // where the input starts in the view
@@ -25,10 +27,13 @@ struct SharedImageInput {
 };
 
 // Whether [input, input + size) lies in a shared image; the mapping is
-// duplicated into host (of that generation) unless it already was.
-bool FindSharedImage(const void* input, uint32_t size, HANDLE host, uint32_t generation, SharedImageInput* found);
-// The host's handles of images let go of since the last call, for the host
-// of that generation to close; those of earlier hosts ended with them.
-std::vector<uint32_t> TakeClosedSharedImages(uint32_t generation);
+// duplicated into host (the lane's, of that generation) unless it already
+// was.
+bool FindSharedImage(const void* input, uint32_t size, HANDLE host, int lane, uint32_t generation,
+                     SharedImageInput* found);
+// The host's handles of images let go of since the lane's last call, for
+// the lane's host of that generation to close; those of earlier hosts ended
+// with them.
+std::vector<uint32_t> TakeClosedSharedImages(int lane, uint32_t generation);
 
 }  // namespace core

@@ -13,6 +13,16 @@ namespace {
 
 std::atomic<int> g_encodingThreads{-1};  // -1: by the switch
 
+// Memory input larger than this is decoded on the worker from the caller's
+// buffer rather than copied for the pool: a copy of an entry that large
+// could itself not be had in our address space.
+constexpr long kLargestInputCopy = static_cast<long>(PictureWriter::kBytesInFlight / 8);
+// A host's data area stays as large as the largest reply it passed, mapped
+// here too: a lane whose host passed a picture larger than this is ended
+// after it (a new host starts at the next call), so that the pool's lanes
+// do not keep several such areas in our address space.
+constexpr size_t kLargestKeptInLane = 48u << 20;
+
 }  // namespace
 
 int PoolThreads() {
@@ -28,8 +38,17 @@ int EncodingThreads() {
 void SetEncodingThreads(int threads) { g_encodingThreads = threads < 0 ? -1 : threads; }
 
 PictureWriter::PictureWriter(CodecLibrary* codec, int outImageType, FailureList& failures, int threads)
-    : codec_(codec), outImageType_(outImageType), failures_(failures) {
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Serve(); });
+    : codec_(codec),
+      outImageType_(outImageType),
+      failures_(failures),
+      cancelFlag_(core::ScopedPluginCancelFlag::Current()) {
+    for (int i = 0; i < threads; ++i) {
+        // Lane 0 is the worker's and everyone else's; the pool's threads
+        // share lanes only when there are more of them than lanes.
+        const int lane = 1 + i % (core::kHostLanes - 1);
+        lanes_.push_back(lane);
+        threads_.emplace_back([this, lane] { Serve(lane); });
+    }
 }
 
 PictureWriter::~PictureWriter() {
@@ -40,6 +59,7 @@ PictureWriter::~PictureWriter() {
     }
     changed_.notify_all();
     for (std::thread& thread : threads_) thread.join();
+    for (int lane : lanes_) core::PluginHost::Instance().EndLane(lane);
 }
 
 void PictureWriter::Encode(Job& job) {
@@ -75,28 +95,48 @@ int PictureWriter::Write(const core::PluginModule& plugin, const char* source, l
     auto job = std::make_shared<Job>();
     job->failureName = std::move(failureName);
     const char* extension = PictureExtension(outImageType_);
-    int result = !extension || !codec_ ? static_cast<int>(susie::kUnsupportedFormat)
-                                       : job->picture.Decode(plugin, source, length, flag);
-    if (result == susie::kSuccess) {
-        ReplaceExtension(outputPath, extension);
-        // A longer extension may push the path past what the system takes:
-        // refused, never cut.
-        if (outputPath.size() > kLongestPath) result = susie::kWriteError;
-    }
+    if (!extension || !codec_) return Settled(*job, susie::kUnsupportedFormat);
+    ReplaceExtension(outputPath, extension);
     job->path = std::move(outputPath);
-    if (result != susie::kSuccess || threads_.empty()) {
-        if (result == susie::kSuccess) {
-            Encode(*job);
-            result = job->result;
+    // A longer extension may push the path past what the system takes:
+    // refused, never cut.
+    const bool tooLong = job->path.size() > kLongestPath;
+
+    const bool memoryInput = flag & susie::kInputMemory;
+    if (!threads_.empty() && plugin.RunsInHost() && source && (!memoryInput || length <= kLargestInputCopy)) {
+        if (tooLong) return Settled(*job, susie::kWriteError);
+        job->plugin = &plugin;
+        job->length = length;
+        job->flag = flag;
+        if (memoryInput) {
+            job->source.assign(source, length > 0 ? static_cast<size_t>(length) : 0);
+            job->bytes = job->source.size();
+        } else {
+            job->source = source;
         }
-        job->result = result;
-        if (result != susie::kSuccess) failures_.Add(job->failureName);  // after any held place
-        std::lock_guard<std::mutex> hold(lock_);
-        DoneLocked(*job);
-        return result;
+        return HandIn(std::move(job));
     }
 
+    int result = job->picture.Decode(plugin, source, length, flag);
+    if (result == susie::kSuccess && tooLong) result = susie::kWriteError;
+    if (result != susie::kSuccess) return Settled(*job, result);
+    if (threads_.empty()) {
+        Encode(*job);
+        return Settled(*job, job->result);
+    }
     job->bytes = job->picture.Bytes();
+    return HandIn(std::move(job));
+}
+
+int PictureWriter::Settled(Job& job, int result) {
+    job.result = result;
+    if (result != susie::kSuccess) failures_.Add(job.failureName);  // after any held place
+    std::lock_guard<std::mutex> hold(lock_);
+    DoneLocked(job);
+    return result;
+}
+
+int PictureWriter::HandIn(std::shared_ptr<Job> job) {
     std::unique_lock<std::mutex> hold(lock_);
     // Room for this picture: wait while others fill the bounds.
     changed_.wait(hold, [&] {
@@ -105,23 +145,64 @@ int PictureWriter::Write(const core::PluginModule& plugin, const char* source, l
         return roomInMemory && order_.size() < kPicturesAhead;
     });
     bytesInFlight_ += job->bytes;
+    if (job->plugin) inputBytes_ += job->bytes;
     job->place = failures_.Hold();
     order_.push_back(job);
-    queue_.push_back(job);
+    queue_.push_back(std::move(job));
     hold.unlock();
     changed_.notify_all();
     return susie::kSuccess;
 }
 
-void PictureWriter::Serve() {
+bool PictureWriter::MayStartLocked(const Job& job) const {
+    if (!job.plugin) return true;
+    // Nothing but waiting input in flight: a decode may start, however
+    // large (the input cannot drain before the decodes do).
+    return bytesInFlight_ == inputBytes_ || bytesInFlight_ + DecodeReserveLocked() <= kBytesInFlight;
+}
+
+void PictureWriter::DecodeAndEncode(Job& job, std::unique_lock<std::mutex>& hold) {
+    const size_t reserve = DecodeReserveLocked();
+    inputBytes_ -= job.bytes;
+    bytesInFlight_ += reserve;
+    hold.unlock();
+    // After the user asked to stop, the pictures not begun are not begun:
+    // each would only be stopped in its plug-in.
+    int result = cancelFlag_ && cancelFlag_->load()
+                     ? static_cast<int>(susie::kAborted)
+                     : job.picture.Decode(*job.plugin, job.source.c_str(), job.length, job.flag);
+    std::string().swap(job.source);
+    const size_t picture = job.picture.Bytes();
+    if (picture > kLargestKeptInLane) core::PluginHost::Instance().EndLane(core::CurrentHostLane());
+    hold.lock();
+    bytesInFlight_ = bytesInFlight_ - reserve - job.bytes + picture;
+    job.bytes = picture;
+    largestPicture_ = std::max(largestPicture_, picture);
+    hold.unlock();
+    changed_.notify_all();  // a reserve larger than the picture leaves room
+    if (result == susie::kSuccess) {
+        Encode(job);
+    } else {
+        job.result = result;
+        job.picture.Reset();
+    }
+}
+
+void PictureWriter::Serve(int lane) {
+    core::ScopedHostLane inLane(lane);
+    core::ScopedPluginCancelFlag cancel(cancelFlag_);
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
-        changed_.wait(hold, [&] { return stopping_ || !queue_.empty(); });
+        changed_.wait(hold, [&] { return stopping_ || (!queue_.empty() && MayStartLocked(*queue_.front())); });
         if (queue_.empty()) return;
         std::shared_ptr<Job> job = queue_.front();
         queue_.pop_front();
-        hold.unlock();
-        Encode(*job);
+        if (job->plugin) {
+            DecodeAndEncode(*job, hold);
+        } else {
+            hold.unlock();
+            Encode(*job);
+        }
         failures_.Settle(job->place, job->result == susie::kSuccess ? std::string() : job->failureName);
         hold.lock();
         DoneLocked(*job);

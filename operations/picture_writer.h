@@ -1,16 +1,21 @@
-// The pictures of a batch conversion, decoded on the operation's worker and
-// written by the codec library: on the worker itself, or, with the encoding
-// pool switched on, on a few threads of their own while the worker decodes
-// the next picture. Plug-ins stay on the one worker (they need not be safe
-// to call from several threads); only our codec library runs on the pool.
-// The pictures waiting to be written are bounded in memory and in number,
-// and the failure list receives every picture that could not be decoded or
+// The pictures of a batch conversion, decoded by their image plug-ins and
+// written by the codec library. Without the pool, both on the operation's
+// worker. With the pool switched on, on a few threads of their own: a
+// plug-in that runs in the plug-in host decodes on the pool too, each pool
+// thread calling in a host lane of its own (plugin_host.h), so that no
+// process ever runs two calls of a plug-in at once, thread-safe or not; a
+// plug-in run in this process (SetPluginsInProcess) decodes on the worker
+// alone, and only our codec library runs on the pool.
+// The pictures in flight are bounded in memory and in number, and the
+// failure list receives every picture that could not be decoded or
 // written, in the order the items of the run were taken (each picture on
-// the pool holds its place on the list until it is written). A write that
-// fails on the pool is known only after the worker has gone on: the run
-// asks StopReason before each new item and after Finish, and stops there.
+// the pool holds its place on the list until it is done). A decode or write
+// that fails on the pool is known only after the worker has gone on: the
+// run asks StopReason before each new item and after Finish, and stops
+// there.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -48,10 +53,14 @@ public:
     PictureWriter(const PictureWriter&) = delete;
     PictureWriter& operator=(const PictureWriter&) = delete;
 
-    // Decodes source with plugin on this thread (GetPicture's source,
-    // length and flag) and writes it to outputPath, whose extension becomes
-    // the output type's. failureName goes on the failure list when it fails.
-    // The result of the decoding, or with no pool that of the whole write.
+    // Decodes source with plugin (GetPicture's source, length and flag) and
+    // writes it to outputPath, whose extension becomes the output type's.
+    // failureName goes on the failure list when it fails. A picture decoded
+    // on the pool takes a copy of its source (a file name, or the bytes of
+    // memory input; one too large to copy is decoded here instead), so the
+    // caller's buffer may go as soon as this returns.
+    // The result of the whole write without the pool; with it, of the
+    // decoding when that was done here, and 0 once handed to the pool.
     int Write(const core::PluginModule& plugin, const char* source, long length, unsigned flag,
               std::string outputPath, std::string failureName);
     // Waits until every picture handed in is written.
@@ -64,8 +73,15 @@ public:
     // failure became known; each failure is looked at once.
     std::string StopReason();
 
-    // At most this much decoded picture data waits or is being written at
-    // once (one picture always may, however large).
+    // At most this much picture data is in flight at once: decoded
+    // pictures waiting or being written, the copies of memory input waiting
+    // to be decoded, and for each decode on the pool the largest picture of
+    // the run so far (one decode always may start, however large, and a
+    // picture larger than any before it may go over by what it is larger).
+    // Besides, the host of each of the pool's lanes passes its pictures
+    // through a data area mapped here too, as large as the largest it
+    // passed: a lane whose host passed one larger than 48 MB is ended after
+    // it, and every lane of the pool when the run is done.
     static constexpr size_t kBytesInFlight = 160u << 20;
     // At most this many pictures are handed in and not yet done, counted
     // from the oldest that is not: the worker is never further ahead than
@@ -74,31 +90,51 @@ public:
 
 private:
     struct Job {
+        // For a decode on the pool: the plug-in and a copy of the source.
+        const core::PluginModule* plugin = nullptr;
+        std::string source;
+        long length = 0;
+        unsigned flag = 0;
         DecodedPicture picture;
         std::string path;
         std::string failureName;
-        size_t bytes = 0;
+        size_t bytes = 0;  // counted in flight: the input copy, the reserve while decoding, the picture
         size_t place = 0;  // held on the failure list
         int result = 0;
         bool encoded = false;  // handed to the codec (not failed before)
         bool done = false;
     };
     void Encode(Job& job);
+    // A picture done on the worker with this result.
+    int Settled(Job& job, int result);
+    // Puts the job on the pool once the bounds leave room.
+    int HandIn(std::shared_ptr<Job> job);
+    // Decodes a pool job in this thread's lane, and writes it.
+    void DecodeAndEncode(Job& job, std::unique_lock<std::mutex>& hold);
+    // Whether the first waiting job may start: a decode only with room for
+    // the largest picture seen.
+    bool MayStartLocked(const Job& job) const;
+    size_t DecodeReserveLocked() const { return largestPicture_ ? largestPicture_ : kBytesInFlight; }
     // Marks the job done; a failed write's folder is kept for StopReason.
     void DoneLocked(Job& job);
-    void Serve();
+    void Serve(int lane);
     // Forgets the finished pictures at the front of order_.
     void DropFinishedLocked();
 
     CodecLibrary* codec_;
     int outImageType_;
     FailureList& failures_;
+    // The operation's stop flag, for the decodes on the pool.
+    const std::atomic<bool>* cancelFlag_;
 
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<std::shared_ptr<Job>> order_;  // the pictures on the pool from the oldest not done on
     std::deque<std::shared_ptr<Job>> queue_;  // pictures waiting for a thread
     size_t bytesInFlight_ = 0;
+    size_t inputBytes_ = 0;      // of that, the copies of memory input not yet decoded
+    size_t largestPicture_ = 0;  // decoded in this run
+    std::vector<int> lanes_;     // the host lanes of the pool's threads
     bool stopping_ = false;
     std::vector<std::string> failedFolders_;  // of the writes failed since StopReason, each once
     std::vector<std::thread> threads_;

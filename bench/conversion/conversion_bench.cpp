@@ -7,11 +7,11 @@
 //     MAX_MP megapixels into TREE, ten to a sub-folder;
 //   conversion_bench.exe run TREE OUT TYPE THREADS
 //     converts TREE with its sub-folders into OUT as TYPE (1 JPEG, 2 PNG),
-//     encoding on THREADS threads besides the worker (0: on the worker;
-//     "pool": the pool's own size),
+//     decoding and encoding on THREADS threads besides the worker (0: on
+//     the worker; "pool": the pool's own size),
 //     and prints: run TYPE THREADS SECONDS ITEMS FAILURES PEAK_MB
 //   conversion_bench.exe decode TREE
-//     only decodes every picture of TREE as the worker does, and prints:
+//     only decodes every picture of TREE on one thread, and prints:
 //     decode SECONDS PICTURES
 //
 // --in-process before run or decode runs the plug-ins (the codec library's

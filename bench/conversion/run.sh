@@ -4,11 +4,12 @@
 # under Wine, against ImageMagick's convert natively on the same files: one
 # process after another, and as many at a time as there are cores
 # (xargs -P). Our operation runs with the encoding pool off (pictures
-# written on the worker) and on (written on a pool while the worker decodes
-# the next one); THREADS lists the sizes to try ("pool": its own size).
-# Then what the plug-in host costs: the decoding alone and the JPEG output
-# (bound by the decoding on the worker), with the plug-ins in the host and
-# in the program's own process in turns, the best of ROUNDS of each.
+# decoded and written on the worker) and on (decoded and written on a pool,
+# each thread in a plug-in host of its own); THREADS lists the sizes to try
+# ("pool": its own size). Then what the plug-in host costs: the decoding
+# alone and the JPEG output, with the plug-ins in the host and in the
+# program's own process in turns, the best of ROUNDS of each (in the
+# program's own process the decoding stays on the worker).
 #   bench/conversion/run.sh [--quick] [BUILD_DIR]
 #   THREADS="0 2 pool" ROUNDS=3 bench/conversion/run.sh
 set -euo pipefail
@@ -57,7 +58,7 @@ PY
 echo "tree: $count JPEG photographs, $min_mp to $max_mp MP, $mp MP in all, $(du -sh "$work/tree" | cut -f1); $cores cores"
 
 read -r _ decode pictures <<<"$(bench decode "$(win "$work/tree")" | grep '^decode ')"
-printf 'decoding alone on the worker (the floor of any pool): %.2f s for %d pictures\n' "$decode" "$pictures"
+printf 'decoding alone on one thread (the floor without the pool): %.2f s for %d pictures\n' "$decode" "$pictures"
 
 declare -A result
 for type in 2 1; do

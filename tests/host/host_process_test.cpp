@@ -277,6 +277,71 @@ TEST_F(HostedPlugins, APluginLoadedOnOneThreadIsCalledFromAnother) {
     EXPECT_EQ(GetPicture(good, picture, ""), 0);
 }
 
+// Calls of one plug-in at the same time in these lanes, each on a thread of
+// its own; their results in the same order.
+std::vector<int> GetPictureInLanes(const core::PluginModule& m, const std::string& picture,
+                                   const std::vector<int>& lanes) {
+    std::vector<int> results(lanes.size(), -2);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < lanes.size(); ++i) {
+        threads.emplace_back([&, i] {
+            core::ScopedHostLane in(lanes[i]);
+            results[i] = GetPicture(m, picture, "");
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    return results;
+}
+
+TEST_F(HostedPlugins, LanesCallOnePluginAtTheSameTimeInHostsOfTheirOwn) {
+    // The plug-in returns only while another call of it is under way: one
+    // host runs one call at a time, so only two hosts at once get there.
+    // Loaded in lane 0 on this thread; lane 1 loads it at its first call.
+    core::PluginModule meeting(Plugin("fx_image_meets.spi"));
+    ASSERT_EQ(meeting.Load(), susie::kTypeImage);
+    const std::string picture = files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic));
+    EXPECT_EQ(GetPictureInLanes(meeting, picture, {0, 1}), (std::vector<int>{0, 0}));
+    // Released in both; a new entry loads and meets again.
+    EXPECT_TRUE(meeting.Release());
+    ASSERT_EQ(meeting.Load(), susie::kTypeImage);
+    EXPECT_EQ(GetPictureInLanes(meeting, picture, {0, 1}), (std::vector<int>{0, 0}));
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(HostedPlugins, APluginThatCrashesInOneLaneIsToldOfOnceAndCalledInNoLane) {
+    struct Case {
+        const char* fixture;
+        std::vector<int> lanes;  // calls crashing together
+    };
+    // The second crashes in two hosts at once, each after meeting the other.
+    const Case cases[] = {{"fx_hostile_av_picture.spi", {1}}, {"fx_hostile_av_picture_met.spi", {1, 2}}};
+    const std::string picture = files.Write("a.fx", hostile_testing::Picture());
+    const std::string good = Plugin("fx_image.spi");
+    const std::string goodPicture = files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        boxes.Clear();
+        const std::string path = Plugin(c.fixture);
+        core::PluginModule hostile(path);
+        ASSERT_EQ(hostile.Load(), susie::kTypeImage);
+        EXPECT_EQ(GetPictureInLanes(hostile, picture, c.lanes),
+                  std::vector<int>(c.lanes.size(), susie::kInternalError));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_NE(boxes.Boxes()[0].text.find(path), std::string::npos) << boxes.Boxes()[0].text;
+
+        // Not asked again in any lane, nor loaded anew; the lanes whose host
+        // crashed serve other plug-ins with new ones.
+        for (int lane : {0, 1, 2, 3}) {
+            SCOPED_TRACE(lane);
+            core::ScopedHostLane in(lane);
+            EXPECT_EQ(GetPicture(hostile, picture, ""), susie::kInternalError);
+            EXPECT_EQ(core::PluginModule(path).Load(), 0u);
+            ExpectAWorkingPlugin(good, goodPicture);
+        }
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+    }
+}
+
 TEST_F(HostedPlugins, LoadingAPluginAgainAndAgainKeepsWorking) {
     // As many loads as a thousand selections that ask a declining plug-in:
     // more than one process can make of our DLLs.

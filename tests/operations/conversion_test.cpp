@@ -201,6 +201,50 @@ TEST_F(BatchArchiveTest, AFailedWriteOnThePoolIsListedBeforeTheFailuresThatFollo
     }
 }
 
+TEST_F(BatchArchiveTest, PicturesDecodedInLanesComeOutAsOnTheWorkerAndListedInTheArchivesOrder) {
+    // The pool decodes the entries from copies of their bytes, each thread
+    // in a host lane of its own; plug-ins run in this process decode on the
+    // worker however large the pool. Every way, the same files and the
+    // broken entries listed in the archive's order.
+    std::vector<Entry> entries;
+    std::string expected;
+    size_t written = 0;
+    for (int i = 0; i < 30; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "p%02d.fxi", i);
+        const bool broken = i % 7 == 3;
+        entries.push_back({name, broken ? kBroken : FixturePicture(48 + i, 32, 0, 0, i * 8)});
+        if (broken) expected += std::string("many.fx: ") + name + "\n";
+        written += !broken;
+    }
+    std::string archive = files.Write("many.fx", FixtureArchive(entries));
+    struct Case {
+        const char* name;
+        bool inProcess;
+        int threads;
+    };
+    const Case cases[] = {{"worker", false, 0}, {"lanes", false, 3}, {"in process", true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Loaded afresh where the case runs them.
+        for (core::PluginModule& entry : context->catalogue) entry.Release();
+        testing_support::ScopedPluginsInProcess where(c.inProcess);
+        operations::SetEncodingThreads(c.threads);
+        boxes.Clear();
+        context->OutPath = files / (std::string("out\\") + c.name);
+        operations::ConvertArchiveFile(*context, archive, nullptr, progress);
+        EXPECT_EQ(Boxes("変換できない"), Names{expected});
+        EXPECT_EQ(Tree(context->OutPath).size(), written);
+    }
+    for (const std::string& name : Tree(files / "out\\worker")) {
+        for (const char* other : {"lanes", "in process"}) {
+            EXPECT_EQ(ReadFile(files / (std::string("out\\") + other + "\\" + name)),
+                      ReadFile(files / ("out\\worker\\" + name)))
+                << other << " " << name;
+        }
+    }
+}
+
 TEST_F(BatchArchiveTest, NestingOfArchivesNamedAlikeStopsAtAFixedDepthOnTheFailureList) {
     // An archive that holds itself, as far as a name and its bytes can
     // tell: each level holds the next under the same name. The copies in
