@@ -225,6 +225,7 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
         // Read before the host can take the request and count it.
         LONG heartbeat = control->heartbeat;
         SharedChannel::Send(&control->requestSeq, &control->hostSleeping, channel.RequestEvent());
+        if (request.whileWaiting) request.whileWaiting();
 
         // The reply, the host's end, the time limit or the user's stop.
         HANDLE handles[] = {channel.ReplyEvent(), connection->process.get()};

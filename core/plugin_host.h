@@ -48,6 +48,9 @@ struct HostRequest {
     // Waits without a time limit (the plug-in's own dialogs wait for the
     // user, not for the plug-in).
     bool untimed = false;
+    // The caller's own work, done once the request is sent, while the host
+    // runs it (making ready for the reply).
+    std::function<void()> whileWaiting;
 };
 
 enum class HostCallEnd {

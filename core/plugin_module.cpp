@@ -5,6 +5,7 @@
 
 #include "performance_clock.h"
 #include "plugin_calls.h"
+#include "unique_handle.h"
 
 namespace core {
 namespace {
@@ -23,6 +24,21 @@ HLOCAL CopyToLocal(const char* data, const Span& span) {
     if (span.size == 0) return LocalAlloc(LMEM_MOVEABLE, 0);
     HLOCAL h = LocalAlloc(LMEM_FIXED, span.size);
     if (h) std::memcpy(h, data + span.offset, span.size);
+    return h;
+}
+
+// Entries of these sizes get their block made ready while the plug-in
+// works; the size is the plug-in's claim, so not beyond what an entry of a
+// sound archive is likely to need in one piece.
+constexpr uint32_t kReadyBlockSize = 1u << 20;
+constexpr uint32_t kLargestReadyBlock = 64u << 20;
+
+// A fixed block with every page touched: the system has given it memory.
+HLOCAL TouchedBlock(uint32_t size) {
+    HLOCAL h = LocalAlloc(LMEM_FIXED, size);
+    if (!h) return nullptr;
+    volatile char* bytes = static_cast<char*>(h);
+    for (uint32_t at = 0; at < size; at += 4096) bytes[at] = 0;
     return h;
 }
 
@@ -349,7 +365,7 @@ int PluginModule::GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCA
 }
 
 int PluginModule::GetFile(const char* src, long len, char* dest, unsigned flag, susie::ProgressCallback progress,
-                          long data) const {
+                          long data, uint32_t expectedSize) const {
     if (loadedType_ != susie::kTypeArchive) return susie::kNotImplemented;
     Running running(callsRunning_);
     if (local_) return Timed([&] { return local_->GetFile(src, len, dest, flag, progress, data); });
@@ -360,10 +376,21 @@ int PluginModule::GetFile(const char* src, long len, char* dest, unsigned flag, 
     SetInput(request, src, len, flag);
     const bool toMemory = flag & susie::kOutputMemory;
     if (!toMemory) request.text2 = dest ? dest : "";
+    base::UniqueLocal ready;
+    if (toMemory && expectedSize >= kReadyBlockSize && expectedSize <= kLargestReadyBlock) {
+        request.whileWaiting = [&] { ready.reset(TouchedBlock(expectedSize)); };
+    }
     int result = susie::kInternalError;
     int failed = HostCall(request, susie::kInternalError, [&](const hostlink::ControlBlock& c, const char* reply) {
         result = c.result;
-        if (toMemory && c.blocks[0].present) *reinterpret_cast<HLOCAL*>(dest) = CopyToLocal(reply, c.blocks[0]);
+        if (!toMemory || !c.blocks[0].present) return;
+        HLOCAL& block = *reinterpret_cast<HLOCAL*>(dest);
+        if (ready && c.blocks[0].size == expectedSize) {
+            std::memcpy(ready.get(), reply + c.blocks[0].offset, expectedSize);
+            block = ready.release();
+        } else {
+            block = CopyToLocal(reply, c.blocks[0]);
+        }
     });
     return failed ? failed : result;
 }

@@ -74,8 +74,13 @@ public:
     int GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const;
     int GetFileInfo(const char* buf, long len, const char* name, unsigned flag,
                     susie::FileEntryRecord* info) const;
+    // expectedSize: what the caller expects a block of output to memory to
+    // hold (the record's filesize), 0 if it does not know. With the plug-in
+    // in the host, a block of that size is made ready here while the
+    // plug-in works, so that the copy of a large entry does not wait for
+    // fresh memory (about 1.5 ms per 4 MiB under Wine).
     int GetFile(const char* src, long len, char* dest, unsigned flag, susie::ProgressCallback progress,
-                long data) const;
+                long data, uint32_t expectedSize = 0) const;
 
 private:
     // One call through the host: makes sure the plug-in is loaded in the

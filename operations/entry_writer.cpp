@@ -21,10 +21,10 @@ int CallGetFile(const ArchiveSource& source, const susie::FileEntryRecord& recor
         }
         return source.plugin->GetFile(source.image->Data() + record.position,
                                       static_cast<long>(source.image->Length() - record.position), dest, flag,
-                                      core::SkipProgress, 0);
+                                      core::SkipProgress, 0, record.filesize);
     }
     return source.plugin->GetFile(source.path.c_str(), static_cast<long>(record.position), dest, flag,
-                                  core::SkipProgress, 0);
+                                  core::SkipProgress, 0, record.filesize);
 }
 
 void RemoveFolderTree(const std::string& folder) {

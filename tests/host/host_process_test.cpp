@@ -235,16 +235,21 @@ TEST_F(HostedPlugins, LargeInputsAndResultsCrossWhole) {
     EXPECT_EQ(LocalSize(table), 2 * sizeof(susie::FileEntryRecord));
     LocalFree(table);
 
-    HLOCAL bytes = nullptr;
+    // Whether the caller expects no size, the right one (a block is made
+    // ready meanwhile) or a wrong one (the plug-in's block counts).
     const long position = sizeof(fixture::ArchiveHeader);
-    ASSERT_EQ(archive.GetFile(image.data() + position, static_cast<long>(image.size()) - position,
-                              reinterpret_cast<char*>(&bytes), susie::kInputMemory | susie::kOutputMemory,
-                              core::SkipProgress, 0),
-              0);
-    ASSERT_EQ(LocalSize(bytes), big.size());
-    EXPECT_EQ(std::string(static_cast<const char*>(LocalLock(bytes)), big.size()), big);
-    LocalUnlock(bytes);
-    LocalFree(bytes);
+    for (uint32_t expected : {0u, static_cast<uint32_t>(big.size()), 2u << 20}) {
+        SCOPED_TRACE(expected);
+        HLOCAL bytes = nullptr;
+        ASSERT_EQ(archive.GetFile(image.data() + position, static_cast<long>(image.size()) - position,
+                                  reinterpret_cast<char*>(&bytes), susie::kInputMemory | susie::kOutputMemory,
+                                  core::SkipProgress, 0, expected),
+                  0);
+        ASSERT_EQ(LocalSize(bytes), big.size());
+        EXPECT_EQ(std::string(static_cast<const char*>(LocalLock(bytes)), big.size()), big);
+        LocalUnlock(bytes);
+        LocalFree(bytes);
+    }
 
     // To a folder: the plug-in writes there itself.
     TempFolder out;
