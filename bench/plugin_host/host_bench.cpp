@@ -93,50 +93,37 @@ void RoundTrips(core::AppContext& context, const char* archive) {
                 supported.hosted * 1e6, supported.local * 1e6, (supported.hosted - supported.local) * 1e6);
 }
 
-// A call after the host has gone to sleep, as most calls of a listing are:
-// the median of many, each after a pause.
-void RoundTripAfterIdle(core::AppContext& context, const char* archive) {
-    auto measure = [&] {
+// One call after each of many gaps, in both modes: the median.
+Pair CallAfterEachGap(core::AppContext& context, const char* archive, int calls, const std::function<void()>& gap) {
+    return BothModes([&] {
         context.Reload();
         core::PluginModule* plugin = core::SelectForFile(context.catalogue, archive, 0);
         if (!plugin) return 0.0;
         std::vector<double> times;
-        for (int i = 0; i < 101; ++i) {
-            Sleep(3);
+        for (int i = 0; i < calls; ++i) {
+            gap();
             double start = Seconds();
             plugin->Type();
             times.push_back(Seconds() - start);
         }
-        std::nth_element(times.begin(), times.begin() + 50, times.end());
-        return times[50];
-    };
-    Pair pair = BothModes(measure);
-    std::printf("                after a pause    %6.1f us hosted, %6.3f us in process (median)\n", pair.hosted * 1e6,
-                pair.local * 1e6);
+        std::nth_element(times.begin(), times.begin() + calls / 2, times.end());
+        return times[calls / 2];
+    });
 }
 
-// A call after a third of a millisecond of the program's own work, as in
-// an extraction of small files (each written before the next is asked
-// for): the median of many.
-void RoundTripAfterWork(core::AppContext& context, const char* archive) {
-    auto measure = [&] {
-        context.Reload();
-        core::PluginModule* plugin = core::SelectForFile(context.catalogue, archive, 0);
-        if (!plugin) return 0.0;
-        std::vector<double> times;
-        for (int i = 0; i < 1001; ++i) {
-            for (const double until = Seconds() + 300e-6; Seconds() < until;) {
-            }
-            double start = Seconds();
-            plugin->Type();
-            times.push_back(Seconds() - start);
+// A call after the host has gone to sleep, as most calls of a listing are;
+// and after a third of a millisecond of the program's own work, as in an
+// extraction of small files (each written before the next is asked for).
+void RoundTripAfterGaps(core::AppContext& context, const char* archive) {
+    Pair idle = CallAfterEachGap(context, archive, 101, [] { Sleep(3); });
+    std::printf("                after a pause    %6.1f us hosted, %6.3f us in process (median)\n", idle.hosted * 1e6,
+                idle.local * 1e6);
+    Pair work = CallAfterEachGap(context, archive, 1001, [] {
+        for (const double until = Seconds() + 300e-6; Seconds() < until;) {
         }
-        std::nth_element(times.begin(), times.begin() + 500, times.end());
-        return times[500];
-    };
-    Pair pair = BothModes(measure);
+    });
     std::printf("                after 0.3 ms of work %6.1f us hosted, %6.3f us in process (median)\n",
-                pair.hosted * 1e6, pair.local * 1e6);
+                work.hosted * 1e6, work.local * 1e6);
 }
 
 void HostStart(core::AppContext& context, const char* archive) {
@@ -263,8 +250,7 @@ int main(int argc, char** argv) {
     Pump();
 
     RoundTrips(context, argv[2]);
-    RoundTripAfterIdle(context, argv[2]);
-    RoundTripAfterWork(context, argv[2]);
+    RoundTripAfterGaps(context, argv[2]);
     HostStart(context, argv[2]);
     for (int a = 2; a < argc; ++a) {
         Listing(context, sheet, argv[a]);
