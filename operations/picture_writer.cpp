@@ -167,10 +167,11 @@ void PictureWriter::DecodeAndEncode(Job& job, std::unique_lock<std::mutex>& hold
     bytesInFlight_ += reserve;
     hold.unlock();
     // After the user asked to stop, the pictures not begun are not begun:
-    // each would only be stopped in its plug-in.
-    int result = cancelFlag_ && cancelFlag_->load()
-                     ? static_cast<int>(susie::kAborted)
-                     : job.picture.Decode(*job.plugin, job.source.c_str(), job.length, job.flag);
+    // each would only be stopped in its plug-in. Like the items the run
+    // never reached, they are no failures.
+    job.skipped = cancelFlag_ && cancelFlag_->load();
+    int result = job.skipped ? static_cast<int>(susie::kAborted)
+                             : job.picture.Decode(*job.plugin, job.source.c_str(), job.length, job.flag);
     std::string().swap(job.source);
     const size_t picture = job.picture.Bytes();
     if (picture > kLargestKeptInLane) core::PluginHost::Instance().EndLane(core::CurrentHostLane());
@@ -203,7 +204,8 @@ void PictureWriter::Serve(int lane) {
             hold.unlock();
             Encode(*job);
         }
-        failures_.Settle(job->place, job->result == susie::kSuccess ? std::string() : job->failureName);
+        const bool failed = job->result != susie::kSuccess && !job->skipped;
+        failures_.Settle(job->place, failed ? job->failureName : std::string());
         hold.lock();
         DoneLocked(*job);
         bytesInFlight_ -= job->bytes;

@@ -12,7 +12,9 @@
 // the pool holds its place on the list until it is done). A decode or write
 // that fails on the pool is known only after the worker has gone on: the
 // run asks StopReason before each new item and after Finish, and stops
-// there.
+// there. Once the user asks the operation to stop, the pictures on the pool
+// not yet begun are dropped, neither written nor listed, as the items the
+// run never reached.
 #pragma once
 
 #include <atomic>
@@ -102,6 +104,7 @@ private:
         size_t place = 0;  // held on the failure list
         int result = 0;
         bool encoded = false;  // handed to the codec (not failed before)
+        bool skipped = false;  // not begun: the user had asked to stop
         bool done = false;
     };
     void Encode(Job& job);

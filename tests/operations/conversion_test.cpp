@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "fixture_picture.h"
 #include "operation_case.h"
 #include "picture_writer.h"
+#include "plugin_host.h"
 #include "plugin_selection.h"
 #include "read_only_folder.h"
 #include "registry_keys.h"
@@ -199,6 +201,26 @@ TEST_F(BatchArchiveTest, AFailedWriteOnThePoolIsListedBeforeTheFailuresThatFollo
         EXPECT_EQ(Boxes("変換できない"), Names{"order.fx: top.fxi\norder.fx: ..\\evil.txt\n"});
         EXPECT_EQ(FormatOf(context->OutPath + "\\order\\end.png"), "png");
     }
+}
+
+TEST_F(ConversionTest, PicturesNotBegunWhenTheUserStoppedAreNeitherWrittenNorListed) {
+    // Stopped before the pool's threads took any of them: as with the items
+    // the run never reached, nothing is written and nothing is a failure.
+    const std::string picture = files.Write("a.fxi", kPicture);
+    core::PluginModule* plugin = core::SelectForFile(context->catalogue, picture.c_str(), 0);
+    ASSERT_TRUE(plugin && plugin->RunsInHost());
+    std::atomic<bool> stopped{true};
+    core::ScopedPluginCancelFlag cancel(&stopped);
+    operations::FailureList failures;
+    {
+        operations::PictureWriter writer(context->codec, 2, failures, 3);
+        for (int i = 0; i < 5; ++i) {
+            writer.Write(*plugin, picture.c_str(), 0, 0, files / ("out" + std::to_string(i)), "a" + std::to_string(i));
+        }
+        writer.Finish();
+    }
+    EXPECT_TRUE(failures.Empty()) << failures.Text();
+    EXPECT_EQ(Tree(files.Path()), Names{"a.fxi"});
 }
 
 TEST_F(BatchArchiveTest, PicturesDecodedInLanesComeOutAsOnTheWorkerAndListedInTheArchivesOrder) {
