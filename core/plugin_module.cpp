@@ -103,22 +103,9 @@ uint32_t PluginModule::Load() {
         return type;
     }
     if (HasFailed()) return 0;
-    HostRequest request;
-    request.kind = Request::kLoad;
-    request.text = path_;
-    request.pluginPath = &path_;
-    request.function = kLoadFunction;
-    uint32_t type = 0, slot = 0;
     PluginCallScope scope;
-    if (PluginHost::Instance().Call(request, [&](const hostlink::ControlBlock& c, const char*) {
-            type = static_cast<uint32_t>(c.result);
-            slot = c.resultSlot;
-        }) != HostCallEnd::kReturned ||
-        type == 0) {
-        return 0;
-    }
-    hostSlot_[CurrentHostLane()] = slot;
-    hostGeneration_[CurrentHostLane()] = PluginHost::Instance().Generation();
+    const uint32_t type = LoadInCurrentHost();
+    if (type == 0) return 0;
     loadedType_ = type;
     return type;
 }
@@ -156,30 +143,35 @@ uint32_t PluginModule::Rebind(std::string newPath) {
     return Load();
 }
 
+uint32_t PluginModule::LoadInCurrentHost() const {
+    HostRequest request;
+    request.kind = Request::kLoad;
+    request.text = path_;
+    request.pluginPath = &path_;
+    request.function = kLoadFunction;
+    uint32_t type = 0, slot = 0;
+    if (PluginHost::Instance().Call(request, [&](const hostlink::ControlBlock& c, const char*) {
+            type = static_cast<uint32_t>(c.result);
+            slot = c.resultSlot;
+        }) != HostCallEnd::kReturned ||
+        type == 0 || slot == 0) {
+        return 0;
+    }
+    const int lane = CurrentHostLane();
+    hostSlot_[lane] = slot;
+    hostGeneration_[lane] = PluginHost::Instance().Generation(lane);
+    return type;
+}
+
 int PluginModule::HostCall(HostRequest& request, int failed, const PluginHost::ReplyReader& readReply) const {
     SetLastPluginCallTicks(0);
     if (HasFailed()) return failed;
     PluginHost& host = PluginHost::Instance();
     request.pluginPath = &path_;
     const int lane = CurrentHostLane();
-    if (!InCurrentHost()) {
-        // A new host since this plug-in was loaded, or a lane it was never
-        // called in: load it there.
-        HostRequest load;
-        load.kind = Request::kLoad;
-        load.text = path_;
-        load.pluginPath = &path_;
-        load.function = kLoadFunction;
-        uint32_t slot = 0;
-        if (host.Call(load, [&](const hostlink::ControlBlock& c, const char*) {
-                slot = c.result != 0 ? c.resultSlot : 0;
-            }) != HostCallEnd::kReturned ||
-            slot == 0) {
-            return failed;
-        }
-        hostSlot_[lane] = slot;
-        hostGeneration_[lane] = host.Generation(lane);
-    }
+    // A new host since this plug-in was loaded, or a lane it was never
+    // called in: load it there.
+    if (!InCurrentHost() && LoadInCurrentHost() == 0) return failed;
     request.slot = hostSlot_[lane];
     auto timedReply = [&](const hostlink::ControlBlock& c, const char* data) {
         SetLastPluginCallTicks(c.callTicks);

@@ -88,6 +88,9 @@ private:
     // made or the plug-in does not come back.
     int HostCall(HostRequest& request, int failed, const PluginHost::ReplyReader& readReply) const;
     bool InCurrentHost() const;
+    // Loads the plug-in in the host of this thread's lane and notes where;
+    // its type code, or 0.
+    uint32_t LoadInCurrentHost() const;
     bool HasFailed() const;
     int ReadPicture(hostlink::Request kind, const char* function, const char* buf, long len, unsigned flag,
                     HLOCAL* info, HLOCAL* bits, susie::ProgressCallback progress) const;
