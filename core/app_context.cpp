@@ -6,6 +6,7 @@
 
 #include "mbcs.h"
 #include "message_box.h"
+#include "plugin_host.h"
 #include "registry_keys.h"
 #include "unique_handle.h"
 
@@ -90,7 +91,10 @@ bool AppContext::Reload() {
     codec = nullptr;
     codecModule_.reset();
     PluginModule entry;
-    if (entry.Rebind(codecLibrary_) != 0) {
+    // Without a host the library is still the picture writer (the user has
+    // been told why no plug-in runs), only not a plug-in.
+    const bool asPlugin = entry.Rebind(codecLibrary_) != 0;
+    if (asPlugin || PluginHost::Instance().Unavailable()) {
         // Loaded here as the plug-in entry would load it: by its bare name
         // in the normal order, by a full path with its own folder first.
         const bool fullPath = codecLibrary_.size() >= 3 && codecLibrary_[1] == ':';
@@ -105,7 +109,7 @@ bool AppContext::Reload() {
         codecModule_.reset();
         return false;  // the entry releases the module
     }
-    catalogue.Append(std::move(entry));
+    if (asPlugin) catalogue.Append(std::move(entry));
     return true;
 }
 

@@ -117,21 +117,38 @@ TEST_F(E2EPluginHost, APluginThatCrashesIsReportedOnceAndTheProgramGoesOn) {
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 
-TEST_F(E2EPluginHost, WithoutTheHostBesideItTheProgramRunsThePluginsItself) {
+TEST_F(E2EPluginHost, WithoutTheHostBesideItTheProgramSaysSoAndRunsNoPluginItself) {
     const std::string folder = startFolder.MakeFolder("program");
     for (const char* file : {"tarnwick.exe", "pixlode.dll", "axzip.spi"}) {
         ASSERT_TRUE(CopyFileA((testing_support::ProgramFolder() + file).c_str(), (folder + "\\" + file).c_str(), FALSE))
             << file;
     }
-    ASSERT_TRUE(CopyFileA((testing_support::ProgramFolder() + "axzip.spi").c_str(), (startFolder / "axzip.spi").c_str(),
-                          FALSE));
-    ASSERT_TRUE(Start(folder + "\\tarnwick.exe"));
-    EXPECT_TRUE(e2e::NoDialogAppears(process.Id(), main.Handle(), 500)) << "the codec library is found";
+    ASSERT_TRUE(process.Start(folder + "\\tarnwick.exe", startFolder.Path()));
+    // At start-up, when the plug-ins are first loaded; once, naming the
+    // host and why, not for every plug-in it finds.
+    HWND box = e2e::WaitForDialog(process.Id(), nullptr, "プラグインを実行できません");
+    ASSERT_TRUE(box);
+    const std::string text = e2e::MessageBoxText(box);
+    EXPECT_NE(text.find("tarnwick-host.exe"), std::string::npos) << text;
+    EXPECT_NE(text.find("(エラー 2)"), std::string::npos) << text;  // the file is not there
+    SaveScreenshot("plugin-host-missing", box);
+    ASSERT_TRUE(e2e::PressButton(box, IDOK));
+    EXPECT_TRUE(e2e::WaitUntilGone(box));
+    // The codec library is still found: it writes pictures without a host.
+    HWND window = process.WaitForMainWindow();
+    ASSERT_TRUE(window);
+    main = e2e::MainWindow(window);
+    EXPECT_TRUE(e2e::NoDialogAppears(process.Id(), main.Handle(), 500));
 
+    // No plug-in is run in the program instead: the archive does not open.
     const std::string archive = startFolder.Write("plain.zip", e2e_files::SmallZip());
     e2e::DroppedFiles drop(main.Page(program::kListPage), {archive});
     ASSERT_TRUE(drop.Post());
-    ASSERT_TRUE(TitleBecomes("Tarnwick - plain.zip"));
+    HWND refused = e2e::WaitForDialog(process.Id(), main.Handle());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(e2e::MessageBoxText(refused).find("tarnwick-host.exe"), std::string::npos) << "told once";
+    ASSERT_TRUE(e2e::PressButton(refused, IDOK));
+    EXPECT_EQ(main.Title(), "Tarnwick");
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 

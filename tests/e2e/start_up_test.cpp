@@ -15,10 +15,13 @@ namespace {
 using E2EStartUp = ProgramTest;
 
 TEST_F(E2EStartUp, WithoutTheCodecLibraryTheProgramWarnsAndGoesOn) {
-    // A copy of the program alone in a folder: no pixlode.dll beside it, in
-    // its current directory or in the system's folders.
+    // A copy of the program with only its plug-in host in a folder: no
+    // pixlode.dll beside it, in its current directory or in the system's
+    // folders.
     const std::string lonelyCopy = startFolder / "tarnwick.exe";
     ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), lonelyCopy.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((testing_support::ProgramFolder() + "tarnwick-host.exe").c_str(),
+                          (startFolder / "tarnwick-host.exe").c_str(), FALSE));
     ASSERT_TRUE(process.Start(lonelyCopy, startFolder.Path()));
 
     HWND box = e2e::WaitForDialog(process.Id(), nullptr, "Warning!");
