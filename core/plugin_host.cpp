@@ -241,13 +241,13 @@ struct PluginHost::Connection {
     LONG sent = 0;
     // What the program knows of the host, for telling who brought it down
     // (plug-ins by lowercase path): the plug-in of each slot as the caller
-    // named it, the function each was last asked, whether each was loaded
-    // right after another plug-in's request, the ones that have made a call
-    // of their own work, the last one asked, and the one that returned an
-    // error here (the next other plug-in gets a fresh host).
+    // named it, the function each was last asked, whether each one's first
+    // request here came right after another plug-in's, the ones that have
+    // made a call of their own work, the last one asked, and the one that
+    // returned an error here (the next other plug-in gets a fresh host).
     std::map<uint32_t, std::string> slots;
     std::map<std::string, const char*> lastFunction;
-    std::map<std::string, bool> afterOther;
+    std::map<std::string, bool> startedAfterOther;
     std::set<std::string> settled;
     std::string lastCaller;
     std::string tainted;
@@ -443,6 +443,8 @@ HostCallEnd PluginHost::CallLocked(Lane& lane, int laneNumber, const HostRequest
     control->options = request.options;
     control->window = request.window;
     control->abort = 0;
+    const bool afterOther = !connection.lastCaller.empty() && connection.lastCaller != caller;
+    connection.startedAfterOther.emplace(caller, afterOther);
     const LONG expected = ++connection.sent;
     // Read before the host can take the request: only calls of the progress
     // callback from here on count.
@@ -466,7 +468,6 @@ HostCallEnd PluginHost::CallLocked(Lane& lane, int laneNumber, const HostRequest
         if (intact && reply.outcome == hostlink::Outcome::kReturned) {
             if (request.kind == Request::kLoad && reply.result != 0 && reply.resultSlot != 0) {
                 connection.slots[reply.resultSlot] = request.pluginPath ? *request.pluginPath : std::string();
-                connection.afterOther[caller] = !connection.lastCaller.empty() && connection.lastCaller != caller;
             }
             if (!Preliminary(request.kind)) connection.settled.insert(caller);
             if (ReturnsResultCode(request.kind) && IsError(reply.result) && connection.tainted.empty()) {
@@ -507,12 +508,10 @@ HostCallEnd PluginHost::CallLocked(Lane& lane, int laneNumber, const HostRequest
         Blame(culprit->second, function.c_str(), what, verdict);
         if (!request.retry) end = HostCallEnd::kRetry;
     } else if (culprit == connection.slots.end() && !request.retry && !caller.empty() &&
-               !connection.settled.count(caller) &&
-               (request.kind == Request::kLoad
-                    ? !connection.lastCaller.empty() && connection.lastCaller != caller
-                    : connection.afterOther[caller])) {
-        // Nobody can tell whose, and the plug-in was at its first steps in
-        // a host that had run another's call: a fresh host tells.
+               !connection.settled.count(caller) && (afterOther || connection.startedAfterOther[caller])) {
+        // Nobody can tell whose, and the plug-in was at its first steps
+        // (loading, GetPluginInfo, its first call) in a host that had run
+        // another's call just before: a fresh host tells.
         end = HostCallEnd::kRetry;
     } else if (request.pluginPath) {
         Blame(*request.pluginPath, request.function, what, verdict);
