@@ -6,12 +6,15 @@
 #include <cstring>
 #include <string>
 
+#include <tlhelp32.h>
+
 #include "dropped_files.h"
 #include "fixture_format.h"
 #include "list_view_remote.h"
 #include "message_boxes.h"
 #include "program_ids.h"
 #include "program_test.h"
+#include "registry.h"
 #include "remote_windows.h"
 #include "test_files.h"
 
@@ -115,6 +118,89 @@ TEST_F(E2EPluginHost, APluginThatCrashesIsReportedOnceAndTheProgramGoesOn) {
     e2e::RemoteListView list(main.Control(program::kList));
     EXPECT_EQ(list.RowCount(), 1);
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
+// An archive of the fixture layout under the hostile plug-ins' magic, empty.
+std::string HostileArchive() {
+    fixture::ArchiveHeader header = {};
+    std::memcpy(header.magic, fixture::kHostileMagic, 6);
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+// The plug-in hosts the process started.
+std::vector<DWORD> HostsOf(DWORD program) {
+    std::vector<DWORD> hosts;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == program && lstrcmpiA(entry.szExeFile, "tarnwick-host.exe") == 0) {
+            hosts.push_back(entry.th32ProcessID);
+        }
+    }
+    CloseHandle(snapshot);
+    return hosts;
+}
+
+bool ButtonShows(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
+
+// Answers the box the stopped opening shows, if any; none of a failure.
+void AnswerAnyResult(const e2e::ProgramProcess& process, const e2e::MainWindow& main) {
+    HWND box = e2e::WaitForDialog(process.Id(), main.Handle(), "", 1500);
+    if (!box) return;
+    char caption[128] = {};
+    GetWindowTextA(box, caption, sizeof caption);
+    EXPECT_NE(std::string(caption), "プラグインが異常終了しました") << e2e::MessageBoxText(box);
+    e2e::PressButton(box, IDOK);
+    e2e::WaitUntilGone(box);
+}
+
+TEST_F(E2EPluginHost, ASlowCallIsStoppedOrWaitedForByTheUserAndItsHostEndsWithTheProgram) {
+    e2e::WriteDword(e2e::kConfigKey, "pluginTimeLimit", 2);
+    startFolder.AddFixture("fx_hostile_loop_archive.spi");
+    const std::string archive = startFolder.Write("endless.fxa", HostileArchive());
+    ASSERT_TRUE(Start());
+    const HWND page = main.Page(program::kListPage);
+
+    // After a second: "中止".
+    {
+        e2e::DroppedFiles drop(page, {archive});
+        ASSERT_TRUE(drop.Post());
+        HWND wait = e2e::WaitForDialog(process.Id(), main.Handle(), program::kPluginWaitCaption);
+        ASSERT_TRUE(wait);
+        EXPECT_TRUE(ButtonShows(wait, IDCANCEL));
+        EXPECT_FALSE(IsWindowEnabled(main.Handle())) << "nothing else is clicked meanwhile";
+        SaveScreenshot("plugin-wait", wait);
+        ASSERT_TRUE(e2e::PressButton(wait, IDCANCEL));
+        EXPECT_TRUE(e2e::WaitUntilGone(wait));
+        AnswerAnyResult(process, main);
+    }
+    // At the limit: "待つ" or "終了"; the plug-in stays in use after either.
+    {
+        e2e::DroppedFiles drop(page, {archive});
+        ASSERT_TRUE(drop.Post());
+        HWND wait = e2e::WaitForDialog(process.Id(), main.Handle(), program::kPluginWaitCaption);
+        ASSERT_TRUE(wait);
+        ASSERT_TRUE(e2e::WaitUntil([&] { return ButtonShows(wait, program::kWaitEnd); }));
+        EXPECT_TRUE(ButtonShows(wait, program::kWaitContinue));
+        SaveScreenshot("plugin-wait-limit", wait);
+        ASSERT_TRUE(e2e::PressButton(wait, program::kWaitEnd));
+        EXPECT_TRUE(e2e::WaitUntilGone(wait));
+        AnswerAnyResult(process, main);
+    }
+    // Killed in the middle of an endless call: its host goes with it.
+    e2e::DroppedFiles drop(page, {archive});
+    ASSERT_TRUE(drop.Post());
+    ASSERT_TRUE(e2e::WaitForDialog(process.Id(), main.Handle(), program::kPluginWaitCaption)) << "asked again, not off";
+    const std::vector<DWORD> hosts = HostsOf(process.Id());
+    ASSERT_FALSE(hosts.empty());
+    std::vector<HANDLE> handles;
+    for (DWORD id : hosts) handles.push_back(OpenProcess(SYNCHRONIZE, FALSE, id));
+    process.Terminate();
+    for (HANDLE host : handles) {
+        EXPECT_EQ(WaitForSingleObject(host, 5000), WAIT_OBJECT_0) << "a host outlived the program";
+        CloseHandle(host);
+    }
 }
 
 TEST_F(E2EPluginHost, WithoutTheHostBesideItTheProgramSaysSoAndRunsNoPluginItself) {
