@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file_times.h"
+#include "host_process.h"
 #include "mbcs.h"
 #include "path_helpers.h"
 #include "safe_file.h"
@@ -59,7 +60,8 @@ bool CreateScratchFolder(const std::string& parent, std::string& folder, DWORD& 
             error = ERROR_FILENAME_EXCED_RANGE;
             return false;
         }
-        if (CreateDirectoryA(folder.c_str(), nullptr)) return true;
+        // Labelled for the plug-in hosts' level: the plug-in writes here.
+        if (core::CreateHostWritableFolder(folder)) return true;
         error = GetLastError();
         if (error != ERROR_ALREADY_EXISTS) return false;
     }
