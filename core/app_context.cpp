@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "mbcs.h"
+#include "host_process.h"
 #include "message_box.h"
 #include "plugin_host.h"
 #include "registry_keys.h"
@@ -70,11 +71,17 @@ void ShowCodecMissing() { ShowMessageBox(nullptr, "pixlode.dll is not found.", "
 AppContext::AppContext(const char* codecLibrary, StartFolders start)
     : codecLibrary_(codecLibrary), startFolders_(std::move(start)), work_(TempFolder()) {
     CopyText(workFolder, sizeof workFolder, work_.Path());
+    // The plug-in hosts' temporary files go with the work folder.
+    const std::string hostTemporary = work_.Path() + "host";
+    if (work_.IsHeld() && CreateHostWritableFolder(hostTemporary)) SetHostTemporaryFolder(hostTemporary);
     LoadSettings();
     if (!Reload()) ShowCodecMissing();
 }
 
 AppContext::~AppContext() {
+    // No host keeps a file of its temporary folder open while it goes.
+    SetHostTemporaryFolder("");
+    PluginHost::Instance().Stop();
     work_.Remove();
     ReleaseEntryTable();
     if (!registryCleared) SaveSettings();

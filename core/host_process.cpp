@@ -2,7 +2,9 @@
 
 #include <sddl.h>
 
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "system_error.h"
@@ -98,6 +100,30 @@ private:
     LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
+std::mutex g_temporaryLock;
+std::string g_temporary;  // under g_temporaryLock
+
+// The program's environment with TEMP and TMP naming the hosts' folder;
+// empty (the program's own, unchanged) when none is set.
+std::string HostEnvironment() {
+    std::lock_guard<std::mutex> lock(g_temporaryLock);
+    if (g_temporary.empty()) return {};
+    std::string block;
+    if (char* strings = GetEnvironmentStringsA()) {
+        for (const char* entry = strings; *entry; entry += std::strlen(entry) + 1) {
+            if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, entry, 5, "TEMP=", 5) == CSTR_EQUAL ||
+                CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, entry, 4, "TMP=", 4) == CSTR_EQUAL) {
+                continue;
+            }
+            block.append(entry).push_back('\0');
+        }
+        FreeEnvironmentStringsA(strings);
+    }
+    for (const char* name : {"TEMP=", "TMP="}) block.append(name).append(g_temporary).push_back('\0');
+    block.push_back('\0');
+    return block;
+}
+
 std::string Hex(HANDLE handle) {
     char text[16];
     wsprintfA(text, "%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(handle)));
@@ -181,9 +207,11 @@ bool StartHostProcess(const std::string& path, HostRights rights, hostlink::Shar
     BOOL inJob = FALSE;
     IsProcessInJob(GetCurrentProcess(), nullptr, &inJob);
     DWORD flags = CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT;
+    std::string environment = token ? HostEnvironment() : std::string();
+    void* block = environment.empty() ? nullptr : environment.data();
     auto create = [&](DWORD more) {
         return token ? CreateProcessAsUserA(token.get(), path.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                            flags | more, nullptr, nullptr, &startup.StartupInfo, &info)
+                                            flags | more, block, nullptr, &startup.StartupInfo, &info)
                      : CreateProcessA(path.c_str(), command.data(), nullptr, nullptr, TRUE, flags | more, nullptr,
                                       nullptr, &startup.StartupInfo, &info);
     };
@@ -208,6 +236,11 @@ bool StartHostProcess(const std::string& path, HostRights rights, hostlink::Shar
     ResumeThread(thread.get());
     *process = std::move(started);
     return true;
+}
+
+void SetHostTemporaryFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(g_temporaryLock);
+    g_temporary = folder;
 }
 
 SECURITY_ATTRIBUTES* HostWritableFolderAttributes() {

@@ -47,6 +47,11 @@ UniqueKernelHandle MakeRestrictedHostToken(std::string* problem);
 bool StartHostProcess(const std::string& path, HostRights rights, hostlink::SharedChannel& channel,
                       UniqueKernelHandle* process, std::string* problem);
 
+// The folder restricted hosts get as TEMP and TMP (labelled for their level,
+// see below): the user's own temporary folder is not theirs to write to.
+// Empty: they keep the program's.
+void SetHostTemporaryFolder(const std::string& folder);
+
 // The descriptor of a folder a restricted host writes into: labelled for its
 // level, so that its files and folders inherit the label.
 SECURITY_ATTRIBUTES* HostWritableFolderAttributes();

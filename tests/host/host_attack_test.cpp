@@ -53,41 +53,47 @@ private:
 };
 
 // The records' file names "what=value" as a map.
-std::map<std::string, unsigned long> Findings(HLOCAL table) {
-    std::map<std::string, unsigned long> found;
+std::map<std::string, std::string> Findings(HLOCAL table) {
+    std::map<std::string, std::string> found;
     const auto* records = static_cast<const susie::FileEntryRecord*>(table);
     for (size_t i = 0; i < LocalSize(table) / sizeof *records && records[i].method[0]; ++i) {
         std::string text(records[i].filename, strnlen(records[i].filename, sizeof records[i].filename));
         size_t equals = text.find('=');
-        if (equals != std::string::npos) found[text.substr(0, equals)] = std::stoul(text.substr(equals + 1));
+        if (equals != std::string::npos) found[text.substr(0, equals)] = text.substr(equals + 1);
     }
     return found;
 }
 
 TEST_F(HostAttacks, AHostCannotReachIntoTheProgramWhereTheSystemHoldsItsToken) {
+    TempFolder temporary;
+    core::SetHostTemporaryFolder(temporary.Path());
     core::PluginModule attacker(Attacker());
     ASSERT_EQ(attacker.Load(), susie::kTypeArchive);
     HLOCAL table = nullptr;
     const std::string archive = ArchiveWith(fixture::kAttackReach);
     ASSERT_EQ(attacker.GetArchiveInfo(archive.c_str(), 0, 0, &table), 0) << Shown();
-    std::map<std::string, unsigned long> found = Findings(table);
+    core::SetHostTemporaryFolder("");
+    std::map<std::string, std::string> found = Findings(table);
     LocalFree(table);
-    ASSERT_EQ(found.size(), 7u);
+    ASSERT_EQ(found.size(), 8u);
 
-    // Everywhere: in a job, and no shared object under a name to find.
-    EXPECT_EQ(found["job"], 1u);
-    EXPECT_EQ(found["named"], 0u);
-    if (found["level"] <= 0x1000) {
+    // Everywhere: in a job, no shared object under a name to find, and a
+    // temporary folder of the hosts' own.
+    EXPECT_EQ(found["job"], "1");
+    EXPECT_EQ(found["named"], "0");
+    EXPECT_EQ(found["temp"], temporary.Path() + "\\");
+    const unsigned long level = std::stoul(found["level"]);
+    if (level <= 0x1000) {
         // The system runs the host at the level asked for: it can open
         // neither the program for writing nor the user's folder.
-        EXPECT_EQ(found["opened"], 0u);
-        EXPECT_EQ(found["wrote"], 0u);
-        EXPECT_EQ(found["thread"], 0u);
-        EXPECT_EQ(found["userfile"], 0u);
+        EXPECT_EQ(found["opened"], "0");
+        EXPECT_EQ(found["wrote"], "0");
+        EXPECT_EQ(found["thread"], "0");
+        EXPECT_EQ(found["userfile"], "0");
     } else {
         // Wine starts it under the program's own token: the review's attack
         // still gets in, and only what the program asks for can be seen.
-        RecordProperty("platform", "the host's token was not applied (level " + std::to_string(found["level"]) + ")");
+        RecordProperty("platform", "the host's token was not applied (level " + found["level"] + ")");
         std::string problem;
         EXPECT_TRUE(core::MakeRestrictedHostToken(&problem)) << problem;
     }
