@@ -6,8 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include <tlhelp32.h>
-
 #include "dropped_files.h"
 #include "fixture_format.h"
 #include "list_view_remote.h"
@@ -127,20 +125,6 @@ std::string HostileArchive() {
     return std::string(reinterpret_cast<const char*>(&header), sizeof header);
 }
 
-// The plug-in hosts the process started.
-std::vector<DWORD> HostsOf(DWORD program) {
-    std::vector<DWORD> hosts;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ParentProcessID == program && lstrcmpiA(entry.szExeFile, "tarnwick-host.exe") == 0) {
-            hosts.push_back(entry.th32ProcessID);
-        }
-    }
-    CloseHandle(snapshot);
-    return hosts;
-}
 
 bool ButtonShows(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
 
@@ -192,7 +176,7 @@ TEST_F(E2EPluginHost, ASlowCallIsStoppedOrWaitedForByTheUserAndItsHostEndsWithTh
     e2e::DroppedFiles drop(page, {archive});
     ASSERT_TRUE(drop.Post());
     ASSERT_TRUE(e2e::WaitForDialog(process.Id(), main.Handle(), program::kPluginWaitCaption)) << "asked again, not off";
-    const std::vector<DWORD> hosts = HostsOf(process.Id());
+    const std::vector<DWORD> hosts = testing_support::PluginHostsOf(process.Id());
     ASSERT_FALSE(hosts.empty());
     std::vector<HANDLE> handles;
     for (DWORD id : hosts) handles.push_back(OpenProcess(SYNCHRONIZE, FALSE, id));

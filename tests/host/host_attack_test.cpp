@@ -8,8 +8,6 @@
 
 #include <windows.h>
 #include <sddl.h>
-#include <tlhelp32.h>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -306,20 +304,6 @@ TEST_F(HostAttacks, EndlessHeartbeatsAndEndlessProgressEndAtTheirBound) {
     }
 }
 
-// The hosts whose parent is the process.
-std::vector<DWORD> HostsOf(DWORD parent) {
-    std::vector<DWORD> hosts;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ParentProcessID == parent && lstrcmpiA(entry.szExeFile, "tarnwick-host.exe") == 0) {
-            hosts.push_back(entry.th32ProcessID);
-        }
-    }
-    CloseHandle(snapshot);
-    return hosts;
-}
 
 TEST_F(HostAttacks, KillingTheProgramInTheMiddleOfAnEndlessCallEndsItsHost) {
     // The console checker as the program, with a plug-in that never returns
@@ -337,7 +321,7 @@ TEST_F(HostAttacks, KillingTheProgramInTheMiddleOfAnEndlessCallEndsItsHost) {
     std::vector<DWORD> hosts;
     for (int i = 0; i < 100 && hosts.empty(); ++i) {
         Sleep(100);
-        hosts = HostsOf(checker.dwProcessId);
+        hosts = testing_support::PluginHostsOf(checker.dwProcessId);
     }
     ASSERT_EQ(hosts.size(), 1u);
     HANDLE host = OpenProcess(SYNCHRONIZE, FALSE, hosts[0]);

@@ -253,18 +253,10 @@ TEST_F(HostedPlugins, APluginThatNeverReturnsIsEndedAtTheTimeLimit) {
 
 // Suspends or resumes every thread of the hosts this process started.
 void SuspendHosts(bool suspend) {
-    HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS | TH32CS_SNAPTHREAD, 0);
-    ASSERT_NE(processes, INVALID_HANDLE_VALUE);
-    std::vector<DWORD> hosts;
-    PROCESSENTRY32 process = {};
-    process.dwSize = sizeof process;
-    for (BOOL more = Process32First(processes, &process); more; more = Process32Next(processes, &process)) {
-        if (process.th32ParentProcessID == GetCurrentProcessId() &&
-            lstrcmpiA(process.szExeFile, "tarnwick-host.exe") == 0) {
-            hosts.push_back(process.th32ProcessID);
-        }
-    }
+    const std::vector<DWORD> hosts = testing_support::PluginHostsOf(GetCurrentProcessId());
     ASSERT_FALSE(hosts.empty());
+    HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    ASSERT_NE(processes, INVALID_HANDLE_VALUE);
     THREADENTRY32 thread = {};
     thread.dwSize = sizeof thread;
     for (BOOL more = Thread32First(processes, &thread); more; more = Thread32Next(processes, &thread)) {
