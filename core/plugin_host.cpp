@@ -45,6 +45,8 @@ constexpr DWORD kProgressBound = 10;
 // How long a call on the thread the user waits on runs before its window
 // shows, as slow network calls elsewhere in Windows do.
 constexpr DWORD kWindowAfter = 1000;
+// How long a host is left idle before it is asked whether it still runs.
+constexpr DWORD kIdleBeforeAsking = 20;
 // How many plug-ins one host loads before a fresh one takes over. Each load
 // of a DLL built with a static runtime of the kind ours use keeps one of
 // the process's thread-local slots, and a process runs out after about a
@@ -239,18 +241,46 @@ struct PluginHost::Connection {
     // The requests sent: the program's own count, whatever the host's
     // memory says.
     LONG sent = 0;
-    // What the program knows of the host, for telling who brought it down
-    // (plug-ins by lowercase path): the plug-in of each slot as the caller
-    // named it, the function each was last asked, whether each one's first
-    // request here came right after another plug-in's, the ones that have
-    // made a call of their own work, the last one asked, and the one that
-    // returned an error here (the next other plug-in gets a fresh host).
+    // When the last reply came: a host idle for a while is asked whether
+    // it still runs before the next request (asking costs a trip to the
+    // system, some 20 µs under Wine, too much for every call).
+    DWORD lastReply = 0;
+    // What the program knows of the host, for telling who brought it down:
+    // the plug-in of each slot, and of each plug-in (by its path as the
+    // caller names it) whether its first request here came right after
+    // another plug-in's, whether it has made a call of its own work here,
+    // and the function it was last asked; the last plug-in asked (with its
+    // record, so that a run of one plug-in's calls looks nothing up), and
+    // the one that returned an error here (the next other plug-in gets a
+    // fresh host).
+    struct Plugin {
+        bool startedAfterOther = false;
+        bool settled = false;
+        const char* lastFunction = "";
+    };
     std::map<uint32_t, std::string> slots;
-    std::map<std::string, const char*> lastFunction;
-    std::map<std::string, bool> startedAfterOther;
-    std::set<std::string> settled;
+    std::map<std::string, Plugin> plugins;
     std::string lastCaller;
+    Plugin* last = nullptr;
     std::string tainted;
+
+    // A reply came to caller's request.
+    void Answered(const std::string& caller, Plugin& plugin, const char* function) {
+        plugin.lastFunction = function;
+        if (last != &plugin) {
+            lastCaller = caller;
+            last = &plugin;
+        }
+        lastReply = GetTickCount();
+    }
+
+    // The record of the plug-in that makes this request, made at its first.
+    Plugin& For(const std::string& caller) {
+        if (last && caller == lastCaller) return *last;
+        auto [found, made] = plugins.try_emplace(caller);
+        if (made) found->second.startedAfterOther = !lastCaller.empty();
+        return found->second;
+    }
 };
 
 // One host and the lock its calls take turns under.
@@ -380,14 +410,18 @@ HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& read
 
 HostCallEnd PluginHost::CallLocked(Lane& lane, int laneNumber, const HostRequest& request,
                                    const ReplyReader& readReply, Verdict& verdict) {
-    const std::string caller = request.pluginPath ? Lowercase(*request.pluginPath) : std::string();
+    static const std::string kNobody;
+    const std::string& caller = request.pluginPath ? *request.pluginPath : kNobody;
     if (Connection* old = lane.connection) {
         // Before the request, without blaming anyone: a host that has ended
-        // meanwhile, one that a plug-in may have left broken by an error,
-        // and one that has loaded as many plug-ins as it should. The
-        // plug-ins loaded in the old host load again in the new one at
-        // their next call.
-        const bool ended = WaitForSingleObject(old->process.get(), 0) == WAIT_OBJECT_0;
+        // meanwhile (it says so when a thread a plug-in left behind crashed
+        // between calls; one idle for a while is asked), one that a plug-in
+        // may have left broken by an error, and one that has loaded as many
+        // plug-ins as it should. The plug-ins loaded in the old host load
+        // again in the new one at their next call.
+        const bool ended = old->channel.Control()->ended ||
+                           (Passed(GetTickCount(), old->lastReply + kIdleBeforeAsking) &&
+                            WaitForSingleObject(old->process.get(), 0) == WAIT_OBJECT_0);
         const bool leftBroken = !old->tainted.empty() && old->tainted != caller;
         const bool worn = request.kind == Request::kLoad && old->loads >= kLoadsPerHost;
         if (ended || leftBroken || worn) EndConnection(lane);
@@ -444,7 +478,7 @@ HostCallEnd PluginHost::CallLocked(Lane& lane, int laneNumber, const HostRequest
     control->window = request.window;
     control->abort = 0;
     const bool afterOther = !connection.lastCaller.empty() && connection.lastCaller != caller;
-    connection.startedAfterOther.emplace(caller, afterOther);
+    Connection::Plugin& plugin = connection.For(caller);
     const LONG expected = ++connection.sent;
     // Read before the host can take the request: only calls of the progress
     // callback from here on count.
@@ -469,17 +503,16 @@ HostCallEnd PluginHost::CallLocked(Lane& lane, int laneNumber, const HostRequest
             if (request.kind == Request::kLoad && reply.result != 0 && reply.resultSlot != 0) {
                 connection.slots[reply.resultSlot] = request.pluginPath ? *request.pluginPath : std::string();
             }
-            if (!Preliminary(request.kind)) connection.settled.insert(caller);
+            if (!Preliminary(request.kind)) plugin.settled = true;
             if (ReturnsResultCode(request.kind) && IsError(reply.result) && connection.tainted.empty()) {
                 connection.tainted = caller;
             }
-            connection.lastCaller = caller;
-            connection.lastFunction[caller] = request.function;
+            connection.Answered(caller, plugin, request.function);
             readReply(reply, replyData);
             return HostCallEnd::kReturned;
         }
         if (intact && reply.outcome == hostlink::Outcome::kNoMemory) {
-            connection.lastCaller = caller;
+            connection.Answered(caller, plugin, request.function);
             return HostCallEnd::kNoMemory;
         }
         if (intact && reply.outcome == hostlink::Outcome::kBadRequest) return HostCallEnd::kFailed;
@@ -498,17 +531,15 @@ HostCallEnd PluginHost::CallLocked(Lane& lane, int laneNumber, const HostRequest
     // plug-ins loaded afresh. Whose fault it was:
     HostCallEnd end = HostCallEnd::kFailed;
     auto culprit = faultSlot ? connection.slots.find(faultSlot) : connection.slots.end();
-    if (culprit != connection.slots.end() && Lowercase(culprit->second) != caller) {
+    if (culprit != connection.slots.end() && culprit->second != caller) {
         // Another plug-in's code: a thread it left running. The call itself
         // goes to a fresh host once more.
-        const std::string other = Lowercase(culprit->second);
-        const auto last = connection.lastFunction.find(other);
         const std::string function =
-            std::string(last != connection.lastFunction.end() ? last->second : "") + " の後に残したスレッド";
+            std::string(connection.For(culprit->second).lastFunction) + " の後に残したスレッド";
         Blame(culprit->second, function.c_str(), what, verdict);
         if (!request.retry) end = HostCallEnd::kRetry;
-    } else if (culprit == connection.slots.end() && !request.retry && !caller.empty() &&
-               !connection.settled.count(caller) && (afterOther || connection.startedAfterOther[caller])) {
+    } else if (culprit == connection.slots.end() && !request.retry && !caller.empty() && !plugin.settled &&
+               (afterOther || plugin.startedAfterOther)) {
         // Nobody can tell whose, and the plug-in was at its first steps
         // (loading, GetPluginInfo, its first call) in a host that had run
         // another's call just before: a fresh host tells.

@@ -64,13 +64,15 @@ int __stdcall HostProgress(int, int, long) {
 // A fault outside the guard (on a thread a plug-in started, say): report it
 // as the call's end if one runs, naming the plug-in whose code it was in,
 // and go at once, before the system's debugger is started for it. Between
-// calls nobody is told: the program finds the host gone before its next
+// calls nobody is told: the program sees the host gone before its next
 // request and starts another.
 LONG WINAPI LastChance(EXCEPTION_POINTERS* pointers) {
     if (g_control && g_control->replySeq != g_control->requestSeq) {
         ReplyCrashed(g_control, pointers->ExceptionRecord->ExceptionCode,
                      static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointers->ExceptionRecord->ExceptionAddress)));
         InterlockedIncrement(&g_control->replySeq);
+    } else if (g_control) {
+        InterlockedExchange(&g_control->ended, 1);
     }
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;

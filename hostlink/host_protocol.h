@@ -85,6 +85,9 @@ struct ControlBlock {
     // which answers "stop" while abort is set.
     volatile LONG progress;
     volatile LONG abort;
+    // Set by a host that ends between calls (a thread a plug-in left behind
+    // crashed): the program starts another before its next request.
+    volatile LONG ended;
     // The current data area: a file mapping without a name, its handle in
     // the host's process (the program duplicates it into or out of the
     // host), a number that changes with each new area, and its size.

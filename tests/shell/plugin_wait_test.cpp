@@ -124,13 +124,14 @@ TEST_F(PluginWait, AtTheLimitTheUserChoosesToWaitOrToEnd) {
         std::atomic<DWORD> caller{usersThread ? GetCurrentThreadId() : 0};
         const DWORD start = GetTickCount();
         std::string asked;
-        bool beforeLimit = false, askedTwice = false, closedMeanwhile = false;
+        bool firstWaiting = false, askedTwice = false, closedMeanwhile = false;
         DWORD ended = 0;
         std::thread user([&] {
             Until([&] { return caller != 0; });
-            Sleep(1200);
-            beforeLimit = WaitWindowOf(caller) != nullptr;
             HWND window = nullptr;
+            // How the window first shows: waiting, or already asking.
+            if (!Until([&] { return (window = WaitWindowOf(caller)) != nullptr; })) return;
+            firstWaiting = Waiting(window);
             if (!Until([&] { return (window = WaitWindowOf(caller)) && Asking(window); })) return;
             asked = Text(window);
             Press(window, IDC_WAIT_CONTINUE);
@@ -153,7 +154,7 @@ TEST_F(PluginWait, AtTheLimitTheUserChoosesToWaitOrToEnd) {
         }
         user.join();
         EXPECT_EQ(result, susie::kAborted);
-        EXPECT_EQ(beforeLimit, usersThread);
+        EXPECT_EQ(firstWaiting, usersThread);
         EXPECT_EQ(asked.rfind(std::string(usersThread ? "a.spi" : "b.spi") + " の GetArchiveInfo が\n1 秒たっても終わりません。", 0),
                   0u)
             << asked;
