@@ -222,12 +222,12 @@ bool StartHostProcess(const std::string& path, HostRights rights, hostlink::Shar
         return false;
     }
     UniqueKernelHandle started(info.hProcess), thread(info.hThread);
-    // Nothing of the host runs before it is in the job and has its data area.
-    if (!AssignProcessToJobObject(job, started.get())) {
-        *problem = Failed("AssignProcessToJobObject");
-        TerminateProcess(started.get(), 1);
-        return false;
-    }
+    // Nothing of the host runs before it is in the job and has its data
+    // area. A program in a job of its own that allows neither leaving nor
+    // nesting (Windows 7) still gets its host: the host watches the program
+    // and ends with it by itself, and the system keeps a low-integrity
+    // process from the program's windows anyway.
+    AssignProcessToJobObject(job, started.get());
     if (!channel.Connect(started.get())) {
         *problem = Failed("CreateFileMapping");
         TerminateProcess(started.get(), 1);

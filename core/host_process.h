@@ -8,7 +8,7 @@
 // to write into). It may still read what the user may read. Every host is
 // in a job that the system ends with the program however the program ends,
 // and that keeps it from the user's other windows, the clipboard and the
-// system's settings. The host of a plug-in's settings dialog runs with the
+// system's settings (where the program's own job lets it have one). The host of a plug-in's settings dialog runs with the
 // user's own rights, in a job of its own without those limits: the plug-in
 // writes its settings there, and its dialog belongs to one of ours.
 //
