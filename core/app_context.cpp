@@ -161,7 +161,14 @@ void AppContext::SaveSettings() const {
 void AppContext::SetCurrentPath(const char* path) {
     previousPath = currentPath;
     CopyText(currentPath, kLongestCurrentPath + 1, path ? path : "");
+    auto nested = nestedSources_.find(currentPath);
+    sourceFile_ = nested != nestedSources_.end() ? nested->second : std::string(currentPath);
+    std::erase_if(nestedSources_, [&](const auto& entry) {
+        return entry.first != currentPath && entry.first != previousPath;
+    });
 }
+
+void AppContext::NoteNestedCopy(const std::string& copy) { nestedSources_[copy] = sourceFile_; }
 
 void AppContext::SetEntryTable(HLOCAL table) {
     if (entryTable && entryTable != table) LocalFree(entryTable);
