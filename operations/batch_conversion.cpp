@@ -118,8 +118,9 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
         pictures_.Write(*plugin, path.c_str(), 0, 0, Join(destination, core::GetFileNamePart(path.c_str())), shown);
         return true;
     }
+    // Listed as its files are, by its path below the chosen folder.
     ArchiveExtractionResult result = ExtractArchive(context_, destination, path, *plugin, progress_, failures_,
-                                                    pictures_);
+                                                    pictures_, shown);
     if (result.result != susie::kSuccess) failures_.Add(shown);
     if (!result.stopText.empty()) {
         stopText_ = result.stopText;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -321,6 +322,27 @@ TEST_F(BatchFolderTest, AFolderTreeWithAndWithoutSubFolders) {
     operations::ConvertFolderTree(*context, files / "pics", nullptr, progress);
     EXPECT_EQ(Tree(files / "flat"), Names{"a.png"});
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(BatchFolderTest, AnArchiveInASubFolderIsListedByItsPathBelowTheChosenFolder) {
+    // As a file there is ("sub\broken.fxi"), so is the archive of a failed
+    // entry, at every level of nesting; one at the top by its name alone.
+    files.Write("pics\\sub\\b.fx", FixtureArchive({{"c.fxi", kPicture},
+                                                   {"gfx\\bg.fxi", kBroken},
+                                                   {"inner.fx", FixtureArchive({{"d.fxi", kBroken}})}}));
+    files.Write("pics\\top.fx", FixtureArchive({{"e.fxi", kBroken}}));
+    context->extractSubfolders = true;
+    context->extractNestedArchives = true;
+    operations::ConvertFolderTree(*context, files / "pics", nullptr, progress);
+    Names shown = Boxes("変換できない");
+    ASSERT_EQ(shown.size(), 1u);
+    Names lines;
+    for (size_t at = 0, end; (end = shown[0].find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(shown[0].substr(at, end - at));
+    }
+    std::sort(lines.begin(), lines.end());  // in the order the file system gives the walk
+    EXPECT_EQ(lines, (Names{"sub\\b.fx: gfx\\bg.fxi", "sub\\b.fx: inner.fx: d.fxi", "sub\\broken.fxi",
+                            "top.fx: e.fxi"}));
 }
 
 TEST_F(BatchFolderTest, BesideTheSourcesTheWalkDoesNotMeetItsOwnOutput) {
