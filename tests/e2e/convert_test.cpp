@@ -157,6 +157,38 @@ TEST_F(E2EConvert, AFolderTreeWithAndWithoutItsSubFolders) {
     EXPECT_EQ(FormatOf(work / "out-tree\\sub\\b\\c.png"), "png");
 }
 
+TEST_F(E2EConvert, AFolderWithNothingToConvertIsSaidSoWithItsPath) {
+    // The run names the folder it was given: a folder browser that could
+    // not select the folder the user meant gives another. Its picture lies
+    // in a sub-folder, which the settings leave out.
+    char desktop[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop)));
+    const std::string folder = std::string(desktop) + "\\e2e-convert-nothing";
+    testing_support::RemoveTree(folder);
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((folder + "\\sub").c_str(), nullptr));
+    struct Remove {
+        std::string path;
+        ~Remove() { testing_support::RemoveTree(path); }
+    } remove{folder};
+    HANDLE file = CreateFileA((folder + "\\sub\\a.bmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, Bars().data(), static_cast<DWORD>(Bars().size()), &written, nullptr);
+    CloseHandle(file);
+    const std::string out = work / "out";
+    SetOutput(kChosenFolder, kSearchSusieFolder, out);
+    ASSERT_TRUE(Start());
+    ConvertFolder(folder);
+    HWND box = e2e::WaitForDialog(process.Id(), main.Handle(), kComplaint);
+    ASSERT_TRUE(box);
+    SaveScreenshot("convert-folder-nothing", box);
+    EXPECT_EQ(NextBox(kComplaint), "このフォルダには、変換できるアーカイブも画像もありません。\n" + folder +
+                                       "\n「サブフォルダも展開」がオフなので、サブフォルダは見ていません。");
+    EXPECT_TRUE(FilesBelow(out).empty());
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
 TEST_F(E2EConvert, AMisbehavingPluginsEntriesAreListedAndNothingLandsOutsideTheOutputFolder) {
     AddFixture("fx_archive_faulty.spi");
     AddFixture("fx_image.spi");

@@ -29,6 +29,7 @@
 #include "selected_conversion.h"
 #include "susie_plugin.h"
 #include "test_support.h"
+#include "unix_shell.h"
 
 namespace {
 
@@ -343,6 +344,56 @@ TEST_F(BatchFolderTest, AnArchiveInASubFolderIsListedByItsPathBelowTheChosenFold
     std::sort(lines.begin(), lines.end());  // in the order the file system gives the walk
     EXPECT_EQ(lines, (Names{"sub\\b.fx: gfx\\bg.fxi", "sub\\b.fx: inner.fx: d.fxi", "sub\\broken.fxi",
                             "top.fx: e.fxi"}));
+}
+
+TEST_F(BatchFolderTest, AFolderWithNothingToConvertIsSaidSoWithItsPath) {
+    // A run that finds nothing it can convert says so, naming the folder
+    // it was given (a folder browser may give another than the user meant),
+    // and says why when there are sub-folders it did not look into, or the
+    // folder cannot be read.
+    const std::string nothing = "このフォルダには、変換できるアーカイブも画像もありません。\n";
+    const std::string notLookedInto = "\n「サブフォルダも展開」がオフなので、サブフォルダは見ていません。";
+    files.MakeFolder("plain");
+    files.Write("plain\\notes.txt", "no picture");
+    files.MakeFolder("nested");
+    files.MakeFolder("nested\\deeper");
+    files.Write("nested\\deeper\\a.fxi", kPicture);
+    const struct {
+        const char* folder;
+        bool subfolders;
+        std::string shown;  // empty: no box
+    } cases[] = {
+        {"plain", true, nothing + (files / "plain")},
+        {"plain", false, nothing + (files / "plain")},
+        {"nested", false, nothing + (files / "nested") + notLookedInto},
+        {"nested", true, ""},
+        {"pics", false, ""},
+        {"missing", true, "このフォルダが読めません。何も書き出していません。\n" + (files / "missing")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + (c.subfolders ? " with sub-folders" : ""));
+        boxes.Clear();
+        context->extractSubfolders = c.subfolders;
+        context->OutPath = files / (std::string("out\\") + c.folder);
+        operations::ConvertFolderTree(*context, files / c.folder, nullptr, progress);
+        EXPECT_EQ(Boxes("変換できない"), c.shown.empty() ? Names{} : Names{c.shown});
+        EXPECT_EQ(Tree(context->OutPath).empty(), !c.shown.empty());
+    }
+}
+
+TEST_F(BatchFolderTest, AFolderByItsZDrivePathConvertsAsByItsOwn) {
+    // Under Wine, Z: is the Unix root: the same folder by that path is read
+    // and written as by its C: path.
+    const std::string unix = testing_support::UnixPath(files / "pics");
+    if (unix.empty()) GTEST_SKIP() << "not under Wine";
+    std::string onZ = "Z:" + unix;
+    std::replace(onZ.begin(), onZ.end(), '/', '\\');
+    context->extractSubfolders = true;
+    context->OutPathType = 1;
+    operations::ConvertFolderTree(*context, onZ, nullptr, progress);
+    EXPECT_EQ(Tree(files / "pics"), (Names{"a.fxi", "a.png", "notes.txt", "sub\\b.fx", "sub\\b\\c.png",
+                                           "sub\\broken.fxi"}));
+    EXPECT_EQ(Boxes("変換できない"), Names{"sub\\broken.fxi\n"});
 }
 
 TEST_F(BatchFolderTest, BesideTheSourcesTheWalkDoesNotMeetItsOwnOutput) {
