@@ -66,6 +66,20 @@ std::string TempFolder() {
 
 void ShowCodecMissing() { ShowMessageBox(nullptr, "pixlode.dll is not found.", "Warning!", MB_OK | MB_ICONSTOP); }
 
+unsigned CodecFlags(const CodecLibrary* codec) {
+    if (!codec) return 0;
+    // The library is the module that holds the object's table of
+    // operations, whatever name it was loaded by.
+    const void* table = *reinterpret_cast<const void* const*>(codec);
+    HMODULE library = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<const char*>(table), &library)) {
+        return 0;
+    }
+    auto flags = ExportAs<GetCodecFlagsFn>(GetProcAddress(library, kExportGetCodecFlags));
+    return flags ? flags() : 0;
+}
+
 AppContext::AppContext(const char* codecLibrary, StartFolders start)
     : codecLibrary_(codecLibrary), startFolders_(std::move(start)), work_(TempFolder()) {
     CopyText(workFolder, sizeof workFolder, work_.Path());

@@ -125,4 +125,8 @@ private:
 // The warning shown when the codec library cannot be bound.
 void ShowCodecMissing();
 
+// What the codec library whose code the object runs declares of it
+// (kCodecConcurrentWriters...); 0 when it declares nothing.
+unsigned CodecFlags(const CodecLibrary* codec);
+
 }  // namespace core

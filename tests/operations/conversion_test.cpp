@@ -225,6 +225,43 @@ TEST_F(ConversionTest, PicturesNotBegunWhenTheUserStoppedAreNeitherWrittenNorLis
     EXPECT_EQ(Tree(files.Path()), Names{"a.fxi"});
 }
 
+TEST_F(ConversionTest, TheCodecsWritersOverlapOnlyWhenTheLibrarySaysTheyMay) {
+    // The pool's threads decode side by side either way; a library that
+    // says nothing has its writers called one at a time, one that says
+    // they may overlap (ours does) several at once.
+    EXPECT_TRUE(core::CodecFlags(context->codec) & kCodecConcurrentWriters);
+    const std::string picture = files.Write("a.fxi", kPicture);
+    core::PluginModule* plugin = core::SelectForFile(context->catalogue, picture.c_str(), 0);
+    ASSERT_TRUE(plugin && plugin->RunsInHost());
+    const struct {
+        const char* library;
+        bool overlapping;
+    } cases[] = {{"fx_codec_meets.dll", false}, {"fx_codec_concurrent.dll", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        base::UniqueModule library(LoadLibraryA(testing_support::FixturePath(c.library).c_str()));
+        ASSERT_TRUE(library);
+        auto instance = core::ExportAs<GetModuleInstanceFn>(GetProcAddress(library.get(), "GetModuleInstance"));
+        auto mostAtOnce = core::ExportAs<int(__stdcall*)()>(GetProcAddress(library.get(), "FixtureCodecMostAtOnce"));
+        ASSERT_TRUE(instance && mostAtOnce);
+        CodecLibrary* codec = instance(0);
+        EXPECT_EQ((core::CodecFlags(codec) & kCodecConcurrentWriters) != 0, c.overlapping);
+        operations::FailureList failures;
+        {
+            operations::PictureWriter writer(codec, 2, failures, 3);
+            for (int i = 0; i < 6; ++i) {
+                writer.Write(*plugin, picture.c_str(), 0, 0, files / ("out" + std::to_string(i)), "a.fxi");
+            }
+        }
+        EXPECT_TRUE(failures.Empty()) << failures.Text();
+        if (c.overlapping) {
+            EXPECT_GE(mostAtOnce(), 2);
+        } else {
+            EXPECT_EQ(mostAtOnce(), 1);
+        }
+    }
+}
+
 TEST_F(BatchArchiveTest, PicturesDecodedInLanesComeOutAsOnTheWorkerAndListedInTheArchivesOrder) {
     // The pool decodes the entries from copies of their bytes, each thread
     // in a host lane of its own; plug-ins run in this process decode on the
