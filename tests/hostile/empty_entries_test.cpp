@@ -8,15 +8,14 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "batch_conversion_progress.h"
+#include "drag_out.h"
 #include "file_tree.h"
-#include "list_drop_source.h"
 #include "list_page_commands.h"
 #include "list_page_fixture.h"
 #include "susie_plugin.h"
@@ -175,23 +174,10 @@ TEST_P(EmptyEntries, AreWrittenAsEmptyFilesOrToldAsNoPicture) {
 
 TEST_P(EmptyEntries, AreDraggedOutAsEmptyFiles) {
     OpenAndSelect({"empty.bin", "a.txt", "none.txt"});
-    std::vector<size_t> entries;
-    for (LPARAM item : Page().SelectedItemData()) entries.push_back(static_cast<size_t>(item));
-    operations::CListDropSource source(&Context(), entries);
-    ASSERT_EQ(source.OfferDelayed(CF_HDROP), S_OK);
-    FORMATETC request = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-    STGMEDIUM medium{};
-    ASSERT_EQ(source.GetData(&request, &medium), S_OK);
     Names dropped;
-    HDROP drop = static_cast<HDROP>(medium.hGlobal);
-    for (UINT i = 0, n = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0); i < n; ++i) {
-        char path[MAX_PATH] = {};
-        DragQueryFileA(drop, i, path, sizeof path);
-        const std::string name = path;
-        dropped.push_back(name.substr(name.rfind('\\') + 1) + "=" +
-                          std::to_string(testing_support::ReadFile(name).size()));
+    for (const auto& [path, bytes] : hostile_testing::DragOutSelected(Page())) {
+        dropped.push_back(path.substr(path.rfind('\\') + 1) + "=" + std::to_string(bytes.size()));
     }
-    ReleaseStgMedium(&medium);
     EXPECT_EQ(dropped, (Names{"empty.bin=0", "a.txt=3", "none.txt=0"}));
     EXPECT_TRUE(boxes.Boxes().empty());
 }
