@@ -28,6 +28,10 @@ inline constexpr int kSettingsPage = 1;
 // The list page.
 inline constexpr int kList = 1001;
 
+// A running copy's work folder ("~SPI" and four hexadecimal digits in the
+// temporary folder) holds this file, open without sharing.
+inline constexpr char kWorkFolderMark[] = "tarnwick.lock";
+
 // The windows that show pictures.
 inline constexpr char kImageViewClass[] = "ImageView_1740857";
 

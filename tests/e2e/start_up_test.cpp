@@ -1,5 +1,6 @@
 // Start-up without the codec library: a warning, and the program goes on;
-// start-up after a crash: the work folder left behind is cleared away.
+// start-up after a crash: the work folder left behind is cleared away, and
+// nothing else.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,7 +40,7 @@ TEST_F(E2EStartUp, WithoutTheCodecLibraryTheProgramWarnsAndGoesOn) {
 namespace {
 
 // The work folders of running copies: "~SPI" folders of the temporary
-// folder whose lock file, beside them, exists.
+// folder whose mark exists and cannot be opened.
 std::vector<std::string> HeldWorkFolders() {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
@@ -49,16 +50,38 @@ std::vector<std::string> HeldWorkFolders() {
     if (find == INVALID_HANDLE_VALUE) return held;
     do {
         const std::string path = std::string(temp) + found.cFileName;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && testing_support::FileExists(path + ".lock"))
+        const std::string mark = path + "\\" + program::kWorkFolderMark;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !testing_support::FileExists(mark)) continue;
+        HANDLE open = CreateFileA(mark.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (open == INVALID_HANDLE_VALUE) {
             held.push_back(path + "\\");
+        } else {
+            CloseHandle(open);
+        }
     } while (FindNextFileA(find, &found));
     FindClose(find);
     return held;
 }
 
 // A copy that crashed leaves its work folder with the copies in it; the
-// next start clears it away.
-TEST_F(E2EStartUp, TheNextStartRemovesWhatACrashedCopyLeftInItsWorkFolder) {
+// next start clears it away. Folders of the same names that another
+// program made (without the mark) stay as they are.
+TEST_F(E2EStartUp, TheNextStartRemovesWhatACrashedCopyLeftInItsWorkFolderAndNothingElse) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    const std::string others[] = {std::string(temp) + "~SPIeee3", std::string(temp) + "~SPIeee5"};
+    for (const std::string& folder : others) testing_support::RemoveTree(folder);
+    const std::vector<std::string> othersFiles = {others[0] + "\\keep.txt", others[0] + "\\sub\\deep.txt",
+                                                  others[1] + "\\other.bmp"};
+    for (const std::string& folder : {others[0], others[0] + "\\sub", others[1]})
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder;
+    for (const std::string& path : othersFiles) {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+        CloseHandle(file);
+    }
+
     const std::vector<std::string> before = HeldWorkFolders();
     ASSERT_TRUE(Start());
     std::vector<std::string> held = HeldWorkFolders();
@@ -79,7 +102,9 @@ TEST_F(E2EStartUp, TheNextStartRemovesWhatACrashedCopyLeftInItsWorkFolder) {
     ASSERT_TRUE(Start());
     EXPECT_FALSE(testing_support::FileExists(copy));
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
-    EXPECT_FALSE(testing_support::FileExists(folder + "entry.png"));
+    EXPECT_FALSE(testing_support::FileExists(folder)) << "removed with what it held";
+    for (const std::string& path : othersFiles) EXPECT_TRUE(testing_support::FileExists(path)) << path;
+    for (const std::string& folder : others) testing_support::RemoveTree(folder);
 }
 
 }  // namespace
