@@ -213,7 +213,7 @@ void AppContext::GetOutputFolder(char* buffer, size_t size) const {
 CodecLibrary* AppContext::RequireCodec() const {
     if (!codec) {
         ShowCodecMissing();
-        ExitProcess(0);
+        if (codecMissing_) codecMissing_();
     }
     return codec;
 }

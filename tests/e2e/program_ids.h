@@ -15,6 +15,7 @@ inline constexpr int kClearRegistryCommand = 32788;
 inline constexpr int kRecentFolderCommand = 32790;  // the newest recent folder
 inline constexpr int kExitCommand = 57665;          // "終了(&X)"
 inline constexpr int kCloseBoxCode = 61536;         // SC_CLOSE, the exit code of the close box
+inline constexpr int kCodecMissingExitCode = 1;     // ended for want of the codec library
 inline constexpr int kHelpCommand = 57670;          // "ヘルプ(&H)" of the Help menu
 inline constexpr int kAboutCommand = 57664;         // "&About... Tarnwick"
 inline constexpr int kConvertCommand = 32799;              // "画像に変換(&C)"

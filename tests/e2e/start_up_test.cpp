@@ -1,5 +1,5 @@
-// Start-up without the codec library: a warning, and the program goes on;
-// start-up after a crash: the work folder left behind is cleared away, and
+// Start-up without the codec library: a warning, and the program goes on
+// until something needs it, then ends as at any exit; start-up after a crash: the work folder left behind is cleared away, and
 // nothing else.
 #include <gtest/gtest.h>
 
@@ -10,34 +10,11 @@
 #include "message_boxes.h"
 #include "program_ids.h"
 #include "program_test.h"
+#include "registry.h"
 
 namespace {
 
 using E2EStartUp = ProgramTest;
-
-TEST_F(E2EStartUp, WithoutTheCodecLibraryTheProgramWarnsAndGoesOn) {
-    // A copy of the program alone in a folder: no pixlode.dll beside it, in
-    // its current directory or in the system's folders.
-    const std::string lonelyCopy = startFolder / "tarnwick.exe";
-    ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), lonelyCopy.c_str(), FALSE));
-    ASSERT_TRUE(process.Start(lonelyCopy, startFolder.Path()));
-
-    HWND box = e2e::WaitForDialog(process.Id(), nullptr, "Warning!");
-    ASSERT_TRUE(box);
-    EXPECT_EQ(e2e::MessageBoxText(box), "pixlode.dll is not found.");
-    EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
-    ASSERT_TRUE(e2e::PressButton(box, IDOK));
-
-    HWND window = process.WaitForMainWindow();
-    ASSERT_TRUE(window);
-    main = e2e::MainWindow(window);
-    EXPECT_EQ(main.Title(), "Tarnwick");
-    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
-}
-
-}  // namespace
-
-namespace {
 
 // The work folders of running copies: "~SPI" folders of the temporary
 // folder whose mark exists and cannot be opened.
@@ -64,6 +41,65 @@ std::vector<std::string> HeldWorkFolders() {
     return held;
 }
 
+// The one work folder that is held now and was not in before.
+std::string NewWorkFolder(const std::vector<std::string>& before) {
+    std::string folder;
+    for (const std::string& path : HeldWorkFolders()) {
+        if (std::find(before.begin(), before.end(), path) == before.end()) folder = path;
+    }
+    return folder;
+}
+
+TEST_F(E2EStartUp, WithoutTheCodecLibraryTheProgramWarnsAndGoesOn) {
+    // A copy of the program alone in a folder: no pixlode.dll beside it, in
+    // its current directory or in the system's folders.
+    const std::string lonelyCopy = startFolder / "tarnwick.exe";
+    ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), lonelyCopy.c_str(), FALSE));
+    ASSERT_TRUE(process.Start(lonelyCopy, startFolder.Path()));
+
+    HWND box = e2e::WaitForDialog(process.Id(), nullptr, "Warning!");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(e2e::MessageBoxText(box), "pixlode.dll is not found.");
+    EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+    ASSERT_TRUE(e2e::PressButton(box, IDOK));
+
+    HWND window = process.WaitForMainWindow();
+    ASSERT_TRUE(window);
+    main = e2e::MainWindow(window);
+    EXPECT_EQ(main.Title(), "Tarnwick");
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
+// When the codec library is needed and missing, the warning comes again and
+// the program ends as at any exit: the settings page stored, the work folder
+// removed; but with an exit code that says something went wrong.
+TEST_F(E2EStartUp, WithoutTheCodecLibraryWhatNeedsItEndsTheProgramAsAnExitDoes) {
+    const std::string lonelyCopy = startFolder / "tarnwick.exe";
+    ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), lonelyCopy.c_str(), FALSE));
+    const std::vector<std::string> before = HeldWorkFolders();
+    ASSERT_TRUE(process.Start(lonelyCopy, startFolder.Path()));
+    HWND box = e2e::WaitForDialog(process.Id(), nullptr, "Warning!");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(e2e::PressButton(box, IDOK));
+    HWND window = process.WaitForMainWindow();
+    ASSERT_TRUE(window);
+    main = e2e::MainWindow(window);
+    const std::string workFolder = NewWorkFolder(before);
+    ASSERT_FALSE(workFolder.empty());
+
+    ASSERT_TRUE(main.SelectPage(program::kSettingsPage));
+    ASSERT_TRUE(e2e::SetChecked(main.Control(program::kOutPathBesideFile), true));
+    ASSERT_TRUE(e2e::Click(main.Control(program::kCodecSettingsButton)));
+    box = e2e::WaitForDialog(process.Id(), nullptr, "Warning!");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(e2e::MessageBoxText(box), "pixlode.dll is not found.");
+    ASSERT_TRUE(e2e::PressButton(box, IDOK));
+
+    EXPECT_EQ(process.WaitForExit(), DWORD{program::kCodecMissingExitCode});
+    EXPECT_FALSE(testing_support::FileExists(workFolder));
+    EXPECT_EQ(e2e::ReadDword(e2e::kConfigKey, "OutPathType"), DWORD{1});
+}
+
 // A copy that crashed leaves its work folder with the copies in it; the
 // next start clears it away. Folders of the same names that another
 // program made (without the mark) stay as they are.
@@ -84,12 +120,8 @@ TEST_F(E2EStartUp, TheNextStartRemovesWhatACrashedCopyLeftInItsWorkFolderAndNoth
 
     const std::vector<std::string> before = HeldWorkFolders();
     ASSERT_TRUE(Start());
-    std::vector<std::string> held = HeldWorkFolders();
-    ASSERT_EQ(held.size(), before.size() + 1);
-    std::string folder;
-    for (const std::string& path : held) {
-        if (std::find(before.begin(), before.end(), path) == before.end()) folder = path;
-    }
+    ASSERT_EQ(HeldWorkFolders().size(), before.size() + 1);
+    const std::string folder = NewWorkFolder(before);
     const std::string copy = folder + "entry.png";
     HANDLE file = CreateFileA(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
