@@ -6,6 +6,7 @@
 
 #include "mbcs.h"
 #include "message_box.h"
+#include "plain_file_name.h"
 #include "registry_keys.h"
 #include "unique_handle.h"
 
@@ -54,21 +55,6 @@ void WriteString(HKEY key, const char* name, const std::string& value) {
 void WriteDword(HKEY key, const char* name, uint32_t value) {
     DWORD v = value;
     RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
-}
-
-// The path as the system resolves it: made full, with long names where it
-// exists.
-std::wstring ResolvedPath(const char* path) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(length, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
-    std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
-    if (full.empty()) return {};
-    full.resize(GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
-    std::wstring longer(GetLongPathNameW(full.c_str(), nullptr, 0), L'\0');
-    if (!longer.empty()) longer.resize(GetLongPathNameW(full.c_str(), longer.data(), static_cast<DWORD>(longer.size())));
-    return longer.empty() ? full : longer;
 }
 
 std::string TempFolder() {
@@ -174,15 +160,7 @@ void AppContext::SaveSettings() const {
 }
 
 bool AppContext::IsInWorkFolder(const char* path) const {
-    if (!path || !path[0] || !workFolder[0]) return false;
-    std::wstring folder = ResolvedPath(workFolder);
-    if (folder.empty()) return false;
-    if (folder.back() != L'\\') folder += L'\\';
-    // With a separator added, the folder itself counts as well.
-    const std::wstring candidate = ResolvedPath(path) + L'\\';
-    return candidate.size() >= folder.size() &&
-           CompareStringOrdinal(candidate.data(), static_cast<int>(folder.size()), folder.data(),
-                                static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
+    return path && IsInsideFolder(workFolder, path);
 }
 
 void AppContext::SetCurrentPath(const char* path) {

@@ -52,9 +52,9 @@ public:
     void SaveSettings() const;
 
     const char* WorkFolder() const { return workFolder; }
-    // Whether path is the work folder or lies in it, however it is spelt
-    // (letter case, "/", short names): what is there is gone once the
-    // program ends, so it is never recorded in the recent lists.
+    // Whether path lies in the work folder, however it is spelt (letter
+    // case, "/", ".."): what is there is gone once the program ends, so it
+    // is never recorded in the recent lists.
     bool IsInWorkFolder(const char* path) const;
     const char* CurrentPath() const { return currentPath; }
     const std::string& PreviousPath() const { return previousPath; }

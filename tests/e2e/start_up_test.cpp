@@ -1,6 +1,6 @@
 // Start-up without the codec library: a warning, and the program goes on
-// until something needs it, then ends as at any exit; start-up after a crash: the work folder left behind is cleared away, and
-// nothing else.
+// until something needs it, then ends as at any exit. Start-up after a
+// crash: the work folder left behind is cleared away, and nothing else.
 #include <gtest/gtest.h>
 
 #include <algorithm>
