@@ -3,9 +3,9 @@
 #include "entry_writer.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "file_times.h"
+#include "folder_tree.h"
 #include "mbcs.h"
 #include "path_helpers.h"
 #include "safe_file.h"
@@ -25,26 +25,6 @@ int CallGetFile(const ArchiveSource& source, const susie::FileEntryRecord& recor
     }
     return source.plugin->GetFile(source.path.c_str(), static_cast<long>(record.position), dest, flag,
                                   core::SkipProgress, 0, record.filesize);
-}
-
-void RemoveFolderTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    base::UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &found));
-    if (find) {
-        do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string path = folder + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveFolderTree(path);
-            } else {
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(path.c_str());
-            }
-        } while (FindNextFileA(find.get(), &found));
-    }
-    find.reset();
-    RemoveDirectoryA(folder.c_str());
 }
 
 // A new, empty folder of our own in parent (which ends with "\").
@@ -67,25 +47,13 @@ bool CreateScratchFolder(const std::string& parent, std::string& folder, DWORD& 
 }
 
 // The one file that a plug-in wrote into folder: the first one found,
-// also below a sub-folder (a plug-in may recreate the entry's own path).
+// also below a sub-folder (a plug-in may recreate the entry's own path),
+// never through a link.
 bool FindWrittenFile(const std::string& folder, std::string& path) {
-    WIN32_FIND_DATAA found;
-    base::UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &found));
-    if (!find) return false;
-    std::vector<std::string> folders;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            path = folder + "\\" + name;
-            return true;
-        }
-        folders.push_back(folder + "\\" + name);
-    } while (FindNextFileA(find.get(), &found));
-    for (const std::string& below : folders) {
-        if (FindWrittenFile(below, path)) return true;
-    }
-    return false;
+    return !core::VisitFilesBelow(folder, [&](const std::string& found) {
+        path = found;
+        return false;
+    });
 }
 
 bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecord& record, const std::string& destination,
@@ -212,7 +180,7 @@ bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecor
         error = GetLastError();
         ok = false;
     }
-    RemoveFolderTree(scratch);
+    core::RemoveFolderTree(scratch);
     return ok;
 }
 

@@ -18,8 +18,7 @@ void RunConversion(CPropList& page) {
     CPropList::CConvertFileProgress operation(&page);
     if (!operation.HasWork()) return;
     // Here, not on the worker in the middle of the run.
-    page.Context()->RequireCodec();
-    operation.Execute();
+    if (page.Context()->RequireCodec()) operation.Execute();
 }
 
 void InstallListPageCommands(CPropList& page) {

@@ -16,8 +16,9 @@ void InstallListPageCommands(CPropList& page);
 // explain, when set, makes the failure list give each entry's reason.
 void RunExtraction(CPropList& page, unsigned mode, FailureExplainer explain = nullptr);
 
-// "画像に変換(&C)": nothing without a selected row; ends the process, after
-// saying why, when the codec library is not bound.
+// "画像に変換(&C)": nothing without a selected row; nothing either, but the
+// program asked to end after saying why, when the codec library is not
+// bound.
 void RunConversion(CPropList& page);
 
 }  // namespace operations

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "folder_tree.h"
 #include "mbcs.h"
 #include "result_message.h"
 #include "skip_progress.h"
@@ -47,29 +48,6 @@ std::string MakeScratchFolder() {
         if (CreateDirectoryA(folder, nullptr)) return folder;
     }
     return {};
-}
-
-// Calls visit for every file below folder, then, with remove, deletes the
-// files and folders as it leaves them.
-template <typename Visit>
-void WalkTree(const std::string& folder, bool remove, Visit visit) {
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = data.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string path = folder + "\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                WalkTree(path, remove, visit);
-            } else {
-                visit(path);
-                if (remove) DeleteFileA(path.c_str());
-            }
-        } while (FindNextFileA(find, &data));
-        FindClose(find);
-    }
-    if (remove) RemoveDirectoryA(folder.c_str());
 }
 
 char HexDigit(unsigned v) { return "0123456789abcdef"[v & 15]; }
@@ -133,7 +111,10 @@ EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inp
     dest.resize(MAX_PATH, '\0');
     out.result = plugin.GetFile(source, length, dest.data(), flag, core::SkipProgress, 0);
     std::vector<std::string> files;
-    WalkTree(folder, false, [&](const std::string& path) { files.push_back(path); });
+    core::VisitFilesBelow(folder, [&](const std::string& path) {
+        files.push_back(path);
+        return true;
+    });
     if (out.result != susie::kSuccess) {
         out.problem = EntryFetch::kCallFailed;
     } else if (files.size() != 1) {
@@ -144,7 +125,7 @@ EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inp
         out.bytes = ReadWholeFile(files[0], read);
         if (!read) out.problem = EntryFetch::kUnreadable;
     }
-    WalkTree(folder, true, [](const std::string&) {});
+    core::RemoveFolderTree(folder);
     return out;
 }
 
