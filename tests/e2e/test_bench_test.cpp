@@ -33,6 +33,7 @@ constexpr int kMemoryInputFileInfo = 32816;
 constexpr int kGetFileCommands[] = {32806, 32805, 32808, 32807};
 constexpr int kSpeedCommand = 32804;
 
+constexpr int kAskedName = 1044;  // the name GetFileInfo was given
 constexpr char kFileInfoCaption[] = "ファイル情報 -GetFileInfo()";
 constexpr char kPictureInfoCaption[] = "画像情報 -GetPictureInfo()";
 constexpr DWORD kQuietPeriod = 800;
@@ -124,6 +125,7 @@ TEST_F(E2ETestBench, FileInformationShowsSizesAndCrcUnsignedAndNoTimeForZero) {
     EXPECT_EQ(Field(dialog, 1008), "0xffffffff (4294967295)");
     EXPECT_EQ(Field(dialog, 1009), "0x0000000e (14)");
     EXPECT_EQ(Field(dialog, 1010), "FXSTORE");
+    EXPECT_EQ(Field(dialog, kAskedName), "huge.bin");
     SaveScreenshot("file-info-dialog", dialog);
     EXPECT_TRUE(e2e::PressButton(dialog, IDOK));
     EXPECT_TRUE(e2e::WaitUntilGone(dialog));
@@ -133,10 +135,37 @@ TEST_F(E2ETestBench, FileInformationShowsSizesAndCrcUnsignedAndNoTimeForZero) {
     dialog = e2e::WaitForDialog(process.Id(), main.Handle(), kFileInfoCaption);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Field(dialog, 1004), "docs\\");
+    // This plug-in knows its entries by path and file name.
+    EXPECT_EQ(Field(dialog, kAskedName), "docs\\dated.txt (ファイル名では見つからない)");
     EXPECT_TRUE(std::regex_match(Field(dialog, 1007), std::regex("2023年11月1[45]日、 \\d+:13:20")))
         << Field(dialog, 1007);
     EXPECT_TRUE(e2e::PressButton(dialog, IDCANCEL));
     EXPECT_TRUE(e2e::WaitUntilGone(dialog));
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
+// A plug-in that looks entries up by their file name alone, as the
+// interface has it: the dialog shows its record, and the comparison can
+// tell only the two entries that share a name apart by path, which this
+// plug-in does not know.
+TEST_F(E2ETestBench, GetFileInfoIsAskedByTheFileNameFirst) {
+    AddFixture("fx_archive_byname.spi");
+    const std::string archive = work.Write(
+        "byname.fx", FixtureArchive({{"docs\\a.txt", "a"}, {"docs\\same.txt", "s1"}, {"other\\same.txt", "s2"}}));
+    StartWith(archive, "byname.fx", false);
+    SelectRow("a.txt");
+    ASSERT_TRUE(main.PostCommand(kFileInfoCommand));
+    HWND dialog = e2e::WaitForDialog(process.Id(), main.Handle(), kFileInfoCaption);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(Field(dialog, 1003), "a.txt");
+    EXPECT_EQ(Field(dialog, 1004), "docs\\");
+    EXPECT_EQ(Field(dialog, kAskedName), "a.txt");
+    EXPECT_TRUE(e2e::PressButton(dialog, IDOK));
+    EXPECT_TRUE(e2e::WaitUntilGone(dialog));
+    // Positions: the archive's header is 14 bytes, each entry's 72.
+    EXPECT_EQ(BoxAfter(kFileInputFileInfo, "GetFileInfo"),
+              "Not match!\n#2 other\\same.txt\nposition\nエントリ一覧: 161\nGetFileInfo (ファイル入力): 87\n"
+              "ファイル名で 3 件、パスとファイル名で 0 件");
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 
@@ -222,8 +251,8 @@ TEST_F(E2ETestBench, ComparisonsSayMatchOnOurZipPluginAndNameTheFirstDifferenceE
         "good.zip", ziptest::BuildZip({e2e_files::Stored("docs/a.txt", "a"), e2e_files::Deflated("b.txt", "bbbb")}));
     StartWith(zip, "good.zip", false);
     EXPECT_EQ(BoxAfter(kMemoryInputArchiveInfo, "GetArchiveInfo"), "Match!");
-    EXPECT_EQ(BoxAfter(kFileInputFileInfo, "GetFileInfo"), "Match!");
-    EXPECT_EQ(BoxAfter(kMemoryInputFileInfo, "GetFileInfo"), "Match!");
+    EXPECT_EQ(BoxAfter(kFileInputFileInfo, "GetFileInfo"), "Match!\nファイル名で 1 件、パスとファイル名で 1 件");
+    EXPECT_EQ(BoxAfter(kMemoryInputFileInfo, "GetFileInfo"), "Match!\nファイル名で 1 件、パスとファイル名で 1 件");
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 
     AddFixture("fx_archive_modes_differ.spi");
@@ -231,10 +260,10 @@ TEST_F(E2ETestBench, ComparisonsSayMatchOnOurZipPluginAndNameTheFirstDifferenceE
     StartWith(differ, "differ.fx", false);
     EXPECT_EQ(BoxAfter(kMemoryInputArchiveInfo, "GetArchiveInfo", "not-match-box"),
               "Not match!\n#1 sub\\odd.txt\nfilename +8 (after NUL)\nエントリ一覧: 0x00\nメモリ入力: 0x21");
-    EXPECT_EQ(BoxAfter(kFileInputFileInfo, "GetFileInfo"), "Match!");
-    EXPECT_EQ(
-        BoxAfter(kMemoryInputFileInfo, "GetFileInfo"),
-        "Not match!\n#1 sub\\odd.txt\nfilename +8 (after NUL)\nエントリ一覧: 0x00\nGetFileInfo (メモリ入力): 0x21");
+    EXPECT_EQ(BoxAfter(kFileInputFileInfo, "GetFileInfo"), "Match!\nファイル名で 1 件、パスとファイル名で 1 件");
+    EXPECT_EQ(BoxAfter(kMemoryInputFileInfo, "GetFileInfo"),
+              "Not match!\n#1 sub\\odd.txt\nfilename +8 (after NUL)\nエントリ一覧: 0x00\nGetFileInfo (メモリ入力): 0x21\n"
+              "ファイル名で 1 件、パスとファイル名で 1 件");
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 
     // In a folder listing they do nothing.
