@@ -1,6 +1,7 @@
-// One entry fetched by GetFile in each of its four modes (file or memory
-// input, memory or file output), the bytes compared across the modes and
-// with the record's size and CRC-32.
+// One entry fetched by GetFile in one of its four modes (file or memory
+// input, memory or file output): its bytes, or what went wrong. The
+// checker judges the modes together (archive_entries.h); the test bench's
+// GetFile commands say with it why an entry failed.
 #pragma once
 
 #include <string>
@@ -48,11 +49,6 @@ EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inp
 
 // The problem in words, for the console checker.
 std::string ProblemText(const EntryFetch& fetch, const susie::FileEntryRecord& record);
-
-// Adds to findings what disagrees for this record; true when all four
-// modes gave the same bytes, of the record's size and CRC.
-bool CheckEntryModes(const core::PluginModule& plugin, const ArchiveInputs& inputs,
-                     const susie::FileEntryRecord& record, Findings& findings);
 
 // CRC-32 as ZIP and the Susie records use it.
 uint32_t Crc32(const std::string& bytes);
