@@ -49,6 +49,8 @@ struct Tally {
     size_t answered[kModeCount] = {};        // calls with any other result
     size_t notImplemented[kModeCount] = {};  // calls answered -1
     size_t withoutCrc = 0;                   // entries whose record gives CRC 0
+    size_t inRecordFolders = 0;              // entries written below their records' folders
+    std::string firstInRecordFolders;
 };
 
 // The four fetches of one record judged: what disagrees goes to findings.
@@ -60,7 +62,7 @@ void JudgeEntry(const susie::FileEntryRecord& record, const EntryFetch (&fetched
     };
     const EntryFetch* first = nullptr;
     const char* firstMode = nullptr;
-    bool crcNotGiven = false;
+    bool crcNotGiven = false, inRecordFolders = false;
     for (size_t i = 0; i < kModeCount; ++i) {
         const EntryFetch& fetch = fetched[i];
         const std::string mode = kModes[i].name;
@@ -73,6 +75,19 @@ void JudgeEntry(const susie::FileEntryRecord& record, const EntryFetch (&fetched
         if (!fetch.Ok()) {
             fail(mode + ": " + ProblemText(fetch, record));
             continue;
+        }
+        // The file the plug-in wrote, by the name it gave it: a host looks
+        // for it under the record's name.
+        if (!(kModes[i].flag & susie::kOutputMemory)) {
+            const std::string& written = fetch.written.front();
+            switch (PlaceOfWrittenFile(record, written)) {
+            case WrittenPlace::kFileName: break;
+            case WrittenPlace::kRecordPath:
+                if (tally.firstInRecordFolders.empty()) tally.firstInRecordFolders = written;
+                inRecordFolders = true;
+                break;
+            case WrittenPlace::kOtherName: fail(mode + ": wrote " + written + ", the record names " + outcome.name); break;
+            }
         }
         const uint32_t crc = Crc32(fetch.bytes);
         if (fetch.bytes.size() != record.filesize) {
@@ -94,6 +109,7 @@ void JudgeEntry(const susie::FileEntryRecord& record, const EntryFetch (&fetched
         }
     }
     if (crcNotGiven) ++tally.withoutCrc;
+    if (inRecordFolders) ++tally.inRecordFolders;
 }
 
 }  // namespace
@@ -170,6 +186,10 @@ void CheckArchiveEntries(const core::PluginModule& plugin, const std::string& pa
     if (tally.withoutCrc) {
         summary += "\n" + std::to_string(tally.withoutCrc) + (tally.withoutCrc == 1 ? " record gives" : " records give") +
                    " no CRC (0): the bytes are compared across the modes and with the size only";
+    }
+    if (tally.inRecordFolders) {
+        summary += "\nwritten in the records' folders below the folder given: " +
+                   std::to_string(tally.inRecordFolders) + " (the first: " + tally.firstInRecordFolders + ")";
     }
     findings.push_back({"GetFile four modes", !noMode && agreed == outcomes.size(), summary});
 }

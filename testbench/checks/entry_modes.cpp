@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "entry_table.h"
 #include "folder_tree.h"
 #include "mbcs.h"
 #include "result_message.h"
@@ -96,6 +97,7 @@ EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inp
         files.push_back(path);
         return true;
     });
+    for (const std::string& file : files) out.written.push_back(file.substr(folder.size() + 1));
     if (out.result != susie::kSuccess) {
         out.problem = EntryFetch::kCallFailed;
     } else if (files.size() != 1) {
@@ -110,6 +112,18 @@ EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inp
     return out;
 }
 
+WrittenPlace PlaceOfWrittenFile(const susie::FileEntryRecord& record, const std::string& written) {
+    if (lstrcmpiA(written.c_str(), std::string(core::FieldText(record.filename)).c_str()) == 0) {
+        return WrittenPlace::kFileName;
+    }
+    // A record's path may use "/", which is never a trail byte.
+    std::string recordPath = core::EntryName(record);
+    for (char& c : recordPath) {
+        if (c == '/') c = '\\';
+    }
+    return lstrcmpiA(written.c_str(), recordPath.c_str()) == 0 ? WrittenPlace::kRecordPath : WrittenPlace::kOtherName;
+}
+
 std::string ProblemText(const EntryFetch& fetch, const susie::FileEntryRecord& record) {
     switch (fetch.problem) {
         case EntryFetch::kNone: return "";
@@ -119,7 +133,11 @@ std::string ProblemText(const EntryFetch& fetch, const susie::FileEntryRecord& r
         case EntryFetch::kBlockTooSmall:
             return "block of " + std::to_string(fetch.count) + " bytes, smaller than the record's " +
                    std::to_string(record.filesize);
-        case EntryFetch::kNotOneFile: return std::to_string(fetch.count) + " files written instead of one";
+        case EntryFetch::kNotOneFile: {
+            std::string text = std::to_string(fetch.count) + " files written instead of one";
+            for (size_t i = 0; i < fetch.written.size(); ++i) text += (i ? ", " : ": ") + fetch.written[i];
+            return text;
+        }
         case EntryFetch::kUnreadable: return "the written file cannot be read";
         case EntryFetch::kNoImage: return "the archive could not be mapped";
         case EntryFetch::kPositionPastEnd: return "position past the end of the archive";

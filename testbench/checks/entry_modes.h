@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "archive_comparison.h"
 #include "finding.h"
@@ -41,11 +42,22 @@ struct EntryFetch {
     int result = susie::kSuccess;
     size_t count = 0;
     std::string bytes;  // the entry's bytes, when there is no problem
+    // File output: the files the plug-in wrote, by their paths below the
+    // folder it was given.
+    std::vector<std::string> written;
     bool Ok() const { return problem == kNone; }
 };
 
 EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inputs,
                       const susie::FileEntryRecord& record, unsigned flag);
+
+// Where a file the plug-in wrote lies, against its record, by its path
+// below the folder the plug-in was given (compared without regard to case,
+// as the file system does): right there under the record's file name, as
+// the interface has it; under the record's path and file name (the plug-in
+// made the entry's folders); or under another name.
+enum class WrittenPlace { kFileName, kRecordPath, kOtherName };
+WrittenPlace PlaceOfWrittenFile(const susie::FileEntryRecord& record, const std::string& written);
 
 // The problem in words, for the console checker.
 std::string ProblemText(const EntryFetch& fetch, const susie::FileEntryRecord& record);

@@ -318,6 +318,34 @@ TEST_F(E2ETestBench, TheGetFileModesSayWhyEachEntryFailed) {
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 
+// A plug-in that writes files under names and in folders of its own: the
+// files come out as their records name them, and a box after the run says
+// what the plug-in wrote, so that its author can see it.
+TEST_F(E2ETestBench, TheGetFileToFileModesSayWhatThePluginWrote) {
+    AddFixture("fx_archive_own_names.spi");
+    const std::string archive = work.Write(
+        "own.fx", FixtureArchive({{"docs\\verylongname.txt", "v"}, {"short.txt", "s"}, {"docs\\sub\\b.txt", "b"}}));
+    const std::string out = work / "out";
+    e2e::WriteDword(e2e::kConfigKey, "OutPathType", 2);
+    e2e::WriteDword(e2e::kConfigKey, "flags", 0x14);
+    e2e::WriteString(e2e::kConfigKey, "OutPath", out);
+    StartWith(archive, "own.fx", false);
+    e2e::RemoteListView list(main.Control(program::kList));
+    ASSERT_TRUE(e2e::PressKeys(main.Handle(), {VK_CONTROL, 'A'}));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return list.SelectedRows().size() == 3; }));
+    const std::vector<std::string> files = {"docs\\sub\\b.txt", "docs\\verylongname.txt", "short.txt"};
+    for (int command : {kGetFileCommands[1], kGetFileCommands[3]}) {
+        testing_support::RemoveTree(out);
+        EXPECT_EQ(BoxAfter(command, "GetFile", command == kGetFileCommands[1] ? "getfile-written-names" : ""),
+                  "プラグインが書いた名前 → 移したレコードの名前:\n"
+                  "docs\\verylong.txt → docs\\verylongname.txt\n"
+                  "docs\\sub\\b.txt → docs\\sub\\b.txt\n")
+            << command;
+        EXPECT_EQ(testing_support::FilesBelow(out), files) << command;
+    }
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
 TEST_F(E2ETestBench, SpeedReportWithCountZeroAndWithAFailureInRepetitionFive) {
     const std::string kTime = "\\d+\\.\\d{3} \\[sec\\.\\]";
     work.Write("p.fx", Picture(2, 2));

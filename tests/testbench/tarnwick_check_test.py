@@ -152,6 +152,20 @@ class TarnwickCheck(unittest.TestCase):
         self.assertIn("odd.fx: all checks agree\n", out)
         self.assertIn("  n/a   GetFileInfo memory input\n      not supported: -1 未対応の機能\n", out)
 
+    # A plug-in that writes files under names and in folders of its own:
+    # what it wrote is named, a name other than the record's is a failure.
+    def test_the_names_a_plugin_writes_files_under_are_reported(self):
+        path = self.write("own.fx", fixture_archive([("docs\\verylongname.txt", b"v"), ("short.txt", b"s"),
+                                                     ("docs\\sub\\b.txt", b"b")]))
+        status, doc = self.run_json("test", os.path.join(FIXTURES, "fx_archive_own_names.spi"), path)
+        self.assertEqual(status, 1)
+        self.assertEqual([f["detail"] for f in self.failed(doc) if f["check"] != "GetFile four modes"],
+                         [mode + ": wrote docs\\verylong.txt, the record names docs\\verylongname.txt"
+                          for mode in ("file input to file", "memory input to file")])
+        self.assertEqual(self.findings(doc)["GetFile four modes"]["detail"],
+                         "2 of 3 entries agree in all four modes\n"
+                         "written in the records' folders below the folder given: 1 (the first: docs\\sub\\b.txt)")
+
     def test_our_zip_plugin_agrees_everywhere(self):
         path = os.path.join(self.folder, "good.zip")
         with zipfile.ZipFile(path, "w") as z:
