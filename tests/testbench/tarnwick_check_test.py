@@ -152,6 +152,15 @@ class TarnwickCheck(unittest.TestCase):
         self.assertIn("odd.fx: all checks agree\n", out)
         self.assertIn("  n/a   GetFileInfo memory input\n      not supported: -1 未対応の機能\n", out)
 
+        picture = self.write("odd-picture.fx", b"FXIMG\0" + struct.pack("<HH", 2, 2) + b"\x10" * 12)
+        status, doc = self.run_json("test", os.path.join(FIXTURES, "fx_image_odd.spi"), picture)
+        self.assertEqual(status, 0, self.failed(doc))
+        f = self.findings(doc)
+        for check in ("GetPictureInfo memory input", "GetPicture memory input"):
+            self.assertEqual((f[check]["ok"], f[check].get("supported")), (True, False), check)
+        self.assertTrue(f["GetPicture file input"]["ok"])
+        self.assertTrue(f["GetPreview"]["ok"])
+
     # A plug-in that writes files under names and in folders of its own:
     # what it wrote is named, a name other than the record's is a failure.
     def test_the_names_a_plugin_writes_files_under_are_reported(self):
