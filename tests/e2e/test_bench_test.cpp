@@ -105,6 +105,13 @@ protected:
 
     static std::string Field(HWND dialog, int id) { return e2e::TextOf(GetDlgItem(dialog, id)); }
 
+    // "ファイル情報(&F)" on the row: its dialog, or null.
+    HWND FileInformationOf(const std::string& row) {
+        SelectRow(row);
+        if (::testing::Test::HasFatalFailure() || !main.PostCommand(kFileInfoCommand)) return nullptr;
+        return e2e::WaitForDialog(process.Id(), main.Handle(), kFileInfoCaption);
+    }
+
     testing_support::TempFolder work;
 };
 
@@ -113,9 +120,7 @@ TEST_F(E2ETestBench, FileInformationShowsSizesAndCrcUnsignedAndNoTimeForZero) {
     const std::string archive =
         work.Write("info.fx", FixtureArchive({{"huge.bin", "x"}, {"docs\\dated.txt", "d", 1700000000}}));
     StartWith(archive, "info.fx", false);
-    SelectRow("huge.bin");
-    ASSERT_TRUE(main.PostCommand(kFileInfoCommand));
-    HWND dialog = e2e::WaitForDialog(process.Id(), main.Handle(), kFileInfoCaption);
+    HWND dialog = FileInformationOf("huge.bin");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Field(dialog, 1003), "huge.bin");
     EXPECT_EQ(Field(dialog, 1004), "");
@@ -130,9 +135,7 @@ TEST_F(E2ETestBench, FileInformationShowsSizesAndCrcUnsignedAndNoTimeForZero) {
     EXPECT_TRUE(e2e::PressButton(dialog, IDOK));
     EXPECT_TRUE(e2e::WaitUntilGone(dialog));
 
-    SelectRow("dated.txt");
-    ASSERT_TRUE(main.PostCommand(kFileInfoCommand));
-    dialog = e2e::WaitForDialog(process.Id(), main.Handle(), kFileInfoCaption);
+    dialog = FileInformationOf("dated.txt");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Field(dialog, 1004), "docs\\");
     // This plug-in knows its entries by path and file name.
@@ -153,9 +156,7 @@ TEST_F(E2ETestBench, GetFileInfoIsAskedByTheFileNameFirst) {
     const std::string archive = work.Write(
         "byname.fx", FixtureArchive({{"docs\\a.txt", "a"}, {"docs\\same.txt", "s1"}, {"other\\same.txt", "s2"}}));
     StartWith(archive, "byname.fx", false);
-    SelectRow("a.txt");
-    ASSERT_TRUE(main.PostCommand(kFileInfoCommand));
-    HWND dialog = e2e::WaitForDialog(process.Id(), main.Handle(), kFileInfoCaption);
+    HWND dialog = FileInformationOf("a.txt");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Field(dialog, 1003), "a.txt");
     EXPECT_EQ(Field(dialog, 1004), "docs\\");
