@@ -78,7 +78,7 @@ void ShowFileInformation(CPropList& page) {
     {
         core::EntryTableView table(context.EntryTable());
         const size_t index = static_cast<size_t>(page.RowItemData(row));
-        sharedName = table.Count() > index && checks::SharedFileNames(&table[0], table.Count())[index];
+        sharedName = table.Count() > index && checks::SharesFileName(&table[0], table.Count(), index);
     }
     const checks::FileInfoAnswer answer =
         checks::LookUpFileInfo(*plugin, {context.CurrentPath(), 0, 0}, entry, sharedName);

@@ -1,6 +1,7 @@
 // GetArchiveInfo and GetFileInfo judged against the records of the other input mode.
 #include "archive_comparison.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -27,11 +28,11 @@ Comparison CompareArchiveInfo(const core::PluginModule& plugin, const PluginInpu
 
 namespace {
 
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string FoldedFileName(const susie::FileEntryRecord& record) {
     std::string name(core::FieldText(record.filename));
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : name) c = FoldAscii(c);
     return name;
 }
 
@@ -50,6 +51,21 @@ std::vector<bool> SharedFileNames(const susie::FileEntryRecord* records, size_t 
         shared[i] = core::FieldText(records[i].filename).size() > 0 && seen[FoldedFileName(records[i])] > 1;
     }
     return shared;
+}
+
+bool SharesFileName(const susie::FileEntryRecord* records, size_t count, size_t index) {
+    if (index >= count) return false;
+    const std::string_view name = core::FieldText(records[index].filename);
+    if (name.empty()) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view other = core::FieldText(records[i].filename);
+        if (i != index && other.size() == name.size() &&
+            std::equal(name.begin(), name.end(), other.begin(),
+                       [](char a, char b) { return FoldAscii(a) == FoldAscii(b); })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 FileInfoAnswer LookUpFileInfo(const core::PluginModule& plugin, const PluginInput& input,

@@ -71,6 +71,8 @@ FileInfoAnswer LookUpFileInfo(const core::PluginModule& plugin, const PluginInpu
 // For each record, whether another record of the table has the same file
 // name (ASCII letters compared without regard to case, as plug-ins may).
 std::vector<bool> SharedFileNames(const susie::FileEntryRecord* records, size_t count);
+// The same for one record of the table.
+bool SharesFileName(const susie::FileEntryRecord* records, size_t count, size_t index);
 
 // LookUpFileInfo with the input for every expected record (its texts read
 // within their fields), compared with it; the first failure or difference

@@ -59,18 +59,33 @@ TEST_F(ArchiveComparisonTest, GetFileInfoIsAskedByFileNameAndByPathWhereThatFail
     struct Case {
         const char* plugin;
         std::vector<FixtureEntry> entries;
+        std::vector<bool> shared;
         size_t byFileName, byPathAndName;
         std::optional<size_t> differsAt;
     };
     const Case cases[] = {
-        {"fx_archive_fileinfo.spi", {{"a\\same.txt", "one"}, {"b\\same.txt", "two"}, {"top.txt", "3"}}, 1, 2, {}},
-        {"fx_archive_byname.spi", {{"docs\\a.txt", "one"}, {"docs\\sub\\b.txt", "two"}, {"top.txt", "3"}}, 3, 0, {}},
+        {"fx_archive_fileinfo.spi",
+         {{"a\\same.txt", "one"}, {"b\\same.txt", "two"}, {"top.txt", "3"}},
+         {true, true, false},
+         1,
+         2,
+         {}},
+        {"fx_archive_byname.spi",
+         {{"docs\\a.txt", "one"}, {"docs\\sub\\b.txt", "two"}, {"top.txt", "3"}},
+         {false, false, false},
+         3,
+         0,
+         {}},
         // The second "same.txt" is answered with the first one's record.
-        {"fx_archive_byname.spi", {{"a\\same.txt", "one"}, {"b\\SAME.txt", "two"}}, 2, 0, 1},
+        {"fx_archive_byname.spi", {{"a\\same.txt", "one"}, {"b\\SAME.txt", "two"}}, {true, true}, 2, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plugin + (" " + c.entries[0].name));
         Open(c.plugin, c.entries);
+        EXPECT_EQ(checks::SharedFileNames(records.data(), records.size()), c.shared);
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(checks::SharesFileName(records.data(), records.size(), i), c.shared[i]) << i;
+        }
         for (const checks::PluginInput& input : {FileInput(), MemoryInput()}) {
             auto info = checks::CompareFileInfo(module, input, records.data(), records.size());
             EXPECT_EQ(info.result, susie::kSuccess) << info.failedEntry;
