@@ -9,8 +9,8 @@
 
 namespace operations {
 
-void RunExtraction(CPropList& page, unsigned mode, FailureExplainer explain) {
-    CPropList::CExtractFileProgress operation(&page, mode, explain);
+void RunExtraction(CPropList& page, unsigned mode, const EntryDiagnostics* diagnostics) {
+    CPropList::CExtractFileProgress operation(&page, mode, diagnostics);
     if (operation.HasWork()) operation.Execute();
 }
 
