@@ -6,6 +6,7 @@
 
 #include "mbcs.h"
 #include "message_box.h"
+#include "plain_file_name.h"
 #include "registry_keys.h"
 #include "unique_handle.h"
 
@@ -172,6 +173,10 @@ void AppContext::SaveSettings() const {
     WriteDword(key.get(), "flags", Flags());
 }
 
+bool AppContext::IsInWorkFolder(const char* path) const {
+    return path && IsInsideFolder(workFolder, path);
+}
+
 void AppContext::SetCurrentPath(const char* path) {
     previousPath = currentPath;
     CopyText(currentPath, kLongestCurrentPath + 1, path ? path : "");
@@ -207,7 +212,7 @@ void AppContext::GetOutputFolder(char* buffer, size_t size) const {
 CodecLibrary* AppContext::RequireCodec() const {
     if (!codec) {
         ShowCodecMissing();
-        ExitProcess(0);
+        if (codecMissing_) codecMissing_();
     }
     return codec;
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -52,6 +53,10 @@ public:
     void SaveSettings() const;
 
     const char* WorkFolder() const { return workFolder; }
+    // Whether path lies in the work folder, however it is spelt (letter
+    // case, "/", ".."): what is there is gone once the program ends, so it
+    // is never recorded in the recent lists.
+    bool IsInWorkFolder(const char* path) const;
     const char* CurrentPath() const { return currentPath; }
     const std::string& PreviousPath() const { return previousPath; }
     // The previous path takes the current one; path is cut to 518 bytes.
@@ -78,9 +83,13 @@ public:
     // value empty.
     void GetOutputFolder(char* buffer, size_t size) const;
 
-    // The codec object; when none is bound, warns and ends the process, as
-    // nothing can be converted without it.
+    // The codec object; when none is bound, warns, asks the program to end
+    // (nothing can be converted without it) and gives null: the caller
+    // gives up what it was doing.
     CodecLibrary* RequireCodec() const;
+    // How the program is asked to end for want of the codec library: the
+    // main window ends it as at any exit. Without it, only the warning.
+    void SetCodecMissingHandler(std::function<void()> handler) { codecMissing_ = std::move(handler); }
 
     uint32_t Flags() const;
     void SetFlags(uint32_t flags);
@@ -120,6 +129,7 @@ private:
     // and gets only pictures we checked); its plug-in calls go through the
     // catalogue entry like every other plug-in's.
     base::UniqueModule codecModule_;
+    std::function<void()> codecMissing_;
 };
 
 // The warning shown when the codec library cannot be bound.

@@ -61,7 +61,12 @@ protected:
     }
 
     Names Boxes(const std::string& caption) const { return BoxesCaptioned(caption); }
-    Names WorkFolderFiles() const { return Tree(context->WorkFolder()); }
+    // What the operations left in the work folder, its mark aside.
+    Names WorkFolderFiles() const {
+        Names left = Tree(context->WorkFolder());
+        std::erase(left, std::string(core::kWorkFolderMarkName));
+        return left;
+    }
 };
 
 TEST_F(ConversionTest, SelectedEntriesBecomeFilesOfTheOutputTypeInTheirSubFolders) {
