@@ -17,13 +17,13 @@ using hostlink::Span;
 // first call every load makes.
 constexpr char kLoadFunction[] = "LoadLibrary / GetPluginInfo";
 
-// A block of the reply as a handle of this process, as the plug-in's own
-// would have been: exactly as large, an empty one that does not lock.
+// A block of the reply as a handle of this process, exactly as large as
+// the plug-in's: a fixed block, also of no bytes (one that locks, unlike a
+// movable block of size 0).
 HLOCAL CopyToLocal(const char* data, const Span& span) {
     if (!span.present) return nullptr;
-    if (span.size == 0) return LocalAlloc(LMEM_MOVEABLE, 0);
     HLOCAL h = LocalAlloc(LMEM_FIXED, span.size);
-    if (h) std::memcpy(h, data + span.offset, span.size);
+    if (h && span.size) std::memcpy(h, data + span.offset, span.size);
     return h;
 }
 

@@ -65,6 +65,7 @@ bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecor
 bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry) {
     HLOCAL block = nullptr;
     entry.result = CallGetFile(source, record, reinterpret_cast<char*>(&block), source.mode | susie::kOutputMemory);
+    entry.locked.reset();
     entry.block.reset(block);
     if (entry.result != susie::kSuccess) return false;
     if (!block) {
@@ -77,7 +78,7 @@ bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& re
         entry.blockTooSmall = true;
         return false;
     }
-    entry.bytes = static_cast<const char*>(LocalLock(block));
+    entry.bytes = entry.locked.emplace(block).data();
     if (!entry.bytes) {
         entry.result = susie::kMemoryError;
         return false;

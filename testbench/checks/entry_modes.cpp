@@ -69,18 +69,17 @@ EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inp
             out.problem = EntryFetch::kNoBlock;
             return out;
         }
-        const size_t blockSize = LocalSize(block.get());
-        base::LocalLock<const char> bytes(block.get());
-        if (!bytes && blockSize) {
+        base::LocalBytes bytes(block.get());
+        if (!bytes) {
             out.problem = EntryFetch::kUnlockable;
             return out;
         }
-        if (blockSize < record.filesize) {
+        if (bytes.size() < record.filesize) {
             out.problem = EntryFetch::kBlockTooSmall;
-            out.count = blockSize;
+            out.count = bytes.size();
             return out;
         }
-        out.bytes.assign(bytes.get() ? bytes.get() : "", record.filesize);
+        out.bytes.assign(bytes.data(), record.filesize);
         return out;
     }
     const std::string folder = MakeScratchFolder();
