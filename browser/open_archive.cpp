@@ -97,6 +97,7 @@ int CPropList::OpenArchive(const char* name, uint32_t sizeOrOffset, const void* 
             if (image) m_nestedArchiveCopies.Remove(location);
             return result == susie::kNoMemory ? susie::kNoMemory : susie::kReadError;
         }
+        if (image) m_context->NoteNestedCopy(location);
         {
             browser::SuspendedDrawing suspended(*this, m_list);
             // The old rows go before their table does.
@@ -113,7 +114,7 @@ int CPropList::OpenArchive(const char* name, uint32_t sizeOrOffset, const void* 
         return susie::kUnsupportedFormat;
     }
 
-    if (!image) {
+    if (!image && !m_context->IsInWorkFolder(input.c_str())) {
         m_context->recentFiles.AddToList(input);
         m_context->recentFiles.WriteToRegistry(TW_REG_APP_KEY);
     }

@@ -98,8 +98,10 @@ int CPropList::OpenFolder(const char* pathArgument) {
     }
     ActivateAfterListing();
 
-    m_context->recentFolders.AddToList(path);
-    m_context->recentFolders.WriteToRegistry(TW_REG_APP_KEY);
+    if (!m_context->IsInWorkFolder(path.c_str())) {
+        m_context->recentFolders.AddToList(path);
+        m_context->recentFolders.WriteToRegistry(TW_REG_APP_KEY);
+    }
 
     SetLocation(path.c_str(), byDisplayName ? shownName : path.c_str());
     return susie::kSuccess;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "folder_tree.h"
 #include "mbcs.h"
 #include "unique_handle.h"
 
@@ -26,20 +27,6 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, core::GetFileNamePart(path.c_str()) - path.c_str());
 }
 
-// Deletes the files of a folder made for a copy (it holds no folders), then
-// the folder.
-void RemoveCopyFolder(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    base::UniqueFind find(FindFirstFileA((folder + "*").c_str(), &found));
-    if (find) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + found.cFileName).c_str());
-        } while (FindNextFileA(find.get(), &found));
-    }
-    find.reset();
-    RemoveDirectoryA(folder.c_str());
-}
-
 }  // namespace
 
 std::string WorkCopies::Make(const char* workFolder, std::string_view fileName, const void* bytes, DWORD size) {
@@ -54,7 +41,7 @@ std::string WorkCopies::Make(const char* workFolder, std::string_view fileName, 
             return {};
         }
         if (!WriteNewFile(path, bytes, size)) {
-            RemoveCopyFolder(folder);
+            core::RemoveFolderTree(folder);
             return {};
         }
         paths_.push_back(path);
@@ -66,7 +53,7 @@ std::string WorkCopies::Make(const char* workFolder, std::string_view fileName, 
 void WorkCopies::Remove(const std::string& path) {
     auto it = std::find(paths_.begin(), paths_.end(), path);
     if (it == paths_.end()) return;
-    RemoveCopyFolder(FolderOf(*it));
+    core::RemoveFolderTree(FolderOf(*it));
     paths_.erase(it);
 }
 
@@ -76,7 +63,7 @@ void WorkCopies::RemoveAllBut(std::initializer_list<std::string_view> kept) {
         if (std::find(kept.begin(), kept.end(), path) != kept.end()) {
             remaining.push_back(std::move(path));
         } else {
-            RemoveCopyFolder(FolderOf(path));
+            core::RemoveFolderTree(FolderOf(path));
         }
     }
     paths_ = std::move(remaining);

@@ -30,7 +30,8 @@ public:
     // empty when it could not be written in full (nothing is left then).
     std::string Make(const char* workFolder, std::string_view fileName, const void* bytes, DWORD size);
     // Deletes a copy made here with its folder and whatever another program
-    // put beside it; one that is held open stays.
+    // put beside it (a link there goes as a link); one that is held open
+    // stays.
     void Remove(const std::string& path);
     // Removes every copy but those named in kept.
     void RemoveAllBut(std::initializer_list<std::string_view> kept);

@@ -4,9 +4,10 @@
 
 #include <cstring>
 
-#include "mbcs.h"
 #include "host_process.h"
+#include "mbcs.h"
 #include "message_box.h"
+#include "plain_file_name.h"
 #include "plugin_host.h"
 #include "registry_keys.h"
 #include "unique_handle.h"
@@ -67,6 +68,20 @@ std::string TempFolder() {
 }  // namespace
 
 void ShowCodecMissing() { ShowMessageBox(nullptr, "pixlode.dll is not found.", "Warning!", MB_OK | MB_ICONSTOP); }
+
+unsigned CodecFlags(const CodecLibrary* codec) {
+    if (!codec) return 0;
+    // The library is the module that holds the object's table of
+    // operations, whatever name it was loaded by.
+    const void* table = *reinterpret_cast<const void* const*>(codec);
+    HMODULE library = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<const char*>(table), &library)) {
+        return 0;
+    }
+    auto flags = ExportAs<GetCodecFlagsFn>(GetProcAddress(library, kExportGetCodecFlags));
+    return flags ? flags() : 0;
+}
 
 AppContext::AppContext(const char* codecLibrary, StartFolders start)
     : codecLibrary_(codecLibrary), startFolders_(std::move(start)), work_(TempFolder()) {
@@ -169,10 +184,21 @@ void AppContext::SaveSettings() const {
     WriteDword(key.get(), "flags", Flags());
 }
 
+bool AppContext::IsInWorkFolder(const char* path) const {
+    return path && IsInsideFolder(workFolder, path);
+}
+
 void AppContext::SetCurrentPath(const char* path) {
     previousPath = currentPath;
     CopyText(currentPath, kLongestCurrentPath + 1, path ? path : "");
+    auto nested = nestedSources_.find(currentPath);
+    sourceFile_ = nested != nestedSources_.end() ? nested->second : std::string(currentPath);
+    std::erase_if(nestedSources_, [&](const auto& entry) {
+        return entry.first != currentPath && entry.first != previousPath;
+    });
 }
+
+void AppContext::NoteNestedCopy(const std::string& copy) { nestedSources_[copy] = sourceFile_; }
 
 void AppContext::SetEntryTable(HLOCAL table) {
     if (entryTable && entryTable != table) LocalFree(entryTable);
@@ -197,7 +223,7 @@ void AppContext::GetOutputFolder(char* buffer, size_t size) const {
 CodecLibrary* AppContext::RequireCodec() const {
     if (!codec) {
         ShowCodecMissing();
-        ExitProcess(0);
+        if (codecMissing_) codecMissing_();
     }
     return codec;
 }

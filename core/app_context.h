@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "codec_library.h"
@@ -51,10 +53,23 @@ public:
     void SaveSettings() const;
 
     const char* WorkFolder() const { return workFolder; }
+    // Whether path lies in the work folder, however it is spelt (letter
+    // case, "/", ".."): what is there is gone once the program ends, so it
+    // is never recorded in the recent lists.
+    bool IsInWorkFolder(const char* path) const;
     const char* CurrentPath() const { return currentPath; }
     const std::string& PreviousPath() const { return previousPath; }
     // The previous path takes the current one; path is cut to 518 bytes.
     void SetCurrentPath(const char* path);
+    // The file on disk that the current location was read from: the path
+    // itself, or for an archive opened inside another (listed from a copy
+    // in the work folder), the outermost archive file, the one the user
+    // opened. Its folder is the "same place" of the output.
+    const std::string& SourceFile() const { return sourceFile_; }
+    // copy holds an archive about to be listed that lies inside the current
+    // location: once it is the current path (also again, by going back),
+    // its source file is the current one's.
+    void NoteNestedCopy(const std::string& copy);
 
     HLOCAL EntryTable() const { return entryTable; }
     // Frees the table held and keeps this one (owned from now on).
@@ -68,9 +83,13 @@ public:
     // value empty.
     void GetOutputFolder(char* buffer, size_t size) const;
 
-    // The codec object; when none is bound, warns and ends the process, as
-    // nothing can be converted without it.
+    // The codec object; when none is bound, warns, asks the program to end
+    // (nothing can be converted without it) and gives null: the caller
+    // gives up what it was doing.
     CodecLibrary* RequireCodec() const;
+    // How the program is asked to end for want of the codec library: the
+    // main window ends it as at any exit. Without it, only the warning.
+    void SetCodecMissingHandler(std::function<void()> handler) { codecMissing_ = std::move(handler); }
 
     uint32_t Flags() const;
     void SetFlags(uint32_t flags);
@@ -99,6 +118,10 @@ public:
     uint32_t performanceCount = 100;
 
 private:
+    std::string sourceFile_;
+    // The source files of the nested copies that are the current or the
+    // previous path.
+    std::map<std::string, std::string> nestedSources_;
     std::string codecLibrary_;
     StartFolders startFolders_;
     PrivateWorkFolder work_;
@@ -106,9 +129,14 @@ private:
     // and gets only pictures we checked); its plug-in calls go through the
     // catalogue entry like every other plug-in's.
     base::UniqueModule codecModule_;
+    std::function<void()> codecMissing_;
 };
 
 // The warning shown when the codec library cannot be bound.
 void ShowCodecMissing();
+
+// What the codec library whose code the object runs declares of it
+// (kCodecConcurrentWriters...); 0 when it declares nothing.
+unsigned CodecFlags(const CodecLibrary* codec);
 
 }  // namespace core

@@ -1,5 +1,7 @@
 #include "plain_file_name.h"
 
+#include <windows.h>
+
 #include "device_names.h"
 #include "mbcs.h"
 
@@ -16,7 +18,32 @@ bool IsForbiddenSingleByte(unsigned char c) {
     }
 }
 
+// The path made full by the system, in UTF-16, where no trail byte is
+// taken for a separator and letter case can be compared; empty when the
+// system cannot make it full.
+std::wstring FullWidePath(const std::string& path) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+    std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
+    if (full.empty()) return {};
+    full.resize(GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+    return full;
+}
+
 }  // namespace
+
+bool IsInsideFolder(const std::string& folder, const std::string& path) {
+    if (folder.empty() || path.empty()) return false;
+    std::wstring fullFolder = FullWidePath(folder);
+    const std::wstring fullPath = FullWidePath(path);
+    if (fullFolder.empty() || fullPath.empty()) return false;
+    if (fullFolder.back() != L'\\') fullFolder += L'\\';
+    const int prefix = static_cast<int>(fullFolder.size());
+    return fullPath.size() > fullFolder.size() &&
+           CompareStringOrdinal(fullPath.data(), prefix, fullFolder.data(), prefix, TRUE) == CSTR_EQUAL;
+}
 
 bool IsPlainFileName(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;

@@ -5,6 +5,7 @@
 // copies and the extraction and conversion output both pass names here.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace core {
@@ -16,5 +17,10 @@ namespace core {
 // ending in a dot or a blank, and not a device name such as CON or LPT1
 // (with or without an extension), which would open the device instead.
 bool IsPlainFileName(std::string_view name);
+
+// True when path, made full by the system (".." resolved, "/" taken for
+// "\\"), lies strictly below folder; letter case does not count, as it does
+// not for the system's names.
+bool IsInsideFolder(const std::string& folder, const std::string& path);
 
 }  // namespace core

@@ -18,14 +18,14 @@ using hostlink::Span;
 // first call every load makes.
 constexpr char kLoadFunction[] = "LoadLibrary / GetPluginInfo";
 
-// A block of the reply as a handle of this process, as the plug-in's own
-// would have been: exactly as large, an empty one that does not lock. The
-// span is the reply's checked copy; the bytes are read once.
+// A block of the reply as a handle of this process, exactly as large as
+// the plug-in's: a fixed block, also of no bytes (one that locks, unlike a
+// movable block of size 0). The span is the reply's checked copy; the bytes
+// are read once.
 HLOCAL CopyToLocal(const char* data, const Span& span) {
     if (!span.present) return nullptr;
-    if (span.size == 0) return LocalAlloc(LMEM_MOVEABLE, 0);
     HLOCAL h = LocalAlloc(LMEM_FIXED, span.size);
-    if (h) hostlink::CopyOnce(h, data + span.offset, span.size);
+    if (h && span.size) hostlink::CopyOnce(h, data + span.offset, span.size);
     return h;
 }
 

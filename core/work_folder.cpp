@@ -5,53 +5,62 @@
 #include <cstdio>
 #include <cstring>
 
+#include "folder_tree.h"
+
 namespace core {
 namespace {
 
 constexpr char kPrefix[] = "~SPI";
 constexpr size_t kPrefixLength = sizeof kPrefix - 1;
+constexpr DWORD kMarkTextLength = sizeof kWorkFolderMarkText - 1;
 
-// The lock of the work folder `folder` (without its trailing backslash):
-// null while another copy holds it. A link in its place is opened itself,
-// so that closing deletes the link and never what it points at.
-base::UniqueFile Lock(const std::string& folder) {
-    return base::UniqueFile(CreateFileA(
-        (folder + ".lock").c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+// Held without sharing: no other copy can open it, nor delete it. A link in
+// its place is opened itself, and is no mark.
+base::UniqueFile OpenMark(const std::string& folder, DWORD disposition) {
+    return base::UniqueFile(CreateFileA((folder + "\\" + kWorkFolderMarkName).c_str(),
+                                        GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, disposition,
+                                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
-// A real folder, not a link to one nor a file.
-bool IsRealFolder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+// Marks a folder just made; null when the mark cannot be written.
+base::UniqueFile MakeMark(const std::string& folder) {
+    base::UniqueFile mark = OpenMark(folder, CREATE_NEW);
+    DWORD written = 0;
+    if (mark && !(WriteFile(mark.get(), kWorkFolderMarkText, kMarkTextLength, &written, nullptr) &&
+                  written == kMarkTextLength)) {
+        mark.reset();
+        DeleteFileA((folder + "\\" + kWorkFolderMarkName).c_str());
+    }
+    return mark;
 }
 
-// Everything inside folder (which ends with a backslash). A link, to a
-// folder or a file, is removed itself; what it points at stays.
-void RemoveContents(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    base::UniqueFind find(FindFirstFileA((folder + "*").c_str(), &found));
-    if (!find) return;
-    do {
-        if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) continue;
-        const std::string path = folder + found.cFileName;
-        const DWORD attributes = found.dwFileAttributes;
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) RemoveContents(path + "\\");
-            RemoveDirectoryA(path.c_str());
-        } else {
-            if ((attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-            DeleteFileA(path.c_str());
-        }
-    } while (FindNextFileA(find.get(), &found));
+// The mark of a folder that exists, held: null when the folder carries none
+// (another program's, an older version's) or a running copy holds it.
+base::UniqueFile TakeMark(const std::string& folder) {
+    if (!IsRealFolder(FoundAttributes(folder, GetFileAttributesA(folder.c_str())))) return {};
+    base::UniqueFile mark = OpenMark(folder, OPEN_EXISTING);
+    if (!mark) return {};
+    BY_HANDLE_FILE_INFORMATION info;
+    char text[sizeof kWorkFolderMarkText] = {};
+    DWORD read = 0;
+    if (!GetFileInformationByHandle(mark.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        !ReadFile(mark.get(), text, sizeof text, &read, nullptr) || read != kMarkTextLength ||
+        std::memcmp(text, kWorkFolderMarkText, kMarkTextLength) != 0) {
+        return {};
+    }
+    return mark;
 }
 
-// The folder (given with its trailing backslash) and all it holds.
-void RemoveTree(const std::string& folder) {
-    RemoveContents(folder);
-    RemoveDirectoryA(folder.c_str());  // fails, silently, when something stayed
+// Removes a marked folder whose mark is held: its contents, then the mark
+// (deleted as it is let go, so that no other copy can take it in between),
+// then the folder, unless something in it stayed.
+void RemoveMarked(const std::string& folder, base::UniqueFile mark) {
+    RemoveFolderContents(folder);  // the held mark stays
+    FILE_DISPOSITION_INFO dispose = {TRUE};
+    SetFileInformationByHandle(mark.get(), FileDispositionInfo, &dispose, sizeof dispose);
+    mark.reset();
+    RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace
@@ -70,16 +79,18 @@ PrivateWorkFolder::PrivateWorkFolder(const std::string& parent) {
         std::snprintf(name, sizeof name, "%s%04x", kPrefix, n);
         const std::string folder = parent + name;
         path_ = folder + "\\";
-        base::UniqueFile lock = Lock(folder);
-        if (!lock) continue;  // a running copy's
-        if (!CreateDirectoryA(folder.c_str(), nullptr)) {
-            // A file or a link of that name is stepped over; a folder that
-            // nobody holds holds a crashed run's leftovers.
-            if (!IsRealFolder(folder)) continue;
-            RemoveContents(path_);
+        if (CreateDirectoryA(folder.c_str(), nullptr)) {
+            mark_ = MakeMark(folder);
+            if (!mark_) RemoveDirectoryA(folder.c_str());
+            break;  // a folder that takes no mark takes no work copies either
         }
-        lock_ = std::move(lock);
-        break;
+        // A crashed run's folder is taken over, emptied; anything else of
+        // that name is stepped over.
+        mark_ = TakeMark(folder);
+        if (mark_) {
+            RemoveFolderContents(path_);
+            break;
+        }
     }
     RemoveUnheldOthers(parent);
 }
@@ -87,9 +98,7 @@ PrivateWorkFolder::PrivateWorkFolder(const std::string& parent) {
 PrivateWorkFolder::~PrivateWorkFolder() { Remove(); }
 
 void PrivateWorkFolder::Remove() {
-    if (!lock_) return;
-    RemoveTree(path_);
-    lock_.reset();  // and the lock file goes
+    if (mark_) RemoveMarked(path_, std::move(mark_));
 }
 
 void PrivateWorkFolder::RemoveUnheldOthers(const std::string& parent) const {
@@ -98,14 +107,12 @@ void PrivateWorkFolder::RemoveUnheldOthers(const std::string& parent) const {
     if (!find) return;
     do {
         // The pattern also matches short names: only the full name counts.
-        if (!IsWorkFolderName(found.cFileName) || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const std::string folder = parent + found.cFileName;
+        if (!IsWorkFolderName(found.cFileName) || !IsRealFolder(FoundAttributes(folder, found.dwFileAttributes)) ||
+            (mark_ && folder + "\\" == path_)) {
             continue;
         }
-        const std::string folder = parent + found.cFileName;
-        if (lock_ && folder + "\\" == path_) continue;
-        base::UniqueFile lock = Lock(folder);
-        if (lock) RemoveTree(folder + "\\");  // no running copy's
+        if (base::UniqueFile mark = TakeMark(folder)) RemoveMarked(folder, std::move(mark));
     } while (FindNextFileA(find.get(), &found));
 }
 

@@ -305,11 +305,10 @@ void RequestLoop::ReplyBlocks(ControlBlock& c, HLOCAL first, HLOCAL second) {
     }
     hostlink::SpanWriter writer(data);
     auto put = [&](base::UniqueLocal& h, uint32_t size) -> hostlink::Span {
-        if (!h) return {};
-        // An empty block may not lock at all.
-        base::LocalLock<const char> bytes(h.get());
-        if (!bytes || size == 0) return writer.Put("", 0);
-        return writer.Put(bytes.get(), size);
+        base::LocalBytes bytes(h.get());
+        // A block of bytes that does not lock is none at all.
+        if (!bytes) return {};
+        return writer.Put(bytes.data(), size);
     };
     c.reply.blocks[0] = put(a, sizeA);
     c.reply.blocks[1] = put(b, sizeB);

@@ -3,11 +3,12 @@
 #include "entry_writer.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "file_times.h"
+#include "folder_tree.h"
 #include "host_process.h"
 #include "mbcs.h"
+#include "message_box.h"
 #include "path_helpers.h"
 #include "safe_file.h"
 #include "skip_progress.h"
@@ -26,26 +27,6 @@ int CallGetFile(const ArchiveSource& source, const susie::FileEntryRecord& recor
     }
     return source.plugin->GetFile(source.path.c_str(), static_cast<long>(record.position), dest, flag,
                                   core::SkipProgress, 0, record.filesize);
-}
-
-void RemoveFolderTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    base::UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &found));
-    if (find) {
-        do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string path = folder + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveFolderTree(path);
-            } else {
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(path.c_str());
-            }
-        } while (FindNextFileA(find.get(), &found));
-    }
-    find.reset();
-    RemoveDirectoryA(folder.c_str());
 }
 
 // A new, empty folder of our own in parent (which ends with "\").
@@ -69,35 +50,24 @@ bool CreateScratchFolder(const std::string& parent, std::string& folder, DWORD& 
 }
 
 // The one file that a plug-in wrote into folder: the first one found,
-// also below a sub-folder (a plug-in may recreate the entry's own path).
+// also below a sub-folder (a plug-in may recreate the entry's own path),
+// never through a link.
 bool FindWrittenFile(const std::string& folder, std::string& path) {
-    WIN32_FIND_DATAA found;
-    base::UniqueFind find(FindFirstFileA((folder + "\\*").c_str(), &found));
-    if (!find) return false;
-    std::vector<std::string> folders;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            path = folder + "\\" + name;
-            return true;
-        }
-        folders.push_back(folder + "\\" + name);
-    } while (FindNextFileA(find.get(), &found));
-    for (const std::string& below : folders) {
-        if (FindWrittenFile(below, path)) return true;
-    }
-    return false;
+    return !core::VisitFilesBelow(folder, [&](const std::string& found) {
+        path = found;
+        return false;
+    });
 }
 
 bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecord& record, const std::string& destination,
-                        bool setTimes, DWORD& error);
+                        bool setTimes, DWORD& error, std::string* writtenName);
 
 }  // namespace
 
 bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry) {
     HLOCAL block = nullptr;
     entry.result = CallGetFile(source, record, reinterpret_cast<char*>(&block), source.mode | susie::kOutputMemory);
+    entry.locked.reset();
     entry.block.reset(block);
     if (entry.result != susie::kSuccess) return false;
     if (!block) {
@@ -110,7 +80,7 @@ bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& re
         entry.blockTooSmall = true;
         return false;
     }
-    entry.bytes = static_cast<const char*>(LocalLock(block));
+    entry.bytes = entry.locked.emplace(block).data();
     if (!entry.bytes) {
         entry.result = susie::kMemoryError;
         return false;
@@ -128,7 +98,9 @@ EntryWriter::EntryWriter(const ArchiveSource& source, FailureList& failures, std
 
 bool EntryWriter::Fail(const susie::FileEntryRecord& record, const char* reason) {
     std::string name = namePrefix_ + RecordName(record);
-    if (source_.explain) name += " (" + (reason ? std::string(reason) : source_.explain(source_, record)) + ")";
+    if (source_.diagnostics && source_.diagnostics->explainFailure) {
+        name += " (" + (reason ? std::string(reason) : source_.diagnostics->explainFailure(source_, record)) + ")";
+    }
     failures_.Add(name);
     return true;
 }
@@ -167,20 +139,34 @@ bool EntryWriter::Extract(const susie::FileEntryRecord& record, const std::strin
     bool keepGoing = true;
     if (!Prepare(record, base, destination, keepGoing)) return keepGoing;
     DWORD error = 0;
-    if (WriteEntryFile(source_, record, destination, error)) return true;
+    std::string written;
+    if (WriteEntryFile(source_, record, destination, error, &written)) {
+        const EntryDiagnostics* diagnostics = source_.diagnostics;
+        if (diagnostics && diagnostics->describeWritten && !written.empty()) {
+            const std::string line = diagnostics->describeWritten(record, written);
+            if (!line.empty()) writtenNames_.Add(line);
+        }
+        return true;
+    }
     Fail(record);
     return CheckWritable(error, base);
+}
+
+void EntryWriter::ShowWrittenNames(HWND owner) const {
+    if (writtenNames_.Empty() || !source_.diagnostics) return;
+    const std::string text = std::string(source_.diagnostics->writtenHeading) + "\n" + writtenNames_.Text();
+    core::ShowMessageBox(owner, text.c_str(), source_.diagnostics->writtenCaption, MB_OK | MB_ICONINFORMATION);
 }
 
 namespace {
 
 bool WriteFromMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, const std::string& destination,
-                     DWORD& error) {
+                     DWORD& error, std::string* writtenName) {
     FetchedEntry entry;
     if (!FetchToMemory(source, record, entry)) {
         if (!entry.blockTooSmall && record.filesize > kLargestEntryInMemory) {
             entry.block.reset();
-            return WriteThroughFolder(source, record, destination, true, error);
+            return WriteThroughFolder(source, record, destination, true, error, writtenName);
         }
         return false;
     }
@@ -197,7 +183,7 @@ bool WriteFromMemory(const ArchiveSource& source, const susie::FileEntryRecord& 
 // destination, under whatever name it likes; the file is then moved to the
 // checked destination, over an existing file only once it is complete.
 bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecord& record, const std::string& destination,
-                        bool setTimes, DWORD& error) {
+                        bool setTimes, DWORD& error, std::string* writtenName) {
     std::string scratch;
     if (!CreateScratchFolder(FolderOf(destination), scratch, error)) return false;
     char dest[MAX_PATH];
@@ -205,6 +191,7 @@ bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecor
     int result = CallGetFile(source, record, dest, source.mode & ~susie::kOutputMemory);
     std::string written;
     bool ok = result == susie::kSuccess && FindWrittenFile(scratch, written);
+    if (ok && writtenName) *writtenName = written.substr(scratch.size() + 1);
     if (ok && setTimes && record.timestamp != 0) {
         base::UniqueFile file(CreateFileA(written.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                                           OPEN_EXISTING, 0, nullptr));
@@ -214,17 +201,18 @@ bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecor
         error = GetLastError();
         ok = false;
     }
-    RemoveFolderTree(scratch);
+    core::RemoveFolderTree(scratch);
     return ok;
 }
 
 }  // namespace
 
 bool WriteEntryFile(const ArchiveSource& source, const susie::FileEntryRecord& record,
-                    const std::string& destination, DWORD& error) {
+                    const std::string& destination, DWORD& error, std::string* written) {
     error = 0;
-    return (source.mode & susie::kOutputMemory) ? WriteFromMemory(source, record, destination, error)
-                                                : WriteThroughFolder(source, record, destination, false, error);
+    if (written) written->clear();
+    return (source.mode & susie::kOutputMemory) ? WriteFromMemory(source, record, destination, error, written)
+                                                : WriteThroughFolder(source, record, destination, false, error, written);
 }
 
 std::string WriteStopReason(DWORD error, const std::string& base) {

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "failure_list.h"
@@ -22,9 +23,20 @@ namespace operations {
 
 struct ArchiveSource;
 
-// Says why an entry failed, for the failure list; the test bench hands one
-// in so that a plug-in author learns more than the entry's name.
-using FailureExplainer = std::string (*)(const ArchiveSource& source, const susie::FileEntryRecord& record);
+// What the test bench's GetFile commands hand in, so that a plug-in author
+// learns more than an extraction says.
+struct EntryDiagnostics {
+    // Why an entry failed, for the failure list.
+    std::string (*explainFailure)(const ArchiveSource& source, const susie::FileEntryRecord& record) = nullptr;
+    // For a file the plug-in wrote into the folder it was given (written:
+    // its path below that folder), before it was moved to the record's
+    // name: a line for the list of such names, or empty to leave it out.
+    std::string (*describeWritten)(const susie::FileEntryRecord& record, const std::string& written) = nullptr;
+    // The caption and first line of the box that shows that list at the
+    // end of the run.
+    const char* writtenCaption = "";
+    const char* writtenHeading = "";
+};
 
 // Where GetFile reads an archive from: the file by name (position as the
 // offset) or, with kInputMemory in mode, the memory image.
@@ -33,19 +45,17 @@ struct ArchiveSource {
     std::string path;
     unsigned mode = susie::kOutputMemory;  // the GetFile flag word
     const MappedFile* image = nullptr;     // for kInputMemory
-    FailureExplainer explain = nullptr;    // when set, failures are listed with their reasons
+    const EntryDiagnostics* diagnostics = nullptr;  // the test bench's, or none
 };
 
 // An entry's bytes as the plug-in returned them, bounded by the block.
 struct FetchedEntry {
     FetchedEntry() = default;
-    ~FetchedEntry() {
-        if (bytes) LocalUnlock(block.get());
-    }
     FetchedEntry(const FetchedEntry&) = delete;
     FetchedEntry& operator=(const FetchedEntry&) = delete;
 
     base::UniqueLocal block;
+    std::optional<base::LocalBytes> locked;  // unlocked before the block goes
     const char* bytes = nullptr;
     uint32_t size = 0;
     int result = susie::kSuccess;  // the plug-in's result, or ours
@@ -55,7 +65,7 @@ struct FetchedEntry {
 // GetFile to memory for the record, whatever the output bit of the mode.
 // False (entry.result says why) when the plug-in fails, returns no block,
 // or a block smaller than the record's filesize: no byte past the block is
-// ever read.
+// ever read. An entry of no bytes has bytes all the same (an empty run).
 bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry);
 
 // The record's name as the plug-in gave it: path and file name.
@@ -73,8 +83,10 @@ constexpr uint32_t kLargestEntryInMemory = 256u << 20;
 // ours beside it and moved there. An existing file is replaced only by a
 // complete one. False when the entry cannot be had or written; error is
 // the system's error of a failed write (0 for a failure of the plug-in).
+// written, when given, receives the path below that folder of ours under
+// which the plug-in wrote the file (empty when it came through memory).
 bool WriteEntryFile(const ArchiveSource& source, const susie::FileEntryRecord& record,
-                    const std::string& destination, DWORD& error);
+                    const std::string& destination, DWORD& error, std::string* written = nullptr);
 
 // After a write below base failed with error: why the run must stop, since
 // nothing more can be written there (a full disk, an output folder that
@@ -99,14 +111,19 @@ public:
 
     const std::string& StopText() const { return stopText_; }
 
+    // The lines the source's diagnostics gave for the files the plug-in
+    // wrote; with ShowWrittenNames, the box of them.
+    const FailureList& WrittenNames() const { return writtenNames_; }
+    void ShowWrittenNames(HWND owner) const;
+
 private:
     // The checked destination of the record below base, its folder made.
     // False when nothing is to be written: a folder record, or a failure
     // (then *keepGoing says whether the run may go on).
     bool Prepare(const susie::FileEntryRecord& record, const std::string& base, std::string& destination,
                  bool& keepGoing);
-    // Lists the record; with an explainer, with the reason (given, or the
-    // explainer's).
+    // Lists the record; with diagnostics, with the reason (given, or the
+    // diagnostics').
     bool Fail(const susie::FileEntryRecord& record, const char* reason = nullptr);
     // A write failed with error: is it one after which nothing can be
     // written to base any more?
@@ -116,6 +133,7 @@ private:
     FailureList& failures_;
     std::string namePrefix_;
     std::string stopText_;
+    FailureList writtenNames_;
 };
 
 }  // namespace operations

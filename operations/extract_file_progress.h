@@ -15,8 +15,8 @@ class CPropList::CExtractFileProgress : public CProgressOperation {
 public:
     // User-interface thread: takes the selection as it stands (row order),
     // and in folder view the selected items' full paths.
-    // explain: when set, the failure list gives each entry's reason.
-    CExtractFileProgress(CPropList* owner, unsigned mode, operations::FailureExplainer explain = nullptr);
+    // diagnostics: the test bench's GetFile commands', or none.
+    CExtractFileProgress(CPropList* owner, unsigned mode, const operations::EntryDiagnostics* diagnostics = nullptr);
 
     // Whether there is anything to do: a selected row (whose full path
     // could be had, in folder view).
@@ -29,6 +29,6 @@ protected:
     unsigned m_mode;
 
 private:
-    operations::FailureExplainer m_explain;
+    const operations::EntryDiagnostics* m_diagnostics;
     operations::SelectedRows m_rows;
 };

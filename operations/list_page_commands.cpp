@@ -9,8 +9,8 @@
 
 namespace operations {
 
-void RunExtraction(CPropList& page, unsigned mode, FailureExplainer explain) {
-    CPropList::CExtractFileProgress operation(&page, mode, explain);
+void RunExtraction(CPropList& page, unsigned mode, const EntryDiagnostics* diagnostics) {
+    CPropList::CExtractFileProgress operation(&page, mode, diagnostics);
     if (operation.HasWork()) operation.Execute();
 }
 
@@ -18,8 +18,7 @@ void RunConversion(CPropList& page) {
     CPropList::CConvertFileProgress operation(&page);
     if (!operation.HasWork()) return;
     // Here, not on the worker in the middle of the run.
-    page.Context()->RequireCodec();
-    operation.Execute();
+    if (page.Context()->RequireCodec()) operation.Execute();
 }
 
 void InstallListPageCommands(CPropList& page) {

@@ -12,12 +12,13 @@ void InstallListPageCommands(CPropList& page);
 
 // "展開(&E)" with a GetFile flag word (susie::kInputMemory,
 // susie::kOutputMemory): nothing without a selected row. The test bench's
-// four GetFile commands call it with their flag words, in archive view only;
-// explain, when set, makes the failure list give each entry's reason.
-void RunExtraction(CPropList& page, unsigned mode, FailureExplainer explain = nullptr);
+// four GetFile commands call it with their flag words and their
+// diagnostics, in archive view only.
+void RunExtraction(CPropList& page, unsigned mode, const EntryDiagnostics* diagnostics = nullptr);
 
-// "画像に変換(&C)": nothing without a selected row; ends the process, after
-// saying why, when the codec library is not bound.
+// "画像に変換(&C)": nothing without a selected row; nothing either, but the
+// program asked to end after saying why, when the codec library is not
+// bound.
 void RunConversion(CPropList& page);
 
 }  // namespace operations

@@ -43,14 +43,6 @@ size_t ExtensionDot(std::string_view path) {
     return dot;
 }
 
-bool FullPath(const std::string& path, std::string& full) {
-    char buffer[MAX_PATH * 2];
-    DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-    if (n == 0 || n >= sizeof buffer) return false;
-    full.assign(buffer, n);
-    return true;
-}
-
 bool IsLastByteSeparator(const std::string& path) {
     if (path.empty()) return false;
     std::vector<size_t> separators = Separators(path, true);
@@ -136,13 +128,6 @@ JoinResult JoinEntryPath(const std::string& folder, std::string_view recordPath,
     if (!IsInsideFolder(folder, joined)) return JoinResult::kOutside;
     out = std::move(joined);
     return JoinResult::kJoined;
-}
-
-bool IsInsideFolder(const std::string& folder, const std::string& path) {
-    std::string fullFolder, fullPath;
-    if (folder.empty() || !FullPath(folder, fullFolder) || !FullPath(path, fullPath)) return false;
-    AddPathSeparator(fullFolder);
-    return fullPath.size() > fullFolder.size() && fullPath.compare(0, fullFolder.size(), fullFolder) == 0;
 }
 
 }  // namespace operations

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "plain_file_name.h"
+
 namespace operations {
 
 // The longest path the system's ANSI file functions take. Longer paths are
@@ -57,7 +59,6 @@ enum class JoinResult {
 JoinResult JoinEntryPath(const std::string& folder, std::string_view recordPath, std::string_view fileName,
                          std::string& out);
 
-// True when path, normalised by the system, lies strictly below folder.
-bool IsInsideFolder(const std::string& folder, const std::string& path);
+using core::IsInsideFolder;
 
 }  // namespace operations

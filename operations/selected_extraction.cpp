@@ -27,7 +27,7 @@ void ShowStop(HWND owner, const std::string& text) {
 }  // namespace
 
 void ExtractSelectedEntries(core::AppContext& context, const std::vector<size_t>& indices, unsigned mode,
-                            HWND owner, Progress& progress, FailureExplainer explain) {
+                            HWND owner, Progress& progress, const EntryDiagnostics* diagnostics) {
     if (indices.empty() || !context.EntryTable()) return;
     std::string base;
     OutputFolderResult folder = SelectedEntryOutputFolder(context, true, base);
@@ -58,7 +58,7 @@ void ExtractSelectedEntries(core::AppContext& context, const std::vector<size_t>
     source.path = context.CurrentPath();
     source.mode = mode;
     source.image = &image;
-    source.explain = explain;
+    source.diagnostics = diagnostics;
     FailureList failures;
     EntryWriter writer(source, failures);
     for (size_t index : indices) {
@@ -72,6 +72,7 @@ void ExtractSelectedEntries(core::AppContext& context, const std::vector<size_t>
         }
     }
     failures.Show(owner, kExtractComplaint);
+    writer.ShowWrittenNames(owner);
 }
 
 void ExtractSelectedFiles(core::AppContext& context, const std::vector<std::string>& paths, HWND owner,

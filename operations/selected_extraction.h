@@ -22,9 +22,10 @@ inline constexpr char kExtractComplaint[] = "展開できない";
 // fetched with the GetFile flag word mode (kInputMemory: the archive as a
 // memory image; kOutputMemory: the bytes come back in memory and are
 // written here, otherwise the plug-in writes the file).
-// explain: when set, each failure is listed with its reason.
+// diagnostics: the test bench's (each failure listed with its reason, the
+// names the plug-in wrote files under shown at the end), or none.
 void ExtractSelectedEntries(core::AppContext& context, const std::vector<size_t>& indices, unsigned mode,
-                            HWND owner, Progress& progress, FailureExplainer explain = nullptr);
+                            HWND owner, Progress& progress, const EntryDiagnostics* diagnostics = nullptr);
 
 // Folder view: every one of these files that an archive plug-in accepts is
 // extracted whole; the others go on the failure list.

@@ -2,10 +2,18 @@
 """Puts the download for Windows users together, and unpacks it for a test.
 
 make: tarnwick-VERSION-win32.zip with one folder, tarnwick-VERSION\\, that
-holds the shipped programs and libraries, manual.html, the pictures the
+holds the shipped programs and libraries (stripped of their debug
+information), manual.html, the pictures the
 manual shows (taken from the end-to-end tests' screenshots by name:
 pictures/NAME.png is screenshots/NAME.png) and readme.txt in code page 932
 with CRLF line ends, as Windows users expect of a text file.
+
+Beside it, tarnwick-VERSION-win32-symbols.zip holds that debug information:
+NAME.debug for every shipped NAME, in a folder of the same name, so that
+unpacking it over the package puts each beside its program, where a
+debugger looks (each stripped program names its .debug file and that file's
+CRC-32 in its .gnu_debuglink section). A crash report from a user's machine
+can so still be read, while the download stays a few megabytes.
 
 In both texts @VERSION@ becomes the version; in the manual the comment
 <!-- @FILES@ --> becomes the table of the package's files, in the readme the
@@ -21,6 +29,7 @@ import html
 import html.parser
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import zipfile
@@ -60,6 +69,40 @@ class PictureReferences(html.parser.HTMLParser):
             src = dict(attrs).get("src")
             if src and src not in self.pictures:
                 self.pictures.append(src)
+
+
+def symbols_path(package_path):
+    root, extension = os.path.splitext(package_path)
+    return root + "-symbols" + extension
+
+
+def split_debug_information(objcopy, item, folder):
+    """Copies item into folder as NAME stripped and NAME.debug with what was
+    stripped; the paths of both."""
+    stripped = os.path.join(folder, item.name)
+    debug = stripped + ".debug"
+    shutil.copyfile(item.path, stripped)
+    subprocess.run([objcopy, "--only-keep-debug", stripped, debug], check=True)
+    # The link is made from the folder of the .debug file, so that it names
+    # the bare file name, as a debugger beside the program looks for it.
+    subprocess.run([objcopy, "--strip-all", "--add-gnu-debuglink=" + os.path.basename(debug),
+                    os.path.basename(stripped)], check=True, cwd=folder)
+    return stripped, debug
+
+
+def write_whole(output, fill):
+    """Writes the ZIP output through fill(zipfile) beside it and renames it
+    over output once complete, so that a failure leaves no half archive."""
+    handle, partial = tempfile.mkstemp(prefix=".partial-", suffix=".zip", dir=os.path.dirname(output))
+    os.close(handle)
+    try:
+        with zipfile.ZipFile(partial, "w", compression=zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+            fill(archive)
+        os.chmod(partial, 0o644)  # mkstemp makes it private
+        os.replace(partial, output)
+    finally:
+        if os.path.exists(partial):
+            os.remove(partial)
 
 
 def file_rows(shipped, pictures):
@@ -115,24 +158,27 @@ def make(args):
     folder = "tarnwick-%s/" % args.version
     output = os.path.abspath(args.output)
     os.makedirs(os.path.dirname(output), exist_ok=True)
-    # Written beside the output and renamed over it once complete, so that
-    # a failure leaves no half package.
-    handle, partial = tempfile.mkstemp(prefix=".partial-", suffix=".zip", dir=os.path.dirname(output))
-    os.close(handle)
-    try:
-        with zipfile.ZipFile(partial, "w", compression=zipfile.ZIP_DEFLATED, compresslevel=9) as package:
-            for item in shipped:
-                package.write(item.path, folder + item.name)
+    with tempfile.TemporaryDirectory() as scratch:
+        split = [split_debug_information(args.objcopy, item, scratch) for item in shipped]
+
+        def fill_package(package):
+            for item, (stripped, _) in zip(shipped, split):
+                package.write(stripped, folder + item.name)
             package.writestr(folder + MANUAL, manual_text(manual_source, args.version, rows).encode("utf-8"))
             for src, screenshot in pictures:
                 package.write(screenshot, folder + src)
             package.writestr(folder + README, readme_bytes(readme_source, args.version, rows))
-        os.chmod(partial, 0o644)  # mkstemp makes it private
-        os.replace(partial, output)
-    finally:
-        if os.path.exists(partial):
-            os.remove(partial)
+
+        def fill_symbols(symbols):
+            for item, (_, debug) in zip(shipped, split):
+                symbols.write(debug, folder + item.name + ".debug")
+
+        # The symbols first: a package is never there without the symbols
+        # that match it.
+        write_whole(symbols_path(output), fill_symbols)
+        write_whole(output, fill_package)
     print(output)
+    print(symbols_path(output))
 
 
 def wine_path_to_unix(path, prefix):
@@ -163,7 +209,8 @@ def main():
     made.add_argument("--manual", required=True)
     made.add_argument("--readme", required=True)
     made.add_argument("--pictures", required=True, help="the screenshots folder")
-    made.add_argument("--output", required=True)
+    made.add_argument("--output", required=True, help="the package; the symbols go beside it as NAME-symbols.zip")
+    made.add_argument("--objcopy", required=True, help="the toolchain's objcopy, which splits off the debug information")
     unpacked = commands.add_parser("unpack")
     unpacked.add_argument("zip")
     unpacked.add_argument("folder", help="a Windows path such as C:\\Program Files\\NAME")

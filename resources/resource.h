@@ -43,6 +43,9 @@
 #define IDC_FILEINFO_CRC 1008
 #define IDC_FILEINFO_POSITION 1009
 #define IDC_FILEINFO_METHOD 1010
+// The name GetFileInfo was given: the file name, or the path and file name
+// when the file name alone did not find the entry.
+#define IDC_FILEINFO_ASKED 1044
 
 // Picture information (IDD_PICTURE_INFO). 1008 to 1010 are reused here with
 // other meanings than in IDD_FILE_INFO.

@@ -16,9 +16,10 @@ namespace {
 
 // Options changed on the settings page count also while it is shown; and
 // the codec library is checked here, before the run, not in its middle.
-void PrepareBatch(CPropConfig& configPage, core::AppContext& context, bool folderTree) {
+// False when the run cannot be made.
+bool PrepareBatch(CPropConfig& configPage, core::AppContext& context, bool folderTree) {
     if (configPage.IsWindow()) configPage.DoDataExchange(true);
-    if (operations::NeedsCodec(context, folderTree)) context.RequireCodec();
+    return !operations::NeedsCodec(context, folderTree) || context.RequireCodec();
 }
 
 }  // namespace
@@ -31,7 +32,7 @@ void CMainDlg::OnBatchConvertArchive(WORD, WORD, HWND) {
     dialog.m_ofn.lpstrTitle = "指定ファイルを展開します";
     if (dialog.DoModal(m_hWnd) != IDOK) return;
     std::string path = dialog.m_szFileName;
-    PrepareBatch(m_configPage, m_context, false);
+    if (!PrepareBatch(m_configPage, m_context, false)) return;
     CConvertArchiveProgress(&m_listPage, path).Execute();
 }
 
@@ -39,6 +40,6 @@ void CMainDlg::OnBatchConvertFolder(WORD, WORD, HWND) {
     std::string path = tk::BrowseForFolder(GetActiveWindow(), "指定フォルダ内の全アーカイブ、イメージを変換します",
                                            BIF_RETURNONLYFSDIRS);
     if (path.empty()) return;
-    PrepareBatch(m_configPage, m_context, true);
+    if (!PrepareBatch(m_configPage, m_context, true)) return;
     CConvertDirectoryProgress(&m_listPage, path).Execute();
 }

@@ -10,6 +10,14 @@
 #include "registry_clear.h"
 #include "resource.h"
 
+namespace {
+
+// Posted, so that the command that found the codec library missing has
+// returned before the window goes.
+constexpr UINT kEndForWantOfCodec = WM_APP + 1;
+
+}  // namespace
+
 CMainDlg::CMainDlg()
     : m_configPage(&m_context),
       m_listPage(&m_context),
@@ -19,6 +27,7 @@ CMainDlg::CMainDlg()
     AddPage(m_configPage);
     operations::InstallListPageCommands(m_listPage);
     testbench::InstallTestBenchCommands(m_listPage);
+    m_context.SetCodecMissingHandler([this] { PostMessage(kEndForWantOfCodec); });
 }
 
 CMainDlg::~CMainDlg() { LeaveMessageLoop(); }
@@ -36,6 +45,7 @@ tk::MessageMap<CMainDlg> CMainDlg::GetMessageMap() {
     using Row = tk::MessageRow<CMainDlg>;
     static const Row rows[] = {
         Row::Message(WM_SYSCOMMAND, &CMainDlg::OnSysCommand),
+        Row::Message(kEndForWantOfCodec, &CMainDlg::OnEndForWantOfCodec),
         Row::Command(ID_FILE_OPEN, &CMainDlg::OnOpenFile),
         Row::Command(ID_FILE_OPEN_FOLDER, &CMainDlg::OnOpenFolder),
         Row::Command(ID_FILE_CLOSE, &CMainDlg::OnClose),
@@ -88,6 +98,11 @@ LRESULT CMainDlg::OnSysCommand(UINT, WPARAM wParam, LPARAM, bool& handled) {
         return 0;
     }
     Exit(SC_CLOSE);
+    return 0;
+}
+
+LRESULT CMainDlg::OnEndForWantOfCodec(UINT, WPARAM, LPARAM, bool&) {
+    Exit(kCodecMissingExitCode);
     return 0;
 }
 

@@ -11,6 +11,9 @@
 #include "prop_list.h"
 #include "property_sheet.h"
 
+// The exit code of a program that ended for want of the codec library.
+constexpr int kCodecMissingExitCode = 1;
+
 class CMainDlg : public tk::CPropertySheetImpl<CMainDlg>, public tk::CMessageFilter, public tk::CIdleHandler {
 public:
     CMainDlg();
@@ -33,6 +36,7 @@ private:
     void LeaveMessageLoop();
 
     LRESULT OnSysCommand(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnEndForWantOfCodec(UINT, WPARAM, LPARAM, bool&);
     void OnOpenFile(WORD, WORD, HWND);
     void OnOpenFolder(WORD, WORD, HWND);
     void OnClose(WORD, WORD, HWND);

@@ -65,4 +65,6 @@ void CPropConfig::OnReload(WORD, WORD, HWND) {
 
 void CPropConfig::OnPluginSettings(WORD, WORD, HWND) { CSpiConfigsDlg(m_context).DoModal(GetActiveWindow()); }
 
-void CPropConfig::OnCodecSettings(WORD, WORD, HWND) { m_context->RequireCodec()->ShowConfigDialog(m_hWnd); }
+void CPropConfig::OnCodecSettings(WORD, WORD, HWND) {
+    if (CodecLibrary* codec = m_context->RequireCodec()) codec->ShowConfigDialog(m_hWnd);
+}

@@ -6,6 +6,7 @@
 #include "archive_comparison.h"
 #include "entry_table.h"
 #include "image_view.h"
+#include "info_texts.h"
 #include "mapped_file.h"
 #include "mbcs.h"
 #include "message_box.h"
@@ -37,8 +38,11 @@ bool ShowInView(HLOCAL info, HLOCAL bits, const char* name) {
     return true;
 }
 
-void ShowVerdict(CPropList& page, const checks::Comparison& comparison, const char* caption, const char* actualLabel) {
-    const std::string text = checks::VerdictText(comparison, kTableLabel, actualLabel);
+// below: a line under the verdict, when there is one.
+void ShowVerdict(CPropList& page, const checks::Comparison& comparison, const char* caption, const char* actualLabel,
+                 const std::string& below = "") {
+    std::string text = checks::VerdictText(comparison, kTableLabel, actualLabel);
+    if (!below.empty()) text += "\n" + below;
     core::ShowMessageBox(page.m_hWnd, text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -131,7 +135,8 @@ void CompareFileInfo(CPropList& page, bool memoryInput) {
         ShowResultFor(page, comparison.result, kFileInfo);
         return;
     }
-    ShowVerdict(page, comparison, kFileInfo, memoryInput ? "GetFileInfo (メモリ入力)" : "GetFileInfo (ファイル入力)");
+    ShowVerdict(page, comparison, kFileInfo, memoryInput ? "GetFileInfo (メモリ入力)" : "GetFileInfo (ファイル入力)",
+                FormsAnsweredText(comparison));
 }
 
 }  // namespace testbench

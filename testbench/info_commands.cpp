@@ -8,8 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "archive_comparison.h"
 #include "com_ptr.h"
+#include "entry_table.h"
 #include "info_dialogs.h"
+#include "info_texts.h"
 #include "mbcs.h"
 #include "message_box.h"
 #include "system_error.h"
@@ -69,15 +72,20 @@ void ShowFileInformation(CPropList& page) {
     }
     susie::FileEntryRecord entry;
     if (!RowRecord(page, row, entry)) return;
-    // The name is handed over NUL-terminated even when a field has no NUL.
-    const std::string name = std::string(core::FieldText(entry.path)) + std::string(core::FieldText(entry.filename));
-    susie::FileEntryRecord record = {};
-    int result = plugin->GetFileInfo(context.CurrentPath(), 0, name.c_str(), 0, &record);
-    if (result != susie::kSuccess) {
-        ShowResultFor(page, result, kNoFileInformation);
+    bool sharedName = false;
+    {
+        core::EntryTableView table(context.EntryTable());
+        const size_t index = static_cast<size_t>(page.RowItemData(row));
+        sharedName = table.Count() > index && checks::SharesFileName(&table[0], table.Count(), index);
+    }
+    const checks::FileInfoAnswer answer =
+        checks::LookUpFileInfo(*plugin, {context.CurrentPath(), 0, 0}, entry, sharedName);
+    if (answer.result != susie::kSuccess) {
+        ShowResultFor(page, answer.result, kNoFileInformation);
         return;
     }
-    CFileInfoDlg(&record).DoModal();
+    const std::string asked = AskedNameText(answer);
+    CFileInfoDlg(&answer.record, asked.c_str()).DoModal();
 }
 
 void ShowPictureInformation(CPropList& page) {

@@ -27,6 +27,7 @@ LRESULT CFileInfoDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     SetDlgItemText(IDC_FILEINFO_CRC, texts.crc.c_str());
     SetDlgItemText(IDC_FILEINFO_POSITION, texts.position.c_str());
     SetDlgItemText(IDC_FILEINFO_METHOD, texts.method.c_str());
+    SetDlgItemText(IDC_FILEINFO_ASKED, m_asked);
     return TRUE;
 }
 

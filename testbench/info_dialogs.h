@@ -13,7 +13,9 @@
 class CFileInfoDlg : public tk::CDialogImpl<CFileInfoDlg> {
 public:
     enum { IDD = IDD_FILE_INFO };
-    explicit CFileInfoDlg(const susie::FileEntryRecord* record) : m_record(record) {}
+    // asked: the name GetFileInfo was given, and why when it was not the
+    // file name alone.
+    CFileInfoDlg(const susie::FileEntryRecord* record, const char* asked) : m_record(record), m_asked(asked) {}
     static tk::MessageMap<CFileInfoDlg> GetMessageMap();
 
 private:
@@ -21,6 +23,7 @@ private:
     void OnClose(WORD, WORD id, HWND);
 
     const susie::FileEntryRecord* m_record;
+    const char* m_asked;
 };
 
 class CPictInfoDlg : public tk::CDialogImpl<CPictInfoDlg> {

@@ -50,6 +50,19 @@ FileInfoTexts FormatFileInfo(const susie::FileEntryRecord& record) {
     return texts;
 }
 
+std::string AskedNameText(const checks::FileInfoAnswer& answer) {
+    switch (answer.because) {
+    case checks::ByPathBecause::kFileNameNotFound: return answer.name + " (ファイル名では見つからない)";
+    case checks::ByPathBecause::kFileNameFoundOther: return answer.name + " (ファイル名では別のエントリ)";
+    default: return answer.name;
+    }
+}
+
+std::string FormsAnsweredText(const checks::Comparison& comparison) {
+    return "ファイル名で " + std::to_string(comparison.byFileName) + " 件、パスとファイル名で " +
+           std::to_string(comparison.byPathAndName) + " 件";
+}
+
 PictureInfoTexts FormatPictureInfo(const susie::PictureInfoRecord& record) {
     PictureInfoTexts texts;
     texts.origin = "(" + std::to_string(record.left) + ", " + std::to_string(record.top) + ")";

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "archive_comparison.h"
 #include "susie_plugin.h"
 
 namespace testbench {
@@ -17,6 +18,14 @@ struct FileInfoTexts {
 // "0x%08x (N)"; the time stamp as local time "Y年M月D日、 h:m:s", empty for 0;
 // texts read within their fields.
 FileInfoTexts FormatFileInfo(const susie::FileEntryRecord& record);
+
+// The name GetFileInfo was given, and when it was the path and file name,
+// why: "docs\\a.txt (ファイル名では見つからない)".
+std::string AskedNameText(const checks::FileInfoAnswer& answer);
+
+// Below a GetFileInfo comparison's verdict: how many entries the plug-in
+// answered by which form of their name.
+std::string FormsAnsweredText(const checks::Comparison& comparison);
 
 struct PictureInfoTexts {
     std::string origin, width, height, depth, xDensity, yDensity;

@@ -1,7 +1,7 @@
 // The commands plugged into the list page, and the four GetFile tests.
 #include "test_bench_commands.h"
 
-#include "getfile_failure_reason.h"
+#include "getfile_diagnostics.h"
 #include "list_page_commands.h"
 #include "resource.h"
 #include "susie_plugin.h"
@@ -10,9 +10,10 @@ namespace testbench {
 
 void RunGetFileTest(CPropList& page, unsigned mode) {
     // Only entries of an archive: in a folder listing these do nothing. A
-    // plug-in author is told why each entry failed.
+    // plug-in author is told why each entry failed, and under what name the
+    // plug-in wrote a file.
     if (!page.IsArchiveMode()) return;
-    operations::RunExtraction(page, mode, ExplainGetFileFailure);
+    operations::RunExtraction(page, mode, &GetFileDiagnostics());
 }
 
 void InstallTestBenchCommands(CPropList& page) {

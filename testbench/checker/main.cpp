@@ -20,6 +20,7 @@
 #include "message_box.h"
 #include "plugin_info_check.h"
 #include "plugin_module.h"
+#include "plugin_off.h"
 #include "plugin_test.h"
 #include "result_message.h"
 #include "speed_measurement.h"
@@ -48,11 +49,18 @@ using checker::Print;
 
 // A console program must never wait for a click: what the program would
 // show in a box (a plug-in that crashed or did not answer in time) goes to
-// standard error instead, and the run counts as one that failed.
+// the report of the file being tested, or else to standard error, and the
+// run counts as one that failed.
 bool g_boxReported = false;
+std::string* g_boxesOfFile = nullptr;  // while a file is tested
 int ReportInsteadOfBox(HWND, const char* text, const char* caption, UINT) {
     g_boxReported = true;
-    const std::string line = checker::Utf8(caption ? caption : "") + ": " + checker::Utf8(text ? text : "") + "\n";
+    const std::string message = std::string(caption ? caption : "") + ": " + (text ? text : "");
+    if (g_boxesOfFile) {
+        *g_boxesOfFile += (g_boxesOfFile->empty() ? "" : "\n") + message;
+        return IDOK;
+    }
+    const std::string line = checker::Utf8(message) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     return IDOK;
 }
@@ -165,20 +173,35 @@ int Test(const Options& options, const core::PluginModule& plugin) {
     bool allOk = true;
     std::string text, json = "{\"command\": \"test\", \"plugin\": " + JsonString(plugin.Path()) + ", \"type\": \"" +
                              TypeName(plugin.Type()) + "\", \"files\": [";
+    std::string wentOffOn;  // the file on which the plug-in crashed or hung
     for (size_t f = 0; f < files.size(); ++f) {
+        json += std::string(f ? ", " : "") + "{\"file\": " + JsonString(files[f]);
+        if (!wentOffOn.empty()) {
+            // Its calls would fail without asking it: nothing to report but that.
+            const std::string why = "the plug-in is off since it crashed or did not answer on " + wentOffOn;
+            allOk = false;
+            text += Utf8(files[f]) + ": not tested, " + Utf8(why) + "\n";
+            json += ", \"ok\": false, \"tested\": false, \"detail\": " + JsonString(why) + ", \"findings\": []}";
+            continue;
+        }
+        std::string boxes;
+        g_boxesOfFile = &boxes;
         checks::Findings findings = checks::TestFile(plugin, FullPath(files[f]));
+        g_boxesOfFile = nullptr;
+        if (!boxes.empty()) findings.push_back({"plug-in failure", false, boxes});
+        if (checks::PluginIsOff(plugin)) wentOffOn = files[f];
         const bool ok = checks::AllOk(findings);
         allOk = allOk && ok;
         text += Utf8(files[f]) + ": " + (ok ? "all checks agree" : "DISAGREES") + "\n";
-        json += std::string(f ? ", " : "") + "{\"file\": " + JsonString(files[f]) +
-                ", \"ok\": " + (ok ? "true" : "false") + ", \"findings\": [";
+        json += ", \"ok\": " + std::string(ok ? "true" : "false") + ", \"tested\": true, \"findings\": [";
         for (size_t i = 0; i < findings.size(); ++i) {
             const checks::Finding& finding = findings[i];
-            text += std::string(finding.ok ? "  ok    " : "  FAIL  ") + Utf8(finding.check) + "\n" +
-                    Indented(Utf8(finding.detail)) + "\n";
+            const char* mark = !finding.supported ? "  n/a   " : finding.ok ? "  ok    " : "  FAIL  ";
+            text += mark + Utf8(finding.check) + "\n" + Indented(Utf8(finding.detail)) + "\n";
             json += std::string(i ? ", " : "") + "{\"check\": " + JsonString(finding.check) +
-                    ", \"ok\": " + (finding.ok ? "true" : "false") + ", \"detail\": " + JsonString(finding.detail) +
-                    "}";
+                    ", \"ok\": " + (finding.ok ? "true" : "false") +
+                    (finding.supported ? "" : ", \"supported\": false") +
+                    ", \"detail\": " + JsonString(finding.detail) + "}";
         }
         json += "]}";
     }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plugin_module.h"
 #include "record_comparison.h"
@@ -21,6 +22,9 @@ struct Comparison {
     int result = susie::kSuccess;
     std::string failedEntry;  // GetFileInfo: the entry whose call failed
     std::optional<RecordDifference> difference;
+    // GetFileInfo: the entries the plug-in answered by their file name
+    // alone, and those it answered only by their path and file name.
+    size_t byFileName = 0, byPathAndName = 0;
     bool Matches() const { return result == susie::kSuccess && !difference; }
 };
 
@@ -38,11 +42,46 @@ struct PluginInput {
 Comparison CompareArchiveInfo(const core::PluginModule& plugin, const PluginInput& input,
                               const susie::FileEntryRecord* expected, size_t count);
 
-// GetFileInfo with the input for every expected record, by its path and
-// file name (each read within its field), into a record cleared to zeros,
-// compared with it; the first failure or difference ends the walk.
+// The name an entry was asked for by: its file name alone, as the
+// interface has it, or its path and file name, as many plug-ins keep their
+// entries.
+enum class NameForm { kFileName, kPathAndName };
+
+// Why an entry was asked for by its path: it has no file name (a folder),
+// or its file name alone found nothing, or found another entry.
+enum class ByPathBecause { kNotByPath, kNoFileName, kFileNameNotFound, kFileNameFoundOther };
+
+struct FileInfoAnswer {
+    int result = susie::kSuccess;  // the plug-in's code for the name asked
+    NameForm form = NameForm::kFileName;
+    ByPathBecause because = ByPathBecause::kNotByPath;
+    std::string name;  // the name asked, as handed over
+    susie::FileEntryRecord record = {};  // as the plug-in filled it, from zeros
+};
+
+// GetFileInfo for one entry of a table: by its file name; by its path and
+// file name as well when that answers with a failure other than -1, or,
+// when another entry of the table has the same file name (sharedName), with
+// an entry of another path or name. The answer to the path and file name
+// when it gave one, else that to the file name. An entry without a file
+// name (a folder) is asked for by its path alone.
+FileInfoAnswer LookUpFileInfo(const core::PluginModule& plugin, const PluginInput& input,
+                              const susie::FileEntryRecord& entry, bool sharedName);
+
+// For each record, whether another record of the table has the same file
+// name (ASCII letters compared without regard to case, as plug-ins may).
+std::vector<bool> SharedFileNames(const susie::FileEntryRecord* records, size_t count);
+// The same for one record of the table.
+bool SharesFileName(const susie::FileEntryRecord* records, size_t count, size_t index);
+
+// LookUpFileInfo with the input for every expected record (its texts read
+// within their fields), compared with it; the first failure or difference
+// ends the walk. Counts the forms that answered.
 Comparison CompareFileInfo(const core::PluginModule& plugin, const PluginInput& input,
                            const susie::FileEntryRecord* expected, size_t count);
+
+// "found by file name: 2; by path and file name: 1", for the console.
+std::string NameFormsText(const Comparison& comparison);
 
 // "Match!", or "Not match!" and below it the first difference. The labels
 // name the two sides of the difference.

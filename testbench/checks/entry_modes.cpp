@@ -1,4 +1,4 @@
-// An entry through GetFile in each of the four modes, and the bytes judged.
+// An entry through GetFile in one mode, and what came back.
 #include "entry_modes.h"
 
 #include <zlib.h>
@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "entry_table.h"
+#include "folder_tree.h"
 #include "host_process.h"
 #include "mbcs.h"
 #include "result_message.h"
@@ -14,17 +16,6 @@
 
 namespace checks {
 namespace {
-
-struct Mode {
-    unsigned flag;
-    const char* name;
-};
-constexpr Mode kModes[] = {
-    {susie::kOutputMemory, "file input to memory"},
-    {0, "file input to file"},
-    {susie::kInputMemory | susie::kOutputMemory, "memory input to memory"},
-    {susie::kInputMemory, "memory input to file"},
-};
 
 std::string ReadWholeFile(const std::string& path, bool& ok) {
     ok = false;
@@ -48,37 +39,6 @@ std::string MakeScratchFolder() {
         if (core::CreateHostWritableFolder(folder)) return folder;
     }
     return {};
-}
-
-// Calls visit for every file below folder, then, with remove, deletes the
-// files and folders as it leaves them.
-template <typename Visit>
-void WalkTree(const std::string& folder, bool remove, Visit visit) {
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = data.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string path = folder + "\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                WalkTree(path, remove, visit);
-            } else {
-                visit(path);
-                if (remove) DeleteFileA(path.c_str());
-            }
-        } while (FindNextFileA(find, &data));
-        FindClose(find);
-    }
-    if (remove) RemoveDirectoryA(folder.c_str());
-}
-
-char HexDigit(unsigned v) { return "0123456789abcdef"[v & 15]; }
-
-std::string Hex32(uint32_t v) {
-    std::string text = "0x";
-    for (int shift = 28; shift >= 0; shift -= 4) text += HexDigit(v >> shift);
-    return text;
 }
 
 }  // namespace
@@ -110,18 +70,17 @@ EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inp
             out.problem = EntryFetch::kNoBlock;
             return out;
         }
-        const size_t blockSize = LocalSize(block.get());
-        base::LocalLock<const char> bytes(block.get());
-        if (!bytes && blockSize) {
+        base::LocalBytes bytes(block.get());
+        if (!bytes) {
             out.problem = EntryFetch::kUnlockable;
             return out;
         }
-        if (blockSize < record.filesize) {
+        if (bytes.size() < record.filesize) {
             out.problem = EntryFetch::kBlockTooSmall;
-            out.count = blockSize;
+            out.count = bytes.size();
             return out;
         }
-        out.bytes.assign(bytes.get() ? bytes.get() : "", record.filesize);
+        out.bytes.assign(bytes.data(), record.filesize);
         return out;
     }
     const std::string folder = MakeScratchFolder();
@@ -134,7 +93,11 @@ EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inp
     dest.resize(MAX_PATH, '\0');
     out.result = plugin.GetFile(source, length, dest.data(), flag, core::SkipProgress, 0);
     std::vector<std::string> files;
-    WalkTree(folder, false, [&](const std::string& path) { files.push_back(path); });
+    core::VisitFilesBelow(folder, [&](const std::string& path) {
+        files.push_back(path);
+        return true;
+    });
+    for (const std::string& file : files) out.written.push_back(file.substr(folder.size() + 1));
     if (out.result != susie::kSuccess) {
         out.problem = EntryFetch::kCallFailed;
     } else if (files.size() != 1) {
@@ -145,8 +108,20 @@ EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inp
         out.bytes = ReadWholeFile(files[0], read);
         if (!read) out.problem = EntryFetch::kUnreadable;
     }
-    WalkTree(folder, true, [](const std::string&) {});
+    core::RemoveFolderTree(folder);
     return out;
+}
+
+WrittenPlace PlaceOfWrittenFile(const susie::FileEntryRecord& record, const std::string& written) {
+    if (lstrcmpiA(written.c_str(), std::string(core::FieldText(record.filename)).c_str()) == 0) {
+        return WrittenPlace::kFileName;
+    }
+    // A record's path may use "/", which is never a trail byte.
+    std::string recordPath = core::EntryName(record);
+    for (char& c : recordPath) {
+        if (c == '/') c = '\\';
+    }
+    return lstrcmpiA(written.c_str(), recordPath.c_str()) == 0 ? WrittenPlace::kRecordPath : WrittenPlace::kOtherName;
 }
 
 std::string ProblemText(const EntryFetch& fetch, const susie::FileEntryRecord& record) {
@@ -158,7 +133,11 @@ std::string ProblemText(const EntryFetch& fetch, const susie::FileEntryRecord& r
         case EntryFetch::kBlockTooSmall:
             return "block of " + std::to_string(fetch.count) + " bytes, smaller than the record's " +
                    std::to_string(record.filesize);
-        case EntryFetch::kNotOneFile: return std::to_string(fetch.count) + " files written instead of one";
+        case EntryFetch::kNotOneFile: {
+            std::string text = std::to_string(fetch.count) + " files written instead of one";
+            for (size_t i = 0; i < fetch.written.size(); ++i) text += (i ? ", " : ": ") + fetch.written[i];
+            return text;
+        }
         case EntryFetch::kUnreadable: return "the written file cannot be read";
         case EntryFetch::kNoImage: return "the archive could not be mapped";
         case EntryFetch::kPositionPastEnd: return "position past the end of the archive";
@@ -170,38 +149,6 @@ std::string ProblemText(const EntryFetch& fetch, const susie::FileEntryRecord& r
 uint32_t Crc32(const std::string& bytes) {
     return static_cast<uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-}
-
-bool CheckEntryModes(const core::PluginModule& plugin, const ArchiveInputs& inputs,
-                     const susie::FileEntryRecord& record, Findings& findings) {
-    const std::string name = RecordName(record);
-    const size_t before = findings.size();
-    auto fail = [&](const std::string& detail) { findings.push_back({"GetFile " + name, false, detail}); };
-    EntryFetch first;
-    const char* firstMode = nullptr;
-    for (const Mode& mode : kModes) {
-        EntryFetch fetched = FetchEntry(plugin, inputs, record, mode.flag);
-        if (!fetched.Ok()) {
-            fail(std::string(mode.name) + ": " + ProblemText(fetched, record));
-            continue;
-        }
-        if (fetched.bytes.size() != record.filesize) {
-            fail(std::string(mode.name) + ": " + std::to_string(fetched.bytes.size()) + " bytes, the record says " +
-                 std::to_string(record.filesize));
-        } else if (Crc32(fetched.bytes) != record.crc) {
-            fail(std::string(mode.name) + ": CRC " + Hex32(Crc32(fetched.bytes)) + ", the record says " +
-                 Hex32(record.crc));
-        }
-        if (!firstMode) {
-            first = std::move(fetched);
-            firstMode = mode.name;
-        } else if (fetched.bytes != first.bytes) {
-            size_t at = 0;
-            while (at < fetched.bytes.size() && at < first.bytes.size() && fetched.bytes[at] == first.bytes[at]) ++at;
-            fail(std::string(mode.name) + " differs from " + firstMode + " at byte " + std::to_string(at));
-        }
-    }
-    return findings.size() == before;
 }
 
 }  // namespace checks

@@ -1,9 +1,11 @@
-// One entry fetched by GetFile in each of its four modes (file or memory
-// input, memory or file output), the bytes compared across the modes and
-// with the record's size and CRC-32.
+// One entry fetched by GetFile in one of its four modes (file or memory
+// input, memory or file output): its bytes, or what went wrong. The
+// checker judges the modes together (archive_entries.h); the test bench's
+// GetFile commands say with it why an entry failed.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "archive_comparison.h"
 #include "finding.h"
@@ -40,19 +42,25 @@ struct EntryFetch {
     int result = susie::kSuccess;
     size_t count = 0;
     std::string bytes;  // the entry's bytes, when there is no problem
+    // File output: the files the plug-in wrote, by their paths below the
+    // folder it was given.
+    std::vector<std::string> written;
     bool Ok() const { return problem == kNone; }
 };
 
 EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inputs,
                       const susie::FileEntryRecord& record, unsigned flag);
 
+// Where a file the plug-in wrote lies, against its record, by its path
+// below the folder the plug-in was given (compared without regard to case,
+// as the file system does): right there under the record's file name, as
+// the interface has it; under the record's path and file name (the plug-in
+// made the entry's folders); or under another name.
+enum class WrittenPlace { kFileName, kRecordPath, kOtherName };
+WrittenPlace PlaceOfWrittenFile(const susie::FileEntryRecord& record, const std::string& written);
+
 // The problem in words, for the console checker.
 std::string ProblemText(const EntryFetch& fetch, const susie::FileEntryRecord& record);
-
-// Adds to findings what disagrees for this record; true when all four
-// modes gave the same bytes, of the record's size and CRC.
-bool CheckEntryModes(const core::PluginModule& plugin, const ArchiveInputs& inputs,
-                     const susie::FileEntryRecord& record, Findings& findings);
 
 // CRC-32 as ZIP and the Susie records use it.
 uint32_t Crc32(const std::string& bytes);

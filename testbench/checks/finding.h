@@ -11,6 +11,9 @@ struct Finding {
     std::string check;  // e.g. "GetArchiveInfo file/memory"
     bool ok = true;
     std::string detail;  // code page 932, as the plug-in gave its names
+    // False for a call or mode the plug-in answers -1 ("not implemented"):
+    // not one it fails, so ok stays true.
+    bool supported = true;
 };
 
 using Findings = std::vector<Finding>;

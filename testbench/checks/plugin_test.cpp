@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "archive_comparison.h"
+#include "archive_entries.h"
 #include "dib_check.h"
-#include "entry_modes.h"
 #include "mapped_file.h"
 #include "mbcs.h"
 #include "plugin_info_check.h"
+#include "plugin_off.h"
 #include "result_message.h"
 #include "skip_progress.h"
 #include "unique_handle.h"
@@ -36,30 +37,59 @@ void CheckIsSupported(const core::PluginModule& plugin, const std::string& path,
 
 // ---- archives ----
 
+// The finding of a comparison: its verdict, or the code that gave none;
+// -1 is a call the plug-in does not implement.
+void Judge(Findings& findings, const char* check, const Comparison& c, const char* actualLabel, bool fileInfo) {
+    if (c.result == susie::kNotImplemented) {
+        Finding finding{check, true, "not supported: " + CodeText(c.result)};
+        finding.supported = false;
+        findings.push_back(finding);
+    } else if (c.result != susie::kSuccess) {
+        std::string detail = CodeText(c.result);
+        if (!c.failedEntry.empty()) detail += " for " + c.failedEntry;
+        findings.push_back({check, false, detail});
+    } else {
+        std::string detail = VerdictText(c, "file input table", actualLabel);
+        if (fileInfo) detail += "\n" + NameFormsText(c);
+        findings.push_back({check, c.Matches(), detail});
+    }
+}
+
+// The records of a table, up to its end record or its block's end.
+std::vector<susie::FileEntryRecord> TableRecords(HLOCAL table, bool& ended) {
+    std::vector<susie::FileEntryRecord> records;
+    ended = false;
+    const size_t blockSize = LocalSize(table);
+    base::LocalLock<const char> bytes(table);
+    for (size_t at = 0; bytes && at + sizeof(susie::FileEntryRecord) <= blockSize;
+         at += sizeof(susie::FileEntryRecord)) {
+        susie::FileEntryRecord record;
+        std::memcpy(&record, bytes.get() + at, sizeof record);
+        if (record.method[0] == 0) {
+            ended = true;
+            break;
+        }
+        records.push_back(record);
+    }
+    return records;
+}
+
+// The file-input calls first, then the memory-input ones with the archive
+// mapped just for them: a plug-in may open the archive for its own calls
+// with no sharing, and then fails while anyone holds it open.
 void TestArchive(const core::PluginModule& plugin, const std::string& path, Findings& findings) {
+    size_t mark = findings.size();
     HLOCAL received = nullptr;
     int result = plugin.GetArchiveInfo(path.c_str(), 0, 0, &received);
+    base::UniqueLocal table(received);
+    if (WentOff(plugin, findings, mark, "GetArchiveInfo file input")) return;
     if (!received) {
         findings.push_back({"GetArchiveInfo file input", false, "no table, " + CodeText(result)});
         return;
     }
-    base::UniqueLocal table(received);
-    std::vector<susie::FileEntryRecord> records;
     bool ended = false;
-    {
-        const size_t blockSize = LocalSize(table.get());
-        base::LocalLock<const char> bytes(table.get());
-        for (size_t at = 0; bytes && at + sizeof(susie::FileEntryRecord) <= blockSize;
-             at += sizeof(susie::FileEntryRecord)) {
-            susie::FileEntryRecord record;
-            std::memcpy(&record, bytes.get() + at, sizeof record);
-            if (record.method[0] == 0) {
-                ended = true;
-                break;
-            }
-            records.push_back(record);
-        }
-    }
+    const std::vector<susie::FileEntryRecord> records = TableRecords(table.get(), ended);
+    table.reset();
     findings.push_back(
         {"GetArchiveInfo file input", true, std::to_string(records.size()) + " records, " + CodeText(result)});
     if (!ended) findings.push_back({"table end", false, "no terminating record within the table's block"});
@@ -70,40 +100,29 @@ void TestArchive(const core::PluginModule& plugin, const std::string& path, Find
         }
     }
 
-    operations::MappedFile image;
-    const bool mapped = image.OpenImage(path.c_str());
-    if (!mapped) findings.push_back({"memory image", false, "the file cannot be mapped"});
-    const PluginInput fileInput{path.c_str(), 0, 0};
-    const PluginInput memoryInput{image.Data(), static_cast<long>(image.Length()), susie::kInputMemory};
-
-    auto judge = [&](const char* check, const Comparison& c, const char* actualLabel) {
-        if (c.result != susie::kSuccess) {
-            std::string detail = CodeText(c.result);
-            if (!c.failedEntry.empty()) detail += " for " + c.failedEntry;
-            findings.push_back({check, false, detail});
+    mark = findings.size();
+    Judge(findings, "GetFileInfo file input",
+          CompareFileInfo(plugin, {path.c_str(), 0, 0}, records.data(), records.size()), "GetFileInfo file input",
+          true);
+    if (WentOff(plugin, findings, mark, "GetFileInfo file input")) return;
+    {
+        operations::MappedFile image;
+        if (!image.OpenImage(path.c_str())) {
+            findings.push_back({"memory image", false, "the file cannot be mapped"});
         } else {
-            findings.push_back({check, c.Matches(), VerdictText(c, "file input table", actualLabel)});
+            const PluginInput memoryInput{image.Data(), static_cast<long>(image.Length()), susie::kInputMemory};
+            mark = findings.size();
+            Judge(findings, "GetArchiveInfo file/memory",
+                  CompareArchiveInfo(plugin, memoryInput, records.data(), records.size()), "memory input", false);
+            if (WentOff(plugin, findings, mark, "GetArchiveInfo file/memory")) return;
+            mark = findings.size();
+            Judge(findings, "GetFileInfo memory input",
+                  CompareFileInfo(plugin, memoryInput, records.data(), records.size()), "GetFileInfo memory input",
+                  true);
+            if (WentOff(plugin, findings, mark, "GetFileInfo memory input")) return;
         }
-    };
-    if (mapped)
-        judge("GetArchiveInfo file/memory", CompareArchiveInfo(plugin, memoryInput, records.data(), records.size()),
-              "memory input");
-    judge("GetFileInfo file input", CompareFileInfo(plugin, fileInput, records.data(), records.size()),
-          "GetFileInfo file input");
-    if (mapped)
-        judge("GetFileInfo memory input", CompareFileInfo(plugin, memoryInput, records.data(), records.size()),
-              "GetFileInfo memory input");
-
-    ArchiveInputs inputs{path, mapped ? image.Data() : nullptr, mapped ? image.Length() : 0};
-    size_t agreed = 0, entries = 0;
-    for (const susie::FileEntryRecord& record : records) {
-        if (core::FieldText(record.filename).empty()) continue;  // a folder record
-        ++entries;
-        if (CheckEntryModes(plugin, inputs, record, findings)) ++agreed;
     }
-    findings.push_back(
-        {"GetFile four modes", agreed == entries,
-         std::to_string(agreed) + " of " + std::to_string(entries) + " entries agree in all four modes"});
+    CheckArchiveEntries(plugin, path, records, findings);
 }
 
 // ---- pictures ----
@@ -179,30 +198,70 @@ std::string FirstPixelDifference(const Picture& a, const Picture& b) {
     return {};
 }
 
-void TestPicture(const core::PluginModule& plugin, const std::string& path, Findings& findings) {
-    operations::MappedFile image;
-    const bool mapped = image.OpenImage(path.c_str());
-    if (!mapped) findings.push_back({"memory image", false, "the file cannot be mapped"});
-    const PluginInput fileInput{path.c_str(), 0, 0};
-    const PluginInput memoryInput{image.Data(), static_cast<long>(image.Length()), susie::kInputMemory};
+// A finding of a call the plug-in answers -1 for with memory input.
+void NotSupported(Findings& findings, const char* check) {
+    Finding finding{check, true, "not supported: " + CodeText(susie::kNotImplemented)};
+    finding.supported = false;
+    findings.push_back(finding);
+}
 
+// As for archives, the file-input calls run while the file is not mapped,
+// and the memory-input ones with the file mapped just for them.
+void TestPicture(const core::PluginModule& plugin, const std::string& path, Findings& findings) {
+    enum { kFile, kMemory };
+    const char* const infoChecks[] = {"GetPictureInfo file input", "GetPictureInfo memory input"};
+    const char* const pictureChecks[] = {"GetPicture file input", "GetPicture memory input"};
     // GetPictureInfo both ways: the records (but their text handles) and
-    // the texts must agree.
+    // the texts must agree; GetPicture both ways, pixel by pixel.
     susie::PictureInfoRecord infos[2] = {};
     std::string texts[2];
-    int results[2] = {susie::kSuccess, susie::kSuccess};
-    for (int k = 0; k < (mapped ? 2 : 1); ++k) {
-        results[k] = plugin.GetPictureInfo(k ? memoryInput.buffer : fileInput.buffer, k ? memoryInput.length : 0,
-                                           k ? memoryInput.flag : 0, &infos[k]);
+    bool infoGood[2] = {false, false};
+    Picture pictures[2];
+    bool good[2] = {false, false};
+    // False when the plug-in went off.
+    auto both = [&](int k, const PluginInput& input) {
+        size_t mark = findings.size();
+        const int result = plugin.GetPictureInfo(input.buffer, input.length, input.flag, &infos[k]);
         bool terminated = true;
         texts[k] = InfoText(infos[k].hInfo, terminated);
         if (infos[k].hInfo) LocalFree(infos[k].hInfo);
         infos[k].hInfo = nullptr;
-        const char* mode = k ? "GetPictureInfo memory input" : "GetPictureInfo file input";
-        findings.push_back({mode, results[k] == susie::kSuccess, CodeText(results[k])});
-        if (!terminated) findings.push_back({mode, false, "the text has no NUL within its block"});
+        if (WentOff(plugin, findings, mark, infoChecks[k])) return false;
+        if (k == kMemory && result == susie::kNotImplemented) {
+            NotSupported(findings, infoChecks[k]);
+        } else {
+            infoGood[k] = result == susie::kSuccess;
+            findings.push_back({infoChecks[k], infoGood[k], CodeText(result)});
+            if (!terminated) findings.push_back({infoChecks[k], false, "the text has no NUL within its block"});
+        }
+
+        mark = findings.size();
+        pictures[k] = Decode(plugin, input, false);
+        if (WentOff(plugin, findings, mark, pictureChecks[k])) return false;
+        std::string problem;
+        if (k == kMemory && pictures[k].result == susie::kNotImplemented) {
+            NotSupported(findings, pictureChecks[k]);
+        } else if (pictures[k].result != susie::kSuccess) {
+            findings.push_back({pictureChecks[k], false, CodeText(pictures[k].result)});
+        } else if (!Consistent(pictures[k], problem)) {
+            findings.push_back({pictureChecks[k], false, problem});
+        } else {
+            good[k] = true;
+            findings.push_back({pictureChecks[k], true, CodeText(susie::kSuccess)});
+        }
+        return true;
+    };
+    const PluginInput fileInput{path.c_str(), 0, 0};
+    if (!both(kFile, fileInput)) return;
+    {
+        operations::MappedFile image;
+        if (!image.OpenImage(path.c_str())) {
+            findings.push_back({"memory image", false, "the file cannot be mapped"});
+        } else if (!both(kMemory, {image.Data(), static_cast<long>(image.Length()), susie::kInputMemory})) {
+            return;
+        }
     }
-    if (mapped && results[0] == susie::kSuccess && results[1] == susie::kSuccess) {
+    if (infoGood[kFile] && infoGood[kMemory]) {
         bool same = std::memcmp(&infos[0], &infos[1], sizeof infos[0]) == 0 && texts[0] == texts[1];
         std::string detail = same ? "Match!" : "Not match!";
         if (!same) {
@@ -216,29 +275,15 @@ void TestPicture(const core::PluginModule& plugin, const std::string& path, Find
         }
         findings.push_back({"GetPictureInfo file/memory", same, detail});
     }
-
-    Picture pictures[2];
-    bool good[2] = {false, false};
-    for (int k = 0; k < (mapped ? 2 : 1); ++k) {
-        pictures[k] = Decode(plugin, k ? memoryInput : fileInput, false);
-        const char* mode = k ? "GetPicture memory input" : "GetPicture file input";
-        std::string problem;
-        if (pictures[k].result != susie::kSuccess) {
-            findings.push_back({mode, false, CodeText(pictures[k].result)});
-        } else if (!Consistent(pictures[k], problem)) {
-            findings.push_back({mode, false, problem});
-        } else {
-            good[k] = true;
-            findings.push_back({mode, true, CodeText(susie::kSuccess)});
-        }
-    }
-    if (good[0] && good[1]) {
+    if (good[kFile] && good[kMemory]) {
         std::string difference = FirstPixelDifference(pictures[0], pictures[1]);
         findings.push_back({"GetPicture file/memory", difference.empty(),
                             difference.empty() ? "Match!" : "Not match!\n" + difference});
     }
 
+    const size_t mark = findings.size();
     Picture preview = Decode(plugin, fileInput, true);
+    if (WentOff(plugin, findings, mark, "GetPreview")) return;
     if (preview.result == susie::kNotImplemented) {
         findings.push_back({"GetPreview", true, "not exported"});
     } else {
@@ -254,7 +299,10 @@ void TestPicture(const core::PluginModule& plugin, const std::string& path, Find
 Findings TestFile(const core::PluginModule& plugin, const std::string& path) {
     Findings findings;
     ReadPluginInfo(plugin, findings);
+    if (WentOff(plugin, findings, 0, "GetPluginInfo")) return findings;
+    const size_t mark = findings.size();
     CheckIsSupported(plugin, path, findings);
+    if (WentOff(plugin, findings, mark, "IsSupported")) return findings;
     if (plugin.Type() == susie::kTypeArchive) {
         TestArchive(plugin, path, findings);
     } else {

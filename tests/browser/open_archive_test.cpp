@@ -160,6 +160,34 @@ TEST_F(OpenArchive, NestedArchiveFromMemoryIsListedFromItsCopyAndBackspaceReturn
     EXPECT_EQ(Title(), "Tarnwick - outer.fxa");
 }
 
+// Backspace from the outer archive goes back to the copy: listed as a file,
+// but gone when the program ends, so never recorded; nor is a folder of the
+// work folder.
+TEST_F(OpenArchive, NothingInTheWorkFolderEntersTheRecentLists) {
+    const std::string inner = FixtureArchive({{"inside.txt", "abc"}});
+    const std::string outer = Open("outer.fxa", {{"sub\\inner.fxa", inner}});
+    ASSERT_EQ(Page().OpenArchive("sub\\inner.fxa", static_cast<uint32_t>(inner.size()), inner.data()), 0);
+    const std::string copy = Context().CurrentPath();
+    PressBackspace();
+    PressBackspace();
+    ASSERT_EQ(Context().CurrentPath(), copy);
+    EXPECT_EQ(Column(0), std::vector<std::string>{"inside.txt"});
+    // The same path as the user could type it: other letter case, "/".
+    std::string typed = copy;
+    CharUpperA(typed.data());
+    for (char& c : typed) c = c == '\\' ? '/' : c;
+    ASSERT_EQ(Page().OpenArchive(typed.c_str(), 0, nullptr), 0);
+    const std::string folder = copy.substr(0, copy.rfind('\\'));
+    ASSERT_EQ(Page().OpenFolder(folder.c_str()), 0);
+
+    EXPECT_EQ(Context().recentFiles.Entries(), std::vector<std::string>{outer});
+    EXPECT_TRUE(Context().recentFolders.Entries().empty());
+    std::string newest;
+    ASSERT_TRUE(GetRegistryString(TW_REG_APP_KEY "\\Recent Document List", "Document1", newest));
+    EXPECT_EQ(newest, outer);
+    EXPECT_FALSE(GetRegistryString(TW_REG_APP_KEY "\\Recent Document List", "Document2", newest)) << newest;
+}
+
 TEST_F(OpenArchive, NestedArchiveCopyStaysInTheWorkFolder) {
     const std::string inner = FixtureArchive({{"inside.txt", "abc"}});
     struct Case {

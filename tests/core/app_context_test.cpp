@@ -5,6 +5,7 @@
 
 #include "app_context.h"
 #include "dll_search.h"
+#include "file_tree.h"
 #include "registry_keys.h"
 #include "test_support.h"
 
@@ -113,12 +114,14 @@ TEST_F(Context, ClearedRegistryIsNotWrittenAgain) {
 
 TEST_F(Context, WorkFolderIsTheFirstFreeSpiName) {
     std::string temp = TempPath();
-    // A file of the first name is stepped over; an existing folder is reused.
+    // A file of the first name is stepped over; a folder that a crashed
+    // copy left is reused.
     testing_support::RemoveTree(temp + "~SPI0000");
     testing_support::RemoveTree(temp + "~SPI0001");
     HANDLE blocker = CreateFileA((temp + "~SPI0000").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     CloseHandle(blocker);
     CreateDirectoryA((temp + "~SPI0001").c_str(), nullptr);
+    testing_support::LeaveWorkFolderMark(temp + "~SPI0001");
     {
         core::AppContext context(codec.c_str());
         EXPECT_EQ(std::string(context.WorkFolder()), temp + "~SPI0001\\");
@@ -150,6 +153,7 @@ TEST_F(Context, StartRemovesTheWorkFoldersOfCopiesNoLongerRunning) {
     const std::string crashed = TempPath() + "~SPIfffe";
     testing_support::RemoveTree(crashed);
     ASSERT_TRUE(CreateDirectoryA(crashed.c_str(), nullptr));
+    testing_support::LeaveWorkFolderMark(crashed);
     for (const std::string& file : {kept, crashed + "\\copy.png"}) {
         HANDLE f = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY,
                                nullptr);

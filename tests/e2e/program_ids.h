@@ -15,6 +15,7 @@ inline constexpr int kClearRegistryCommand = 32788;
 inline constexpr int kRecentFolderCommand = 32790;  // the newest recent folder
 inline constexpr int kExitCommand = 57665;          // "終了(&X)"
 inline constexpr int kCloseBoxCode = 61536;         // SC_CLOSE, the exit code of the close box
+inline constexpr int kCodecMissingExitCode = 1;     // ended for want of the codec library
 inline constexpr int kHelpCommand = 57670;          // "ヘルプ(&H)" of the Help menu
 inline constexpr int kAboutCommand = 57664;         // "&About... Tarnwick"
 inline constexpr int kConvertCommand = 32799;              // "画像に変換(&C)"
@@ -27,6 +28,10 @@ inline constexpr int kSettingsPage = 1;
 
 // The list page.
 inline constexpr int kList = 1001;
+
+// A running copy's work folder ("~SPI" and four hexadecimal digits in the
+// temporary folder) holds this file, open without sharing.
+inline constexpr char kWorkFolderMark[] = "tarnwick.lock";
 
 // The windows that show pictures.
 inline constexpr char kImageViewClass[] = "ImageView_1740857";

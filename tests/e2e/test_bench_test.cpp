@@ -33,6 +33,7 @@ constexpr int kMemoryInputFileInfo = 32816;
 constexpr int kGetFileCommands[] = {32806, 32805, 32808, 32807};
 constexpr int kSpeedCommand = 32804;
 
+constexpr int kAskedName = 1044;  // the name GetFileInfo was given
 constexpr char kFileInfoCaption[] = "ファイル情報 -GetFileInfo()";
 constexpr char kPictureInfoCaption[] = "画像情報 -GetPictureInfo()";
 constexpr DWORD kQuietPeriod = 800;
@@ -104,6 +105,13 @@ protected:
 
     static std::string Field(HWND dialog, int id) { return e2e::TextOf(GetDlgItem(dialog, id)); }
 
+    // "ファイル情報(&F)" on the row: its dialog, or null.
+    HWND FileInformationOf(const std::string& row) {
+        SelectRow(row);
+        if (::testing::Test::HasFatalFailure() || !main.PostCommand(kFileInfoCommand)) return nullptr;
+        return e2e::WaitForDialog(process.Id(), main.Handle(), kFileInfoCaption);
+    }
+
     testing_support::TempFolder work;
 };
 
@@ -112,9 +120,7 @@ TEST_F(E2ETestBench, FileInformationShowsSizesAndCrcUnsignedAndNoTimeForZero) {
     const std::string archive =
         work.Write("info.fx", FixtureArchive({{"huge.bin", "x"}, {"docs\\dated.txt", "d", 1700000000}}));
     StartWith(archive, "info.fx", false);
-    SelectRow("huge.bin");
-    ASSERT_TRUE(main.PostCommand(kFileInfoCommand));
-    HWND dialog = e2e::WaitForDialog(process.Id(), main.Handle(), kFileInfoCaption);
+    HWND dialog = FileInformationOf("huge.bin");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Field(dialog, 1003), "huge.bin");
     EXPECT_EQ(Field(dialog, 1004), "");
@@ -124,19 +130,43 @@ TEST_F(E2ETestBench, FileInformationShowsSizesAndCrcUnsignedAndNoTimeForZero) {
     EXPECT_EQ(Field(dialog, 1008), "0xffffffff (4294967295)");
     EXPECT_EQ(Field(dialog, 1009), "0x0000000e (14)");
     EXPECT_EQ(Field(dialog, 1010), "FXSTORE");
+    EXPECT_EQ(Field(dialog, kAskedName), "huge.bin");
     SaveScreenshot("file-info-dialog", dialog);
     EXPECT_TRUE(e2e::PressButton(dialog, IDOK));
     EXPECT_TRUE(e2e::WaitUntilGone(dialog));
 
-    SelectRow("dated.txt");
-    ASSERT_TRUE(main.PostCommand(kFileInfoCommand));
-    dialog = e2e::WaitForDialog(process.Id(), main.Handle(), kFileInfoCaption);
+    dialog = FileInformationOf("dated.txt");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Field(dialog, 1004), "docs\\");
+    // This plug-in knows its entries by path and file name.
+    EXPECT_EQ(Field(dialog, kAskedName), "docs\\dated.txt (ファイル名では見つからない)");
     EXPECT_TRUE(std::regex_match(Field(dialog, 1007), std::regex("2023年11月1[45]日、 \\d+:13:20")))
         << Field(dialog, 1007);
     EXPECT_TRUE(e2e::PressButton(dialog, IDCANCEL));
     EXPECT_TRUE(e2e::WaitUntilGone(dialog));
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
+// A plug-in that looks entries up by their file name alone, as the
+// interface has it: the dialog shows its record, and the comparison can
+// tell only the two entries that share a name apart by path, which this
+// plug-in does not know.
+TEST_F(E2ETestBench, GetFileInfoIsAskedByTheFileNameFirst) {
+    AddFixture("fx_archive_byname.spi");
+    const std::string archive = work.Write(
+        "byname.fx", FixtureArchive({{"docs\\a.txt", "a"}, {"docs\\same.txt", "s1"}, {"other\\same.txt", "s2"}}));
+    StartWith(archive, "byname.fx", false);
+    HWND dialog = FileInformationOf("a.txt");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(Field(dialog, 1003), "a.txt");
+    EXPECT_EQ(Field(dialog, 1004), "docs\\");
+    EXPECT_EQ(Field(dialog, kAskedName), "a.txt");
+    EXPECT_TRUE(e2e::PressButton(dialog, IDOK));
+    EXPECT_TRUE(e2e::WaitUntilGone(dialog));
+    // Positions: the archive's header is 14 bytes, each entry's 72.
+    EXPECT_EQ(BoxAfter(kFileInputFileInfo, "GetFileInfo"),
+              "Not match!\n#2 other\\same.txt\nposition\nエントリ一覧: 161\nGetFileInfo (ファイル入力): 87\n"
+              "ファイル名で 3 件、パスとファイル名で 0 件");
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 
@@ -222,8 +252,8 @@ TEST_F(E2ETestBench, ComparisonsSayMatchOnOurZipPluginAndNameTheFirstDifferenceE
         "good.zip", ziptest::BuildZip({e2e_files::Stored("docs/a.txt", "a"), e2e_files::Deflated("b.txt", "bbbb")}));
     StartWith(zip, "good.zip", false);
     EXPECT_EQ(BoxAfter(kMemoryInputArchiveInfo, "GetArchiveInfo"), "Match!");
-    EXPECT_EQ(BoxAfter(kFileInputFileInfo, "GetFileInfo"), "Match!");
-    EXPECT_EQ(BoxAfter(kMemoryInputFileInfo, "GetFileInfo"), "Match!");
+    EXPECT_EQ(BoxAfter(kFileInputFileInfo, "GetFileInfo"), "Match!\nファイル名で 1 件、パスとファイル名で 1 件");
+    EXPECT_EQ(BoxAfter(kMemoryInputFileInfo, "GetFileInfo"), "Match!\nファイル名で 1 件、パスとファイル名で 1 件");
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 
     AddFixture("fx_archive_modes_differ.spi");
@@ -231,10 +261,10 @@ TEST_F(E2ETestBench, ComparisonsSayMatchOnOurZipPluginAndNameTheFirstDifferenceE
     StartWith(differ, "differ.fx", false);
     EXPECT_EQ(BoxAfter(kMemoryInputArchiveInfo, "GetArchiveInfo", "not-match-box"),
               "Not match!\n#1 sub\\odd.txt\nfilename +8 (after NUL)\nエントリ一覧: 0x00\nメモリ入力: 0x21");
-    EXPECT_EQ(BoxAfter(kFileInputFileInfo, "GetFileInfo"), "Match!");
-    EXPECT_EQ(
-        BoxAfter(kMemoryInputFileInfo, "GetFileInfo"),
-        "Not match!\n#1 sub\\odd.txt\nfilename +8 (after NUL)\nエントリ一覧: 0x00\nGetFileInfo (メモリ入力): 0x21");
+    EXPECT_EQ(BoxAfter(kFileInputFileInfo, "GetFileInfo"), "Match!\nファイル名で 1 件、パスとファイル名で 1 件");
+    EXPECT_EQ(BoxAfter(kMemoryInputFileInfo, "GetFileInfo"),
+              "Not match!\n#1 sub\\odd.txt\nfilename +8 (after NUL)\nエントリ一覧: 0x00\nGetFileInfo (メモリ入力): 0x21\n"
+              "ファイル名で 1 件、パスとファイル名で 1 件");
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 
     // In a folder listing they do nothing.
@@ -286,6 +316,34 @@ TEST_F(E2ETestBench, TheGetFileModesSayWhyEachEntryFailed) {
     EXPECT_EQ(BoxAfter(kGetFileCommands[0], "展開できない", "getfile-failures"),
               "short.txt (記録のサイズより小さいブロック)\nfail.txt (データが壊れている)\n");
     EXPECT_EQ(testing_support::ReadFile(work / "out\\good.txt"), "fine");
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
+// A plug-in that writes files under names and in folders of its own: the
+// files come out as their records name them, and a box after the run says
+// what the plug-in wrote, so that its author can see it.
+TEST_F(E2ETestBench, TheGetFileToFileModesSayWhatThePluginWrote) {
+    AddFixture("fx_archive_own_names.spi");
+    const std::string archive = work.Write(
+        "own.fx", FixtureArchive({{"docs\\verylongname.txt", "v"}, {"short.txt", "s"}, {"docs\\sub\\b.txt", "b"}}));
+    const std::string out = work / "out";
+    e2e::WriteDword(e2e::kConfigKey, "OutPathType", 2);
+    e2e::WriteDword(e2e::kConfigKey, "flags", 0x14);
+    e2e::WriteString(e2e::kConfigKey, "OutPath", out);
+    StartWith(archive, "own.fx", false);
+    e2e::RemoteListView list(main.Control(program::kList));
+    ASSERT_TRUE(e2e::PressKeys(main.Handle(), {VK_CONTROL, 'A'}));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return list.SelectedRows().size() == 3; }));
+    const std::vector<std::string> files = {"docs\\sub\\b.txt", "docs\\verylongname.txt", "short.txt"};
+    for (int command : {kGetFileCommands[1], kGetFileCommands[3]}) {
+        testing_support::RemoveTree(out);
+        EXPECT_EQ(BoxAfter(command, "GetFile", command == kGetFileCommands[1] ? "getfile-written-names" : ""),
+                  "プラグインが書いた名前 → 移したレコードの名前:\n"
+                  "docs\\verylong.txt → docs\\verylongname.txt\n"
+                  "docs\\sub\\b.txt → docs\\sub\\b.txt\n")
+            << command;
+        EXPECT_EQ(testing_support::FilesBelow(out), files) << command;
+    }
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 

@@ -166,6 +166,22 @@ TEST_F(HostilePluginTest, EscapingNamesShortBlocksAndFailuresAreListedAndNothing
     }
 }
 
+// A plug-in writing to a folder of ours may leave a link in it (here a
+// folder seen as one): nothing found through it is taken, nothing through
+// it removed.
+TEST_F(HostilePluginTest, NothingIsTakenOrRemovedThroughALinkInThePluginsFolder) {
+    std::string archive = files.Write("bad.fx", FixtureArchive({{"linked.txt", "through"}, {"good.txt", "fine"}}));
+    Open(archive);
+    testing_support::ScopedFoldersSeenAsLinks links;
+    operations::ExtractSelectedEntries(*context, {0, 1}, 0, nullptr, progress);
+    EXPECT_EQ(ReadFile(files / "out\\bad\\good.txt"), "fine");
+    EXPECT_FALSE(FileExists(files / "out\\bad\\linked.txt"));
+    ASSERT_EQ(FailureBoxes().size(), 1u);
+    EXPECT_EQ(FailureBoxes()[0], "linked.txt\n");
+    ASSERT_FALSE(links.Met().empty());  // met looking for the file, and removing the folder
+    EXPECT_EQ(ReadFile(links.Met().back() + "\\linked.txt"), "through");
+}
+
 TEST_F(HostilePluginTest, ArchivesOfAFolderListingAreExtractedWholeAndOthersListed) {
     std::string one = files.Write("one.fx", FixtureArchive({{"a.txt", "1"}, {"sub\\", ""}, {"sub\\b.txt", "2"}}));
     std::string two = files.Write("two.fx", FixtureArchive({{"..\\c.txt", "3"}, {"d.txt", "4"}}));

@@ -111,6 +111,7 @@ TEST(PathHelpers, JoinAcceptsOnlyPlainElementsThatStayInTheFolder) {
 TEST(PathHelpers, InsideFolderIsJudgedOnTheNormalisedPath) {
     EXPECT_TRUE(operations::IsInsideFolder("C:\\out\\", "C:\\out\\a.txt"));
     EXPECT_TRUE(operations::IsInsideFolder("C:\\out", "C:\\out\\sub\\..\\a.txt"));
+    EXPECT_TRUE(operations::IsInsideFolder("C:\\Out\\表", "c:/OUT/表/a.txt"));  // 表 ends in the byte of "\\"
     EXPECT_FALSE(operations::IsInsideFolder("C:\\out\\", "C:\\out\\..\\a.txt"));
     EXPECT_FALSE(operations::IsInsideFolder("C:\\out", "C:\\outside\\a.txt"));
     EXPECT_FALSE(operations::IsInsideFolder("C:\\out\\", "C:\\out\\"));

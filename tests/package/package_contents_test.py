@@ -3,15 +3,19 @@
 one folder with the shipped programs, the manual, its pictures and the
 readme, nothing else; a manual whose links and pictures all resolve inside
 the package; a readme in code page 932 with CRLF line ends that names
-every file, the version and zlib's notice."""
+every file, the version and zlib's notice; programs without their debug
+information, which the symbols archive beside the package holds, so that
+the download stays a few megabytes."""
 
 import argparse
 import html.parser
+import os
 import posixpath
 import sys
 import unittest
 import urllib.parse
 import zipfile
+import zlib
 
 ARGS = None
 
@@ -40,6 +44,36 @@ class Links(html.parser.HTMLParser):
         for name in ("href", "src"):
             if name in attributes:
                 self.references.append((tag, name, attributes[name]))
+
+
+# What the download may weigh: the stripped programs are about 2.5 MB and
+# compress to about a half; debug information left in would be tens of MB.
+PACKAGE_BOUND = 4 << 20
+UNPACKED_BOUND = 8 << 20
+
+
+def pe_sections(image):
+    """{name: bytes} of a PE image's sections, long names read from the
+    COFF string table as the linker writes them ("/4")."""
+    pe = int.from_bytes(image[0x3C:0x40], "little")
+    count = int.from_bytes(image[pe + 6:pe + 8], "little")
+    symbols = int.from_bytes(image[pe + 12:pe + 16], "little")
+    symbol_count = int.from_bytes(image[pe + 16:pe + 20], "little")
+    optional = int.from_bytes(image[pe + 20:pe + 22], "little")
+    strings = symbols + 18 * symbol_count
+    sections = {}
+    for index in range(count):
+        header = image[pe + 24 + optional + 40 * index:][:40]
+        name = header[:8].rstrip(b"\0")
+        if name.startswith(b"/"):
+            start = strings + int(name[1:])
+            name = image[start:image.index(b"\0", start)]
+        # The raw size is rounded up to the file alignment; the virtual
+        # size is what the section holds.
+        size = min(int.from_bytes(header[8:12], "little"), int.from_bytes(header[16:20], "little"))
+        offset = int.from_bytes(header[20:24], "little")
+        sections[name.decode("ascii")] = image[offset:offset + size]
+    return sections
 
 
 def shipped_names():
@@ -76,6 +110,25 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(head[:2], b"MZ", name)
             pe = int.from_bytes(head[0x3C:0x40], "little")
             self.assertEqual(head[pe:pe + 6], b"PE\0\0\x4c\x01", name)
+
+    def test_the_programs_carry_no_debug_information_and_the_symbols_archive_matches_them(self):
+        self.assertLessEqual(sum(info.file_size for info in self.package.infolist()), UNPACKED_BOUND)
+        self.assertLessEqual(ARGS.package_size, PACKAGE_BOUND)
+        with zipfile.ZipFile(ARGS.symbols) as symbols:
+            self.assertEqual(sorted(symbols.namelist()),
+                             sorted(self.folder + name + ".debug" for name in shipped_names()))
+            for name in shipped_names():
+                with self.subTest(program=name):
+                    sections = pe_sections(self.package.read(self.folder + name))
+                    self.assertFalse([section for section in sections if section.startswith(".debug")])
+                    # The link: the .debug file's name, padded to four bytes,
+                    # then its CRC-32.
+                    link = sections[".gnu_debuglink"]
+                    linked_name = link[:link.index(b"\0")].decode("ascii")
+                    self.assertEqual(linked_name, name + ".debug")
+                    debug = symbols.read(self.folder + linked_name)
+                    self.assertEqual(int.from_bytes(link[-4:], "little"), zlib.crc32(debug))
+                    self.assertIn(".debug_info", pe_sections(debug))
 
     def test_every_link_and_picture_of_the_manual_resolves_inside_the_package_and_it_names_every_program(self):
         self.assertEqual(self.links.charset, "utf-8")
@@ -116,7 +169,9 @@ class PackageTest(unittest.TestCase):
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--zip", required=True)
+    parser.add_argument("--symbols", required=True)
     parser.add_argument("--shipped", required=True)
     parser.add_argument("--version", required=True)
     ARGS, rest = parser.parse_known_args()
+    ARGS.package_size = os.path.getsize(ARGS.zip)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -441,6 +441,7 @@ const std::vector<DialogRow>& Dialogs() {
         {IDC_FILEINFO_CRC, "Edit", readOnly, "", {}},
         {IDC_FILEINFO_POSITION, "Edit", readOnly, "", {}},
         {IDC_FILEINFO_METHOD, "Edit", readOnly, "", {}},
+        {IDC_FILEINFO_ASKED, "Edit", readOnly, "", {}},
         {IDOK, "Button", BS_DEFPUSHBUTTON, "OK", {}}}},
       {IDD_PICTURE_INFO, "画像情報 -GetPictureInfo()", kModalStyle, 0, DEFAULT_CHARSET, 215, 161,
        {{IDC_PICTINFO_NAME, "Edit", readOnly, "", {}},

@@ -4,6 +4,7 @@
 // difference says where; a failing GetFileInfo gives its code and entry.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ using testing_support::FixtureEntry;
 class ArchiveComparisonTest : public ::testing::Test {
 protected:
     void Open(const char* plugin, const std::vector<FixtureEntry>& entries) {
+        image.Close();
         module = core::PluginModule(testing_support::FixturePath(plugin));
         ASSERT_EQ(module.Load(), susie::kTypeArchive);
         path = folder.Write("test.fx", FixtureArchive(entries, fixture::kTrueCrc));
@@ -47,15 +49,62 @@ protected:
     operations::MappedFile image;
 };
 
-TEST_F(ArchiveComparisonTest, AgreeingModesMatchAlsoForOneNameInTwoFolders) {
-    Open("fx_archive_fileinfo.spi", {{"a\\same.txt", "one"}, {"b\\same.txt", "two"}, {"top.txt", "three"}});
+// GetFileInfo is asked by the file name, as the interface has it, and by
+// the path and file name where that finds nothing or, for a name two
+// entries share, another entry: a plug-in that keeps its entries by path
+// (as our ZIP plug-in does) and one that looks them up by file name alone
+// both match, except where the file name alone cannot tell two entries
+// apart.
+TEST_F(ArchiveComparisonTest, GetFileInfoIsAskedByFileNameAndByPathWhereThatFails) {
+    struct Case {
+        const char* plugin;
+        std::vector<FixtureEntry> entries;
+        std::vector<bool> shared;
+        size_t byFileName, byPathAndName;
+        std::optional<size_t> differsAt;
+    };
+    const Case cases[] = {
+        {"fx_archive_fileinfo.spi",
+         {{"a\\same.txt", "one"}, {"b\\same.txt", "two"}, {"top.txt", "3"}},
+         {true, true, false},
+         1,
+         2,
+         {}},
+        {"fx_archive_byname.spi",
+         {{"docs\\a.txt", "one"}, {"docs\\sub\\b.txt", "two"}, {"top.txt", "3"}},
+         {false, false, false},
+         3,
+         0,
+         {}},
+        // The second "same.txt" is answered with the first one's record.
+        {"fx_archive_byname.spi", {{"a\\same.txt", "one"}, {"b\\SAME.txt", "two"}}, {true, true}, 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plugin + (" " + c.entries[0].name));
+        Open(c.plugin, c.entries);
+        EXPECT_EQ(checks::SharedFileNames(records.data(), records.size()), c.shared);
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(checks::SharesFileName(records.data(), records.size(), i), c.shared[i]) << i;
+        }
+        for (const checks::PluginInput& input : {FileInput(), MemoryInput()}) {
+            auto info = checks::CompareFileInfo(module, input, records.data(), records.size());
+            EXPECT_EQ(info.result, susie::kSuccess) << info.failedEntry;
+            EXPECT_EQ(info.byFileName, c.byFileName);
+            EXPECT_EQ(info.byPathAndName, c.byPathAndName);
+            ASSERT_EQ(info.difference.has_value(), c.differsAt.has_value()) << checks::VerdictText(info, "t", "g");
+            if (c.differsAt) {
+                EXPECT_EQ(info.difference->index, *c.differsAt);
+                EXPECT_EQ(info.difference->field, "position");
+            }
+        }
+    }
+}
+
+TEST_F(ArchiveComparisonTest, AgreeingModesMatch) {
+    Open("fx_archive_fileinfo.spi", {{"a\\same.txt", "one"}, {"top.txt", "three"}});
     auto archive = checks::CompareArchiveInfo(module, MemoryInput(), records.data(), records.size());
     EXPECT_TRUE(archive.Matches());
     EXPECT_EQ(checks::VerdictText(archive, "table", "memory"), "Match!");
-    for (const checks::PluginInput& input : {FileInput(), MemoryInput()}) {
-        auto info = checks::CompareFileInfo(module, input, records.data(), records.size());
-        EXPECT_TRUE(info.Matches()) << checks::VerdictText(info, "table", "GetFileInfo");
-    }
 }
 
 TEST_F(ArchiveComparisonTest, MemoryInputThatDiffersIsNamedByRecordAndField) {

@@ -30,8 +30,8 @@ ATTACK_BEAT = 0x800
 ATTACK_PROGRESS = 0x1000  # in an entry's timestamp: GetFile
 
 
-def fixture_archive(entries, options=TRUE_CRC):
-    data = b"FXARC\0" + struct.pack("<II", len(entries), options)
+def fixture_archive(entries, options=TRUE_CRC, magic=b"FXARC\0"):
+    data = magic + struct.pack("<II", len(entries), options)
     for name, payload in entries:
         data += name.encode("cp932").ljust(64, b"\0") + struct.pack("<II", len(payload), 0) + payload
     return data
@@ -128,6 +128,68 @@ class TarnwickCheck(unittest.TestCase):
 
     # ---- test ----
 
+    def test_getfileinfo_is_asked_by_file_name_and_by_path_where_that_fails(self):
+        path = self.write("names.fx", fixture_archive([("docs\\a.txt", b"a"), ("top.txt", b"t")]))
+        for plugin, forms in (("fx_archive_byname.spi", "found by file name: 2; by path and file name: 0"),
+                              ("fx_archive_fileinfo.spi", "found by file name: 1; by path and file name: 1")):
+            status, doc = self.run_json("test", os.path.join(FIXTURES, plugin), path)
+            self.assertEqual(status, 0, (plugin, self.failed(doc)))
+            f = self.findings(doc)
+            for check in ("GetFileInfo file input", "GetFileInfo memory input"):
+                self.assertEqual(f[check]["detail"], "Match!\n" + forms, plugin)
+
+    def test_a_plugin_that_opens_the_archive_with_no_sharing_agrees(self):
+        path = self.write("exclusive.fx", fixture_archive([("one.txt", b"1"), ("sub\\two.txt", b"22")]))
+        status, doc = self.run_json("test", os.path.join(FIXTURES, "fx_archive_exclusive.spi"), path)
+        self.assertEqual(status, 0, self.failed(doc))
+        self.assertEqual(self.findings(doc)["GetFile four modes"]["detail"], "2 of 2 entries agree in all four modes")
+
+    # A plug-in as some are: no memory input (-1), no CRCs (0), no sharing,
+    # entries looked up by file name. What it does not implement is not
+    # held against it; what it implements agrees.
+    def test_modes_a_plugin_does_not_implement_and_missing_crcs_are_no_failures(self):
+        path = self.write("odd.fx", fixture_archive([("docs\\a.txt", b"aa"), ("b.bin", b"b"), ("empty", b"")]))
+        plugin = os.path.join(FIXTURES, "fx_archive_odd.spi")
+        status, doc = self.run_json("test", plugin, path)
+        self.assertEqual(status, 0, self.failed(doc))
+        self.assertTrue(doc["ok"])
+        f = self.findings(doc)
+        for check in ("GetArchiveInfo file/memory", "GetFileInfo memory input", "GetFile memory input to memory",
+                      "GetFile memory input to file"):
+            self.assertEqual((f[check]["ok"], f[check].get("supported"), f[check]["detail"]),
+                             (True, False, "not supported: -1 未対応の機能"), check)
+        self.assertEqual(f["GetFile four modes"]["detail"],
+                         "3 of 3 entries agree in the modes the plug-in implements; not supported: "
+                         "memory input to memory, memory input to file\n"
+                         "2 records give no CRC (0): the bytes are compared across the modes and with the size only")
+        status, out = self.run_check("test", plugin, path)
+        self.assertEqual(status, 0, out)
+        self.assertIn("odd.fx: all checks agree\n", out)
+        self.assertIn("  n/a   GetFileInfo memory input\n      not supported: -1 未対応の機能\n", out)
+
+        picture = self.write("odd-picture.fx", b"FXIMG\0" + struct.pack("<HH", 2, 2) + b"\x10" * 12)
+        status, doc = self.run_json("test", os.path.join(FIXTURES, "fx_image_odd.spi"), picture)
+        self.assertEqual(status, 0, self.failed(doc))
+        f = self.findings(doc)
+        for check in ("GetPictureInfo memory input", "GetPicture memory input"):
+            self.assertEqual((f[check]["ok"], f[check].get("supported")), (True, False), check)
+        self.assertTrue(f["GetPicture file input"]["ok"])
+        self.assertTrue(f["GetPreview"]["ok"])
+
+    # A plug-in that writes files under names and in folders of its own:
+    # what it wrote is named, a name other than the record's is a failure.
+    def test_the_names_a_plugin_writes_files_under_are_reported(self):
+        path = self.write("own.fx", fixture_archive([("docs\\verylongname.txt", b"v"), ("short.txt", b"s"),
+                                                     ("docs\\sub\\b.txt", b"b")]))
+        status, doc = self.run_json("test", os.path.join(FIXTURES, "fx_archive_own_names.spi"), path)
+        self.assertEqual(status, 1)
+        self.assertEqual([f["detail"] for f in self.failed(doc) if f["check"] != "GetFile four modes"],
+                         [mode + ": wrote docs\\verylong.txt, the record names docs\\verylongname.txt"
+                          for mode in ("file input to file", "memory input to file")])
+        self.assertEqual(self.findings(doc)["GetFile four modes"]["detail"],
+                         "2 of 3 entries agree in all four modes\n"
+                         "written in the records' folders below the folder given: 1 (the first: docs\\sub\\b.txt)")
+
     def test_our_zip_plugin_agrees_everywhere(self):
         path = os.path.join(self.folder, "good.zip")
         with zipfile.ZipFile(path, "w") as z:
@@ -142,6 +204,7 @@ class TarnwickCheck(unittest.TestCase):
                       "GetFileInfo memory input", "GetFile four modes"):
             self.assertTrue(f[check]["ok"], check)
         self.assertEqual(f["GetFile four modes"]["detail"], "3 of 3 entries agree in all four modes")
+        self.assertEqual(f["GetFileInfo file input"]["detail"], "Match!\nfound by file name: 1; by path and file name: 2")
 
     def test_pixlode_agrees_on_a_bitmap(self):
         path = self.write("p.bmp", bmp(5, 3))
@@ -169,11 +232,14 @@ class TarnwickCheck(unittest.TestCase):
         self.assertEqual(f["GetFile four modes"]["detail"], "2 of 3 entries agree in all four modes")
 
     def test_blocks_smaller_than_claimed_and_unterminated_names_are_reported(self):
-        path = self.write("short.fx", fixture_archive([("ok.txt", b"fine"), ("short.bin", b"x" * 100)]))
+        path = self.write("short.fx", fixture_archive([("ok.txt", b"fine"), ("short.bin", b"x" * 100),
+                                                       ("refuse.txt", b"r")]))
         status, doc = self.run_json("test", os.path.join(FIXTURES, "fx_archive_faulty.spi"), path)
         self.assertEqual(status, 1)
         details = [f["detail"] for f in self.failed(doc)]
         self.assertIn("file input to memory: block of 50 bytes, smaller than the record's 100", details)
+        # -1 in a mode that works for other entries is no mode left out.
+        self.assertIn("file input to memory: -1 未対応の機能, though the mode works for other entries", details)
 
         path = self.write("names.fx", fixture_archive([("a.txt", b"a")], TRUE_CRC | UNTERMINATED_NAMES))
         status, out = self.run_check("test", os.path.join(FIXTURES, "fx_archive.spi"), path)
@@ -210,29 +276,55 @@ class TarnwickCheck(unittest.TestCase):
 
     # ---- bench ----
 
-    def test_a_plugin_that_crashes_is_reported_on_standard_error_without_waiting(self):
-        # The picture plug-in crashes in GetPicture on its own (FXHOS) files:
-        # the checker must say so and end, never wait on a message box.
-        picture = self.write("crash.fxh", b"FXHOS\0" + struct.pack("<HH", 2, 2) + b"\x7f" * 12)
-        done = subprocess.run([WINE_RUN, CHECK, "test", os.path.join(FIXTURES, "fx_hostile_av_picture.spi"), picture],
-                              capture_output=True, timeout=60)
-        self.assertEqual(done.returncode, 1)
-        self.assertIn("プラグインが異常終了しました", done.stderr.decode("utf-8"))
-        self.assertIn("GetPicture", done.stderr.decode("utf-8"))
+    # The plug-ins crash in GetPicture or GetFile on their own (FXHOS)
+    # files: the checker says so with the file where it happened, never
+    # waits on a message box, and tests no later file, since the plug-in is
+    # not called again.
+    def test_a_crash_is_reported_with_its_file_and_later_files_are_not_tested(self):
+        picture = b"FXHOS\0" + struct.pack("<HH", 2, 2) + b"\x7f" * 12
+        archive = fixture_archive([("a.txt", b"a")], magic=b"FXHOS\0")
+        cases = [("fx_hostile_av_picture.spi", picture, "GetPicture file input", ""),
+                 ("fx_hostile_av_file.spi", archive, "GetFile a.txt", "file input to memory: ")]
+        for plugin, data, check, during in cases:
+            first, second = self.write("crash1.fxh", data), self.write("crash2.fxh", data)
+            status, doc = self.run_json("test", os.path.join(FIXTURES, plugin), first, second)
+            self.assertEqual(status, 1, plugin)
+            crashed, later = doc["files"]
+            self.assertFalse(crashed["ok"])
+            self.assertEqual(crashed["findings"][-2],
+                             {"check": check, "ok": False, "detail": during + "the plug-in crashed or did not answer;"
+                              " it is off, and nothing after this is tested"})
+            failure = crashed["findings"][-1]
+            self.assertEqual(failure["check"], "plug-in failure")
+            self.assertIn("プラグインが異常終了しました", failure["detail"])
+            self.assertIn("アクセス違反", failure["detail"])
+            self.assertEqual((later["tested"], later["ok"], later["findings"]), (False, False, []))
+            self.assertIn("crash1.fxh", later["detail"])
+
+            done = subprocess.run([WINE_RUN, CHECK, "test", os.path.join(FIXTURES, plugin), first, second],
+                                  capture_output=True, timeout=60)
+            out = done.stdout.decode("utf-8")
+            self.assertEqual(done.returncode, 1)
+            self.assertRegex(out, r"crash1\.fxh: DISAGREES\n(.*\n)*  FAIL  plug-in failure\n      プラグインが異常終了しました")
+            self.assertRegex(out, r"\n\S*crash2\.fxh: not tested, the plug-in is off since it crashed or did not answer"
+                                  r" on .*crash1\.fxh\n$")
+            self.assertNotIn("プラグインが異常終了しました", done.stderr.decode("utf-8"))
 
     def run_timed(self, *args):
+        """Exit status, the report and what went to standard error, seconds taken."""
         start = time.monotonic()
         done = subprocess.run([WINE_RUN, CHECK, *args], capture_output=True, timeout=120)
-        return done.returncode, done.stderr.decode("utf-8"), time.monotonic() - start
+        output = done.stdout.decode("utf-8") + done.stderr.decode("utf-8")
+        return done.returncode, output, time.monotonic() - start
 
     def test_the_time_limit_holds_and_is_set_by_an_option(self):
         # Nobody is there to be asked whether to wait: a call that does not
         # return ends at the limit given, and the plug-in is reported.
         archive = self.write("endless.fxh", hostile_archive([("a.txt", b"abc")]))
-        status, err, took = self.run_timed("test", os.path.join(FIXTURES, "fx_hostile_loop_archive.spi"), archive,
+        status, out, took = self.run_timed("test", os.path.join(FIXTURES, "fx_hostile_loop_archive.spi"), archive,
                                            "--time-limit", "0.5")
-        self.assertEqual(status, 1, err)
-        self.assertIn("応答がありません (0.5 秒)", err)
+        self.assertEqual(status, 1, out)
+        self.assertIn("応答がありません (0.5 秒)", out)
         self.assertLess(took, 20)
 
     def test_attacks_from_inside_the_host_do_not_get_through(self):
@@ -250,9 +342,9 @@ class TarnwickCheck(unittest.TestCase):
         for name, data, message, most in cases:
             with self.subTest(name):
                 archive = self.write(name + ".fxh", data)
-                status, err, took = self.run_timed("test", attacker, archive, "--time-limit", "0.5")
-                self.assertEqual(status, 1, err)
-                self.assertIn(message, err)
+                status, out, took = self.run_timed("test", attacker, archive, "--time-limit", "0.5")
+                self.assertEqual(status, 1, out)
+                self.assertIn(message, out)
                 self.assertLess(took, most)
         # Spans flipped while the checker reads them: a whole table or a
         # refused reply, never a crash of the checker itself.

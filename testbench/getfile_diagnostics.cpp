@@ -1,11 +1,21 @@
-// The reasons the GetFile tests give in their failure list.
-#include "getfile_failure_reason.h"
+// The reasons the GetFile tests give in their failure list, and the names
+// the plug-in wrote files under.
+#include "getfile_diagnostics.h"
 
 #include "entry_modes.h"
+#include "entry_table.h"
 #include "mapped_file.h"
 #include "result_message.h"
 
 namespace testbench {
+namespace {
+
+std::string DescribeWrittenFile(const susie::FileEntryRecord& record, const std::string& written) {
+    if (checks::PlaceOfWrittenFile(record, written) == checks::WrittenPlace::kFileName) return "";
+    return written + " → " + core::EntryName(record);
+}
+
+}  // namespace
 
 std::string ExplainGetFileFailure(const operations::ArchiveSource& source, const susie::FileEntryRecord& record) {
     if (!source.plugin) return core::ResultText(susie::kUnsupportedFormat);
@@ -30,6 +40,12 @@ std::string ExplainGetFileFailure(const operations::ArchiveSource& source, const
         case checks::EntryFetch::kNoScratchFolder: return core::ResultText(susie::kWriteError);
     }
     return core::ResultText(susie::kWriteError);
+}
+
+const operations::EntryDiagnostics& GetFileDiagnostics() {
+    static const operations::EntryDiagnostics diagnostics{ExplainGetFileFailure, DescribeWrittenFile, "GetFile",
+                                                          "プラグインが書いた名前 → 移したレコードの名前:"};
+    return diagnostics;
 }
 
 }  // namespace testbench
