@@ -8,6 +8,7 @@
 #include "mbcs.h"
 #include "message_box.h"
 #include "plain_file_name.h"
+#include "plugin_binding.h"
 #include "plugin_host.h"
 #include "registry_keys.h"
 #include "unique_handle.h"
@@ -79,7 +80,7 @@ unsigned CodecFlags(const CodecLibrary* codec) {
                             static_cast<const char*>(table), &library)) {
         return 0;
     }
-    auto flags = ExportAs<GetCodecFlagsFn>(GetProcAddress(library, kExportGetCodecFlags));
+    auto flags = binding::ExportAs<GetCodecFlagsFn>(GetProcAddress(library, kExportGetCodecFlags));
     return flags ? flags() : 0;
 }
 
@@ -123,7 +124,7 @@ bool AppContext::Reload() {
         codecModule_.reset(LoadLibraryExA(
             codecLibrary_.c_str(), nullptr,
             fullPath ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS : 0));
-        auto getInstance = ExportAs<GetModuleInstanceFn>(
+        auto getInstance = binding::ExportAs<GetModuleInstanceFn>(
             codecModule_ ? GetProcAddress(codecModule_.get(), kExportGetModuleInstance) : nullptr);
         if (getInstance) codec = getInstance(0);
     }

@@ -10,7 +10,7 @@
 #include "plugin_wait_dlg.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-    core::HardenDllSearchPath();
+    binding::HardenDllSearchPath();
     OleInitialize(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls,
                                      ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_TAB_CLASSES};

@@ -18,6 +18,7 @@
 
 #include "json_text.h"
 #include "message_box.h"
+#include "plugin_host.h"
 #include "plugin_info_check.h"
 #include "plugin_module.h"
 #include "plugin_off.h"

@@ -13,9 +13,11 @@
 #include "hostile_files.h"
 #include "plugin_calls.h"
 #include "plugin_failure.h"
+#include "plugin_host.h"
 #include "plugin_module.h"
 #include "shared_images.h"
 #include "skip_progress.h"
+#include "unique_handle.h"
 #include "test_support.h"
 
 using testing_support::CapturedMessageBoxes;
