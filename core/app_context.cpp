@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "failure_sink.h"
 #include "host_process.h"
 #include "mbcs.h"
 #include "message_box.h"
@@ -68,8 +69,6 @@ std::string TempFolder() {
 
 }  // namespace
 
-void ShowCodecMissing() { ShowMessageBox(nullptr, "pixlode.dll is not found.", "Warning!", MB_OK | MB_ICONSTOP); }
-
 unsigned CodecFlags(const CodecLibrary* codec) {
     if (!codec) return 0;
     // The library is the module that holds the object's table of
@@ -91,7 +90,7 @@ AppContext::AppContext(const char* codecLibrary, StartFolders start)
     const std::string hostTemporary = work_.Path() + "host";
     if (work_.IsHeld() && CreateHostWritableFolder(hostTemporary)) SetHostTemporaryFolder(hostTemporary);
     LoadSettings();
-    if (!Reload()) ShowCodecMissing();
+    if (!Reload()) TellCodecMissing();
 }
 
 AppContext::~AppContext() {
@@ -223,7 +222,7 @@ void AppContext::GetOutputFolder(char* buffer, size_t size) const {
 
 CodecLibrary* AppContext::RequireCodec() const {
     if (!codec) {
-        ShowCodecMissing();
+        TellCodecMissing();
         if (codecMissing_) codecMissing_();
     }
     return codec;

@@ -12,7 +12,6 @@
 
 #include "host_process.h"
 #include "host_wait.h"
-#include "message_box.h"
 #include "plugin_failure.h"
 #include "shared_channel.h"
 #include "shared_images.h"
@@ -322,21 +321,13 @@ void PluginHost::Blame(const std::string& pluginPath, const char* function, cons
 
 void PluginHost::Tell(const Verdict& verdict) {
     // A plug-in that failed in two lanes at once is told of once.
-    for (const Verdict::Told& told : verdict.told) {
-        if (told.first) ReportPluginFailure(told.path, told.function.c_str(), told.what);
+    for (const Verdict::Told& failed : verdict.told) {
+        if (failed.first) TellPluginFailure({failed.path, failed.function, failed.what});
     }
     // Once until a host starts again; the calls after it fail as the
     // operation that made them says.
-    if (verdict.hostProblemFirst) {
-        const std::string text = std::string("プラグインを動かすホスト ") + kind_.fileName + " を起動できません。\n" +
-                                 verdict.hostProblem + "\n\nプラグインは使えません。";
-        ShowMessageBox(nullptr, text.c_str(), kHostFailureCaption, MB_OK | MB_ICONERROR);
-    }
-    if (verdict.lastTold) {
-        NotePluginFailureReported();
-    } else {
-        ForgetReportedPluginFailure();
-    }
+    if (verdict.hostProblemFirst) TellHostFailure({kind_.fileName, verdict.hostProblem});
+    SetReportedPluginFailure(verdict.lastTold && FailuresAreTold());
 }
 
 PluginHost::Step PluginHost::Turn(int laneNumber, const Guest& guest, const HostRequest* request, bool retry,
@@ -356,7 +347,7 @@ PluginHost::Step PluginHost::Turn(int laneNumber, const Guest& guest, const Host
         const bool releasing = request && request->kind == Request::kRelease;
         // Nothing to free in a host that never had it, or has gone.
         if (releasing && !here) return Step::kReturned;
-        ForgetReportedPluginFailure();
+        SetReportedPluginFailure(false);
         if (!here) {
             uint32_t type = 0;
             if (!LoadLocked(lane, laneNumber, guest, retry, verdict, &type)) {

@@ -5,6 +5,7 @@
 
 #include "app_module.h"
 #include "dll_search.h"
+#include "failure_boxes.h"
 #include "main_dlg.h"
 #include "message_loop.h"
 #include "plugin_wait_dlg.h"
@@ -21,8 +22,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     tk::AppModule().AddMessageLoop(&loop);
     int exitCode = 0;
     {
-        // A slow plug-in call asks the user instead of being ended at its
-        // time limit, and one on this thread can be stopped.
+        // A plug-in that fails, a host that cannot start and a missing codec
+        // library are told in boxes; a slow plug-in call asks the user
+        // instead of being ended at its time limit, and one on this thread
+        // can be stopped.
+        FailureBoxes failureBoxes;
         PluginWaitPrompt waitPrompt;
         CMainDlg main;
         if (main.Create(nullptr)) {

@@ -135,6 +135,50 @@ TEST_F(HostedPlugins, ACrashIsReportedOnceTheCallFailsAndTheNextCallGetsANewHost
     }
 }
 
+// Core shows nothing itself: a failure goes to whatever sink the program
+// installed, and only a failure that somebody was told of stands for the
+// internal error of its call. With no sink, nobody is told, and the result
+// is the caller's to say.
+TEST_F(HostedPlugins, AFailureGoesToTheInstalledSinkAndOnlyAToldOneStandsForItsResult) {
+    struct Recorded : core::FailureSink {
+        void PluginFailed(const core::PluginFailure& failure) override { plugins.push_back(failure); }
+        void HostCannotStart(const core::HostFailure&) override { ++hosts; }
+        void CodecMissing() override { ++codecs; }
+        std::vector<core::PluginFailure> plugins;
+        int hosts = 0, codecs = 0;
+    } recorded;
+    const std::string picture = files.Write("a.fx", hostile_testing::Picture());
+    struct Case {
+        bool sink;
+        bool told;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.sink ? "a sink" : "no sink");
+        boxes.Clear();
+        recorded.plugins.clear();
+        core::FailureSink* previous = core::SetFailureSink(c.sink ? &recorded : nullptr);
+        const std::string path = plugins.AddFixture("fx_hostile_av_picture.spi", c.sink ? "told.spi" : "untold.spi");
+        core::PluginModule hostile(path);
+        ASSERT_NE(hostile.Load(), 0u);
+        EXPECT_EQ(GetPicture(hostile, picture, ""), susie::kInternalError);
+        const bool told = core::TakeReportedPluginFailure();
+        core::SetFailureSink(previous);
+
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+        EXPECT_EQ(told, c.told);
+        EXPECT_FALSE(core::TakeReportedPluginFailure()) << "taken once";
+        ASSERT_EQ(recorded.plugins.size(), c.sink ? 1u : 0u);
+        if (c.sink) {
+            EXPECT_EQ(recorded.plugins[0].pluginPath, path);
+            EXPECT_EQ(recorded.plugins[0].function, "GetPicture");
+            EXPECT_NE(recorded.plugins[0].what.find("アクセス違反"), std::string::npos) << recorded.plugins[0].what;
+        }
+        // Off for the run either way.
+        EXPECT_EQ(core::PluginModule(path).Load(), 0u);
+    }
+    EXPECT_EQ(recorded.hosts + recorded.codecs, 0);
+}
+
 // A plug-in whose call returned well leaves a thread behind that strikes
 // while the host serves another plug-in (one slow to load and to decode,
 // so that the strike falls inside its load or its first call), or after the

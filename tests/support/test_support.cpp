@@ -110,6 +110,7 @@ int CaptureBox(HWND owner, const char* text, const char* caption, UINT type);
 }  // namespace testing_support
 
 // The seam lives in core; the tests install their handler through it.
+#include "failure_boxes.h"
 #include "message_box.h"
 
 namespace testing_support {
@@ -121,7 +122,7 @@ int CaptureBox(HWND owner, const char* text, const char* caption, UINT type) {
 }
 }  // namespace
 
-CapturedMessageBoxes::CapturedMessageBoxes(int answer) {
+CapturedMessageBoxes::CapturedMessageBoxes(int answer) : failureBoxes_(std::make_unique<FailureBoxes>()) {
     g_answer = answer;
     Clear();
     core::SetMessageBoxHandler(&CaptureBox);

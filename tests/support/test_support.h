@@ -4,8 +4,11 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class FailureBoxes;
 
 namespace testing_support {
 
@@ -63,7 +66,8 @@ private:
 std::vector<DWORD> PluginHostsOf(DWORD parent);
 
 // Catches every message box of the program while it lives, answering with
-// the given button.
+// the given button; among them the failures of plug-ins, hosts and the codec
+// library, shown by the program's own failure boxes (installed meanwhile).
 struct ShownBox {
     HWND owner;
     std::string text;
@@ -76,6 +80,9 @@ public:
     ~CapturedMessageBoxes();
     const std::vector<ShownBox>& Boxes() const;
     void Clear();
+
+private:
+    std::unique_ptr<FailureBoxes> failureBoxes_;
 };
 
 // Deletes a key below HKEY_CURRENT_USER with everything below it, now and
