@@ -2,6 +2,7 @@
 
 #include "bmp_reader.h"
 #include "format_signature.h"
+#include "jpeg_decoder.h"
 #include "wic_decoder.h"
 
 namespace pixlode {
@@ -29,7 +30,11 @@ int ReadPictureInfo(PictureInput& input, susie::PictureInfoRecord& info) {
         return susie::kSuccess;
     }
     if (const int result = input.LoadWhole(); result != susie::kSuccess) return result;
-    return ReadPictureInfoWithWic(input.data(), static_cast<size_t>(input.size()), info);
+    const size_t size = static_cast<size_t>(input.size());
+    if (IdentifyFormat(input.head(), input.headSize()) == ImageFormat::kJpeg)
+        if (const int result = ReadJpegInfo(input.data(), size, info); result != kJpegDeclined)
+            return result;
+    return ReadPictureInfoWithWic(input.data(), size, info);
 }
 
 int DecodePicture(PictureInput& input, HLOCAL& info, HLOCAL& bits) {
@@ -38,7 +43,11 @@ int DecodePicture(PictureInput& input, HLOCAL& info, HLOCAL& bits) {
     if (const int result = Route(input, route, plan); result != susie::kSuccess) return result;
     if (route == BmpRoute::kDirect) return ReadDirectBmp(input, plan, info, bits);
     if (const int result = input.LoadWhole(); result != susie::kSuccess) return result;
-    return DecodePictureWithWic(input.data(), static_cast<size_t>(input.size()), info, bits);
+    const size_t size = static_cast<size_t>(input.size());
+    if (IdentifyFormat(input.head(), input.headSize()) == ImageFormat::kJpeg)
+        if (const int result = DecodeJpeg(input.data(), size, info, bits); result != kJpegDeclined)
+            return result;
+    return DecodePictureWithWic(input.data(), size, info, bits);
 }
 
 }  // namespace pixlode

@@ -3,6 +3,7 @@
 // memory and from a file at an offset; the kinds left to the platform
 // decoder still decode.
 #include "bmp_reader.h"
+#include "decoded_blocks.h"
 #include "file_helpers.h"
 #include "picture_decoder.h"
 #include "picture_input.h"
@@ -155,30 +156,6 @@ std::vector<uint8_t> WriteBmp(const BmpKind& kind) {
     for (size_t i = 0; i < colours * entryBytes + kind.gap; ++i) b.push_back(random.Byte());
     b.insert(b.end(), pixels.begin(), pixels.end());
     return b;
-}
-
-struct Blocks {
-    int result = -100;
-    std::vector<uint8_t> info, bits;
-};
-
-Blocks Take(int result, HLOCAL info, HLOCAL bits) {
-    Blocks out;
-    out.result = result;
-    if (result != 0) return out;
-    for (auto [handle, target] : {std::pair{info, &out.info}, std::pair{bits, &out.bits}}) {
-        const auto* p = static_cast<const uint8_t*>(LocalLock(handle));
-        target->assign(p, p + LocalSize(handle));
-        LocalUnlock(handle);
-        LocalFree(handle);
-    }
-    return out;
-}
-
-Blocks ThroughPlatform(const std::vector<uint8_t>& bytes) {
-    HLOCAL info = nullptr, bits = nullptr;
-    const int result = pixlode::DecodePictureWithWic(bytes.data(), bytes.size(), info, bits);
-    return Take(result, info, bits);
 }
 
 Blocks Decode(pixlode::PictureInput& input) {

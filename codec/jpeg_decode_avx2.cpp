@@ -1,0 +1,110 @@
+// The decoder's arithmetic with AVX2, compiled for it alone (see the
+// build): used only where the processor has it. Colour conversion takes
+// 32 pixels at a time. Nothing from the standard library's templates is
+// used here: an out-of-line copy of one, compiled for AVX2, could be the
+// copy the whole library ends up calling.
+#include "jpeg_decode_dsp.h"
+#include "jpeg_decode_kernels.h"
+
+namespace pixlode {
+namespace {
+
+struct Avx2 {
+    using V = __m256i;
+    static V Load(const void* p) { return _mm256_loadu_si256(static_cast<const V*>(p)); }
+    static V Set16(int16_t v) { return _mm256_set1_epi16(v); }
+    static V Set32(int32_t v) { return _mm256_set1_epi32(v); }
+    static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V AddSat16(V a, V b) { return _mm256_adds_epi16(a, b); }
+    static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V Sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
+    static V Srai16(V a, int n) { return _mm256_srai_epi16(a, n); }
+    static V Srai32(V a, int n) { return _mm256_srai_epi32(a, n); }
+    static V MulHi16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
+    static V Madd(V a, V b) { return _mm256_madd_epi16(a, b); }
+    static V Packs32(V a, V b) { return _mm256_packs_epi32(a, b); }
+    static V Packus16(V a, V b) { return _mm256_packus_epi16(a, b); }
+    static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+    static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+    static V UnpackLo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
+    static V UnpackHi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
+    static V UnpackLo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
+    static V UnpackHi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
+    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+    static V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
+};
+
+// Byte shuffles that spread 16 pixels' planes over 48 interleaved bytes:
+// kSpread[part][channel] picks, for bytes 16 * part .. + 15 of the row,
+// the pixel whose channel sits there (0x80 elsewhere).
+struct SpreadMasks {
+    alignas(16) int8_t mask[3][3][16];
+};
+constexpr SpreadMasks Spread() {
+    SpreadMasks s{};
+    for (int part = 0; part < 3; ++part)
+        for (int channel = 0; channel < 3; ++channel)
+            for (int j = 0; j < 16; ++j) {
+                const int at = 16 * part + j;
+                s.mask[part][channel][j] = static_cast<int8_t>(at % 3 == channel ? at / 3 : 0x80);
+            }
+    return s;
+}
+constexpr SpreadMasks kSpread = Spread();
+
+inline __m256i Mask(int part, int channel) {
+    const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(kSpread.mask[part][channel]));
+    return _mm256_broadcastsi128_si256(m);
+}
+
+// 32 pixels: each 128-bit half of the planes holds 16 of them in order.
+inline void Ycc32(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i yv = Avx2::Load(y), cbv = Avx2::Load(cb), crv = Avx2::Load(cr);
+    __m256i r[2], g[2], b[2];
+    YccToRgb16<Avx2>(_mm256_unpacklo_epi8(yv, zero), _mm256_unpacklo_epi8(cbv, zero),
+                     _mm256_unpacklo_epi8(crv, zero), r[0], g[0], b[0]);
+    YccToRgb16<Avx2>(_mm256_unpackhi_epi8(yv, zero), _mm256_unpackhi_epi8(cbv, zero),
+                     _mm256_unpackhi_epi8(crv, zero), r[1], g[1], b[1]);
+    const __m256i planes[3] = {_mm256_packus_epi16(b[0], b[1]), _mm256_packus_epi16(g[0], g[1]),
+                               _mm256_packus_epi16(r[0], r[1])};
+    __m256i parts[3];
+    for (int part = 0; part < 3; ++part)
+        parts[part] = _mm256_or_si256(
+            _mm256_or_si256(_mm256_shuffle_epi8(planes[0], Mask(part, 0)),
+                            _mm256_shuffle_epi8(planes[1], Mask(part, 1))),
+            _mm256_shuffle_epi8(planes[2], Mask(part, 2)));
+    // parts[k]: bytes 16k.. of pixels 0-15 below, of pixels 16-31 above.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permute2x128_si256(parts[0], parts[1], 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                        _mm256_permute2x128_si256(parts[2], parts[0], 0x30));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64),
+                        _mm256_permute2x128_si256(parts[1], parts[2], 0x31));
+}
+
+void YccToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* bgr, size_t count) {
+    size_t x = 0;
+    for (; x + 32 <= count; x += 32) Ycc32(y + x, cb + x, cr + x, bgr + 3 * x);
+    if (x < count) {
+        uint8_t last[96];
+        Ycc32(y + x, cb + x, cr + x, last);
+        std::memcpy(bgr + 3 * x, last, 3 * (count - x));
+    }
+}
+
+JpegDecodeDsp MakeAvx2() {
+    JpegDecodeDsp dsp = JpegDecodeDspSse2();
+    dsp.yccToBgr = YccToBgr;
+    return dsp;
+}
+
+}  // namespace
+
+const JpegDecodeDsp& JpegDecodeDspAvx2() {
+    static const JpegDecodeDsp dsp = MakeAvx2();
+    return dsp;
+}
+
+}  // namespace pixlode
