@@ -9,31 +9,6 @@
 namespace pixlode {
 namespace {
 
-struct Avx2 {
-    using V = __m256i;
-    static V Load(const void* p) { return _mm256_loadu_si256(static_cast<const V*>(p)); }
-    static V Set16(int16_t v) { return _mm256_set1_epi16(v); }
-    static V Set32(int32_t v) { return _mm256_set1_epi32(v); }
-    static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
-    static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
-    static V AddSat16(V a, V b) { return _mm256_adds_epi16(a, b); }
-    static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
-    static V Sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
-    static V Srai16(V a, int n) { return _mm256_srai_epi16(a, n); }
-    static V Srai32(V a, int n) { return _mm256_srai_epi32(a, n); }
-    static V MulHi16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
-    static V Madd(V a, V b) { return _mm256_madd_epi16(a, b); }
-    static V Packs32(V a, V b) { return _mm256_packs_epi32(a, b); }
-    static V Packus16(V a, V b) { return _mm256_packus_epi16(a, b); }
-    static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
-    static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
-    static V UnpackLo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
-    static V UnpackHi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
-    static V UnpackLo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
-    static V UnpackHi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
-    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
-    static V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
-};
 
 // Byte shuffles that spread 16 pixels' planes over 48 interleaved bytes:
 // kSpread[part][channel] picks, for bytes 16 * part .. + 15 of the row,

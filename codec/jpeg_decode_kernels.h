@@ -1,14 +1,10 @@
-// The decoder's vector arithmetic written once over a vector type V of
-// 16-bit lanes in 128-bit halves (SSE2's __m128i, or AVX2's __m256i, whose
-// halves then carry two blocks or two groups of pixels side by side).
-// Included by one source file per SIMD level, each compiled for its
-// instructions; everything here has internal linkage, so that no function
-// compiled for AVX2 can stand in for its SSE2 twin.
+// The decoder's vector arithmetic written once over the operations of a
+// SIMD level (simd_ops.h). Included by one source file per level, each
+// compiled for its instructions.
 #pragma once
 
 #include "jpeg_idct_matrix.h"
-
-#include <immintrin.h>
+#include "simd_ops.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,12 +12,6 @@
 
 namespace pixlode {
 namespace {
-
-// Two 16-bit factors for a multiply-add on interleaved pairs (a, b).
-inline constexpr int32_t PairOf(int16_t first, int16_t second) {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(second)) << 16) |
-                                static_cast<uint16_t>(first));
-}
 
 // One 1-D pass over N outputs on eight input vectors: lane by lane, the
 // library's sums and products, exactly.
@@ -50,27 +40,6 @@ inline void Pass(const typename Ops::V in[8], typename Ops::V out[N], int32_t ro
     }
 }
 
-template <typename Ops>
-inline void Transpose8(typename Ops::V v[8]) {
-    using V = typename Ops::V;
-    const V a0 = Ops::UnpackLo16(v[0], v[1]), a1 = Ops::UnpackHi16(v[0], v[1]);
-    const V a2 = Ops::UnpackLo16(v[2], v[3]), a3 = Ops::UnpackHi16(v[2], v[3]);
-    const V a4 = Ops::UnpackLo16(v[4], v[5]), a5 = Ops::UnpackHi16(v[4], v[5]);
-    const V a6 = Ops::UnpackLo16(v[6], v[7]), a7 = Ops::UnpackHi16(v[6], v[7]);
-    const V b0 = Ops::UnpackLo32(a0, a2), b1 = Ops::UnpackHi32(a0, a2);
-    const V b2 = Ops::UnpackLo32(a1, a3), b3 = Ops::UnpackHi32(a1, a3);
-    const V b4 = Ops::UnpackLo32(a4, a6), b5 = Ops::UnpackHi32(a4, a6);
-    const V b6 = Ops::UnpackLo32(a5, a7), b7 = Ops::UnpackHi32(a5, a7);
-    v[0] = Ops::UnpackLo64(b0, b4);
-    v[1] = Ops::UnpackHi64(b0, b4);
-    v[2] = Ops::UnpackLo64(b1, b5);
-    v[3] = Ops::UnpackHi64(b1, b5);
-    v[4] = Ops::UnpackLo64(b2, b6);
-    v[5] = Ops::UnpackHi64(b2, b6);
-    v[6] = Ops::UnpackLo64(b3, b7);
-    v[7] = Ops::UnpackHi64(b3, b7);
-}
-
 // Eight vectors of one 8-sample row each (as 16-bit, before the level
 // shift) to bytes: rows[r] receives the 8 samples of vector r.
 template <typename Ops>
@@ -82,11 +51,11 @@ inline void LevelShiftRows(const typename Ops::V v[8], typename Ops::V bytes[4])
 
 // The 2-D transform of one block, or with AVX2 of two (one a half).
 // Columns first: in[k] holds row k of the coefficients, one column a lane.
-// wide: 16 output columns; tall: 16 output rows. Ops::StoreRows8 writes
-// 8 bytes of each of the 8 rows packed two to a vector.
-template <typename Ops, bool kWide, bool kTall>
-inline void IdctBlocks(typename Ops::V in[8], uint8_t* out, size_t stride,
-                       typename Ops::Store& store, typename Ops::V& outOfRange) {
+// wide: 16 output columns; tall: 16 output rows. store writes 8 bytes of
+// each of 8 rows, packed two rows to a vector.
+template <typename Ops, bool kWide, bool kTall, typename Store>
+inline void IdctBlocks(typename Ops::V in[8], uint8_t* out, size_t stride, const Store& store,
+                       typename Ops::V& outOfRange) {
     using V = typename Ops::V;
     constexpr int kRows = kTall ? 16 : 8;
     V work[16];

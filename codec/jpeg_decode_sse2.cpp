@@ -7,42 +7,15 @@
 namespace pixlode {
 namespace {
 
-struct Sse2 {
-    using V = __m128i;
-    static V Load(const void* p) { return _mm_loadu_si128(static_cast<const V*>(p)); }
-    static V Set16(int16_t v) { return _mm_set1_epi16(v); }
-    static V Set32(int32_t v) { return _mm_set1_epi32(v); }
-    static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
-    static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
-    static V AddSat16(V a, V b) { return _mm_adds_epi16(a, b); }
-    static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
-    static V Sub32(V a, V b) { return _mm_sub_epi32(a, b); }
-    static V Srai16(V a, int n) { return _mm_srai_epi16(a, n); }
-    static V Srai32(V a, int n) { return _mm_srai_epi32(a, n); }
-    static V MulHi16(V a, V b) { return _mm_mulhi_epi16(a, b); }
-    static V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
-    static V Madd(V a, V b) { return _mm_madd_epi16(a, b); }
-    static V Packs32(V a, V b) { return _mm_packs_epi32(a, b); }
-    static V Packus16(V a, V b) { return _mm_packus_epi16(a, b); }
-    static V UnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
-    static V UnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
-    static V UnpackLo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
-    static V UnpackHi32(V a, V b) { return _mm_unpackhi_epi32(a, b); }
-    static V UnpackLo64(V a, V b) { return _mm_unpacklo_epi64(a, b); }
-    static V UnpackHi64(V a, V b) { return _mm_unpackhi_epi64(a, b); }
-    static V Or(V a, V b) { return _mm_or_si128(a, b); }
-    static V CmpGt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
-
-    // Rows two to a vector, 8 bytes each.
-    struct Store {
-        void operator()(const V bytes[4], uint8_t* out, size_t stride) const {
-            for (int r = 0; r < 4; ++r) {
-                _mm_storel_epi64(reinterpret_cast<V*>(out + 2 * r * stride), bytes[r]);
-                _mm_storel_epi64(reinterpret_cast<V*>(out + (2 * r + 1) * stride),
-                                 _mm_unpackhi_epi64(bytes[r], bytes[r]));
-            }
+// Rows two to a vector, 8 bytes each.
+struct RowPairStore {
+    void operator()(const __m128i bytes[4], uint8_t* out, size_t stride) const {
+        for (int r = 0; r < 4; ++r) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * r * stride), bytes[r]);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (2 * r + 1) * stride),
+                             _mm_unpackhi_epi64(bytes[r], bytes[r]));
         }
-    };
+    }
 };
 
 template <bool kWide, bool kTall>
@@ -73,9 +46,8 @@ bool Idct(const int16_t* coefficients, const int16_t* quant, uint8_t* out, size_
     const __m128i tooWide = _mm_subs_epu16(columnSum, _mm_set1_epi16(idct::kMaxColumnSum));
     if (_mm_movemask_epi8(exact) != 0xFFFF || _mm_movemask_epi8(_mm_cmpeq_epi16(tooWide, zero)) != 0xFFFF)
         return false;
-    Sse2::Store store;
     __m128i outOfRange = zero;
-    IdctBlocks<Sse2, kWide, kTall>(in, out, stride, store, outOfRange);
+    IdctBlocks<Sse2, kWide, kTall>(in, out, stride, RowPairStore{}, outOfRange);
     return _mm_movemask_epi8(outOfRange) == 0;
 }
 

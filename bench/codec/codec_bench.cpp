@@ -6,6 +6,10 @@
 //   picture INDEX WIDTH HEIGHT DECODE_MS
 //   png INDEX MS BYTES
 //   jpeg INDEX QUALITY OPTIMIZED MS BYTES      (one line per JPEG setting)
+// and each JPEG file of the standard-table settings decoded back from
+// memory, by the library's GetPicture and by the platform decoder path
+// (wic_decoder.h, built in here), which GetPicture used before:
+//   jpegdecode INDEX QUALITY FILE OURS_MS PLATFORM_MS
 // Last, the pool figure: every picture encoded by THREADS threads at once,
 // as a batch conversion does, against the same encodes one after another:
 //   pool FORMAT THREADS SERIAL_MS PARALLEL_MS
@@ -13,6 +17,7 @@
 #include "codec_library.h"
 #include "photographs.h"
 #include "susie_plugin.h"
+#include "wic_decoder.h"
 
 #include <windows.h>
 
@@ -65,6 +70,19 @@ double MedianMs(int repeat, const std::function<bool()>& work, bool& ok) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+    std::vector<char> bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD read = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) read = 0;
+    bytes.resize(read);
+    CloseHandle(file);
+    return bytes;
 }
 
 long long FileSize(const std::string& path) {
@@ -237,6 +255,20 @@ int main(int argc, char** argv) {
             }, ok);
             std::printf("jpeg %d %lu %lu %.1f %lld\n", i, jpeg.quality, jpeg.optimized, jpegMs,
                         FileSize(file));
+            if (jpeg.optimized && jpeg.quality == 90) continue;  // decodes as the other q90
+            const std::vector<char> bytes = FileBytes(file);
+            const double oursMs = MedianMs(repeat, [&] {
+                Decoded back;
+                return getPicture(bytes.data(), static_cast<long>(bytes.size()), susie::kInputMemory,
+                                  &back.info, &back.bits, nullptr, 0) == 0;
+            }, ok);
+            const double platformMs = MedianMs(repeat, [&] {
+                Decoded back;
+                return pixlode::DecodePictureWithWic(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                     bytes.size(), back.info, back.bits) == 0;
+            }, ok);
+            std::printf("jpegdecode %d %lu %s %.1f %.1f\n", i, jpeg.quality, file.c_str(), oursMs,
+                        platformMs);
         }
         if (!ok) {
             std::fprintf(stderr, "writing %s failed\n", name.c_str());

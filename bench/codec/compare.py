@@ -8,7 +8,9 @@ References, each on the same BMP files, each time the median of REPEAT runs:
 JPEG by libjpeg-turbo's cjpeg (same quality and chroma sampling, with and
 without -optimize) and ImageMagick's convert; PNG by PIL at level 6 (in this
 process: open the BMP, save the PNG), pnmtopng -compression 6 (from a PPM
-made beforehand) and convert.
+made beforehand) and convert. JPEG decoding: pixlode's GetPicture against
+the platform decoder path it used before (both timed under Wine) and
+libjpeg-turbo's djpeg (to a PPM thrown away) on the same files.
 """
 import concurrent.futures
 import os
@@ -44,7 +46,7 @@ def cjpeg_command(quality, optimized, source, target):
 
 
 def read_pixlode(results):
-    pictures, png, jpeg, pool = {}, {}, {}, {}
+    pictures, png, jpeg, pool, decodes = {}, {}, {}, {}, {}
     with open(results, encoding="utf-8", errors="replace") as lines:
         for line in lines:
             f = line.split()
@@ -58,7 +60,10 @@ def read_pixlode(results):
                 jpeg[(int(f[1]), int(f[2]), int(f[3]))] = (float(f[4]) / 1000, int(f[5]))
             elif f[0] == "pool" and len(f) == 5:
                 pool[f[1]] = (int(f[2]), float(f[3]) / 1000, float(f[4]) / 1000)
-    return pictures, png, jpeg, pool
+            elif f[0] == "jpegdecode" and len(f) == 6:
+                name = f[3].replace("\\", "/").rsplit("/", 1)[-1]
+                decodes[(int(f[1]), int(f[2]))] = (name, float(f[4]) / 1000, float(f[5]) / 1000)
+    return pictures, png, jpeg, pool, decodes
 
 
 def pil_png(source, warm_up=False):
@@ -85,7 +90,7 @@ class Row:
 def main():
     work, results = sys.argv[1], sys.argv[2]
     repeat, threads = int(sys.argv[3]), int(sys.argv[4])
-    pictures, png, jpeg, pool = read_pixlode(results)
+    pictures, png, jpeg, pool, decodes = read_pixlode(results)
     if not pictures:
         sys.exit("no figures from pixlode")
     jpeg_settings = sorted({(q, o) for (_, q, o) in jpeg}, key=lambda s: (-s[0], s[1]))
@@ -156,6 +161,25 @@ def main():
     print(f"(pixlode: GetPicture on the BMP file ({decode_total:.2f} s in all) plus the writer, "
           f"under Wine; the references natively, reading the same BMP files, the command-line "
           f"ones including their start)")
+
+    if decodes:
+        print()
+        print("JPEG file to picture (GetPicture from memory; djpeg from the file, to a PPM "
+              "thrown away, including its start)")
+        print(f"{'':28}{'MP':>7}{'pixlode s':>11}{'platform s':>12}{'djpeg s':>10}"
+              f"{'vs platform':>13}{'vs djpeg':>10}{'ns/pixel':>10}")
+        for quality in sorted({q for (_, q) in decodes}, reverse=True):
+            keys = [k for k in sorted(decodes) if k[1] == quality]
+            mp = sum(pictures[i][0] * pictures[i][1] for i, _ in keys) / 1e6
+            ours = sum(decodes[k][1] for k in keys)
+            platform = sum(decodes[k][2] for k in keys)
+            djpeg = 0.0
+            for k in keys:
+                path = os.path.join(work, decodes[k][0])
+                djpeg += median_time(repeat, lambda: run(["djpeg", "-outfile", os.devnull, path]))
+            label = f"JPEG q{quality} {'1x1' if quality >= 90 else '2x2'}"
+            print(f"{label:28}{mp:>7.1f}{ours:>11.2f}{platform:>12.2f}{djpeg:>10.2f}"
+                  f"{ours / platform:>13.2f}{ours / djpeg:>10.2f}{ours / mp * 1000:>10.1f}")
 
     if pool:
         print()
