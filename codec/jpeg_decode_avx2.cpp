@@ -69,8 +69,82 @@ void YccToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* b
     }
 }
 
+// Rows two to a vector, 8 bytes each, block A's in the low half, block B's
+// (whose tile starts tileWidth bytes to the right) in the high one.
+struct TwoBlockStore {
+    size_t tileWidth;
+    void operator()(const __m256i bytes[4], uint8_t* out, size_t stride) const {
+        for (int r = 0; r < 4; ++r) {
+            const __m128i a = _mm256_castsi256_si128(bytes[r]), b = _mm256_extracti128_si256(bytes[r], 1);
+            uint8_t* row = out + 2 * r * stride;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row), a);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + tileWidth), b);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + stride), _mm_unpackhi_epi64(a, a));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row + stride + tileWidth), _mm_unpackhi_epi64(b, b));
+        }
+    }
+};
+
+inline bool AllZero(__m256i v) { return _mm256_testz_si256(v, v) != 0; }
+
+// Two blocks side by side, whose transforms are both needed, in one go;
+// the same checks as the one-block transform.
+template <bool kWide, bool kTall>
+bool IdctPair(const int16_t* coefficients, const int16_t* quant, uint8_t* out, size_t stride) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i in[8];
+    __m256i exact = _mm256_cmpeq_epi16(zero, zero), columnSum = zero;
+    for (int k = 0; k < 8; ++k) {
+        const __m256i c = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + 8 * k))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + 64 + 8 * k)), 1);
+        const __m256i q = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(quant + 8 * k)));
+        in[k] = _mm256_mullo_epi16(c, q);
+        exact = _mm256_and_si256(exact, _mm256_cmpeq_epi16(_mm256_mulhi_epi16(c, q), _mm256_srai_epi16(in[k], 15)));
+        columnSum = _mm256_adds_epu16(columnSum, _mm256_abs_epi16(in[k]));
+    }
+    const __m256i tooWide = _mm256_subs_epu16(columnSum, _mm256_set1_epi16(idct::kMaxColumnSum));
+    if (!AllZero(_mm256_xor_si256(exact, _mm256_cmpeq_epi16(zero, zero))) || !AllZero(tooWide))
+        return false;
+    __m256i outOfRange = zero;
+    IdctBlocks<Avx2, kWide, kTall>(in, out, stride, TwoBlockStore{static_cast<size_t>(8) << kWide},
+                                   outOfRange);
+    return AllZero(outOfRange);
+}
+
+// Whether a block has its DC alone.
+inline bool DcOnly(const int16_t* c) {
+    const __m256i lowMask = _mm256_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    __m256i any = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c)), lowMask);
+    for (int i = 16; i < 64; i += 16)
+        any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + i)));
+    return AllZero(any);
+}
+
+template <bool kWide, bool kTall>
+bool IdctRow(const int16_t* coefficients, size_t count, const int16_t* quant, uint8_t* out,
+             size_t stride) {
+    const JpegDecodeDsp::Idct one = JpegDecodeDspSse2().idct[kTall][kWide];
+    constexpr size_t kTile = static_cast<size_t>(8) << kWide;
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2, coefficients += 128, out += 2 * kTile) {
+        if (DcOnly(coefficients) || DcOnly(coefficients + 64)) {
+            if (!one(coefficients, quant, out, stride) ||
+                !one(coefficients + 64, quant, out + kTile, stride))
+                return false;
+        } else if (!IdctPair<kWide, kTall>(coefficients, quant, out, stride)) {
+            return false;
+        }
+    }
+    return i == count || one(coefficients, quant, out, stride);
+}
+
 JpegDecodeDsp MakeAvx2() {
     JpegDecodeDsp dsp = JpegDecodeDspSse2();
+    dsp.idctRow[0][0] = IdctRow<false, false>;
+    dsp.idctRow[0][1] = IdctRow<true, false>;
+    dsp.idctRow[1][0] = IdctRow<false, true>;
+    dsp.idctRow[1][1] = IdctRow<true, true>;
     dsp.yccToBgr = YccToBgr;
     return dsp;
 }

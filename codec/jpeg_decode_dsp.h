@@ -21,6 +21,12 @@ struct JpegDecodeDsp {
     using Idct = bool (*)(const int16_t* coefficients, const int16_t* quant, uint8_t* out,
                           size_t stride);
     Idct idct[2][2];  // [tall][wide]
+    // count blocks side by side (coefficients one after another, tiles
+    // one after another along the rows): Idct on each, false as soon as
+    // one is false.
+    using IdctRow = bool (*)(const int16_t* coefficients, size_t count, const int16_t* quant,
+                             uint8_t* out, size_t stride);
+    IdctRow idctRow[2][2];
 
     // count pixels of Y, Cb and Cr samples to B, G, R bytes (3 * count of
     // them, nothing written past). The inputs are read in groups of 32.

@@ -101,8 +101,17 @@ void YccToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* b
     }
 }
 
+template <bool kWide, bool kTall>
+bool IdctRow(const int16_t* coefficients, size_t count, const int16_t* quant, uint8_t* out,
+             size_t stride) {
+    for (size_t i = 0; i < count; ++i, coefficients += 64, out += 8 << kWide)
+        if (!Idct<kWide, kTall>(coefficients, quant, out, stride)) return false;
+    return true;
+}
+
 const JpegDecodeDsp kSse2 = {
     {{Idct<false, false>, Idct<true, false>}, {Idct<false, true>, Idct<true, true>}},
+    {{IdctRow<false, false>, IdctRow<true, false>}, {IdctRow<false, true>, IdctRow<true, true>}},
     YccToBgr,
 };
 

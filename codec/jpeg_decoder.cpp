@@ -767,14 +767,12 @@ void Decoder::AllocatePlanes() {
 void Decoder::OutputMcuRow(int mcuRow) {
     for (int i = 0; i < components_; ++i) {
         Component& c = component_[i];
-        const JpegDecodeDsp::Idct idct = dsp_->idct[c.tall][c.wide];
-        const size_t tileW = static_cast<size_t>(8) << c.wide, tileH = static_cast<size_t>(8) << c.tall;
-        for (int by = 0; by < c.v; ++by) {
-            uint8_t* line = c.plane.data() + by * tileH * c.planeStride;
-            for (int bx = 0; bx < c.blocksPerLine; ++bx)
-                if (!idct(c.Block(bx, mcuRow * c.v + by), c.quant, line + bx * tileW, c.planeStride))
-                    Decline();
-        }
+        const JpegDecodeDsp::IdctRow idct = dsp_->idctRow[c.tall][c.wide];
+        const size_t tileH = static_cast<size_t>(8) << c.tall;
+        for (int by = 0; by < c.v; ++by)
+            if (!idct(c.Block(0, mcuRow * c.v + by), static_cast<size_t>(c.blocksPerLine), c.quant,
+                      c.plane.data() + by * tileH * c.planeStride, c.planeStride))
+                Decline();
     }
     const int rows = 8 * vMax_;
     for (int r = 0; r < rows; ++r) {

@@ -10,6 +10,9 @@
 // memory, by the library's GetPicture and by the platform decoder path
 // (wic_decoder.h, built in here), which GetPicture used before:
 //   jpegdecode INDEX QUALITY FILE OURS_MS PLATFORM_MS
+// and the PNG file decoded back from memory by GetPicture (the platform
+// decoder's work):
+//   pngdecode INDEX MS
 // Last, the pool figure: every picture encoded by THREADS threads at once,
 // as a batch conversion does, against the same encodes one after another:
 //   pool FORMAT THREADS SERIAL_MS PARALLEL_MS
@@ -247,6 +250,15 @@ int main(int argc, char** argv) {
             return codec->SavePng((name + ".png").c_str(), 0, header, pixels) == 0;
         }, ok);
         std::printf("png %d %.1f %lld\n", i, pngMs, FileSize(name + ".png"));
+        {
+            const std::vector<char> bytes = FileBytes(name + ".png");
+            const double decodeMs = MedianMs(repeat, [&] {
+                Decoded back;
+                return getPicture(bytes.data(), static_cast<long>(bytes.size()), susie::kInputMemory,
+                                  &back.info, &back.bits, nullptr, 0) == 0;
+            }, ok);
+            std::printf("pngdecode %d %.1f\n", i, decodeMs);
+        }
         for (const JpegSetting& jpeg : kJpegSettings) {
             settings.Set(jpeg);
             const std::string file = name + "_q" + std::to_string(jpeg.quality) + ".jpg";

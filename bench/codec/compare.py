@@ -46,7 +46,7 @@ def cjpeg_command(quality, optimized, source, target):
 
 
 def read_pixlode(results):
-    pictures, png, jpeg, pool, decodes = {}, {}, {}, {}, {}
+    pictures, png, jpeg, pool, decodes, png_decodes = {}, {}, {}, {}, {}, {}
     with open(results, encoding="utf-8", errors="replace") as lines:
         for line in lines:
             f = line.split()
@@ -60,10 +60,12 @@ def read_pixlode(results):
                 jpeg[(int(f[1]), int(f[2]), int(f[3]))] = (float(f[4]) / 1000, int(f[5]))
             elif f[0] == "pool" and len(f) == 5:
                 pool[f[1]] = (int(f[2]), float(f[3]) / 1000, float(f[4]) / 1000)
+            elif f[0] == "pngdecode" and len(f) == 3:
+                png_decodes[int(f[1])] = float(f[2]) / 1000
             elif f[0] == "jpegdecode" and len(f) == 6:
                 name = f[3].replace("\\", "/").rsplit("/", 1)[-1]
                 decodes[(int(f[1]), int(f[2]))] = (name, float(f[4]) / 1000, float(f[5]) / 1000)
-    return pictures, png, jpeg, pool, decodes
+    return pictures, png, jpeg, pool, decodes, png_decodes
 
 
 def pil_png(source, warm_up=False):
@@ -90,7 +92,7 @@ class Row:
 def main():
     work, results = sys.argv[1], sys.argv[2]
     repeat, threads = int(sys.argv[3]), int(sys.argv[4])
-    pictures, png, jpeg, pool, decodes = read_pixlode(results)
+    pictures, png, jpeg, pool, decodes, png_decodes = read_pixlode(results)
     if not pictures:
         sys.exit("no figures from pixlode")
     jpeg_settings = sorted({(q, o) for (_, q, o) in jpeg}, key=lambda s: (-s[0], s[1]))
@@ -164,10 +166,10 @@ def main():
 
     if decodes:
         print()
-        print("JPEG file to picture (GetPicture from memory; djpeg from the file, to a PPM "
-              "thrown away, including its start)")
-        print(f"{'':28}{'MP':>7}{'pixlode s':>11}{'platform s':>12}{'djpeg s':>10}"
-              f"{'vs platform':>13}{'vs djpeg':>10}{'ns/pixel':>10}")
+        print("File to picture (GetPicture from memory, under Wine; native: djpeg from the "
+              "file to a PPM thrown away, including its start, or PIL's open and load)")
+        print(f"{'':32}{'MP':>7}{'pixlode s':>11}{'platform s':>12}{'native s':>10}"
+              f"{'vs platform':>13}{'vs native':>11}{'ns/pixel':>10}")
         for quality in sorted({q for (_, q) in decodes}, reverse=True):
             keys = [k for k in sorted(decodes) if k[1] == quality]
             mp = sum(pictures[i][0] * pictures[i][1] for i, _ in keys) / 1e6
@@ -177,9 +179,19 @@ def main():
             for k in keys:
                 path = os.path.join(work, decodes[k][0])
                 djpeg += median_time(repeat, lambda: run(["djpeg", "-outfile", os.devnull, path]))
-            label = f"JPEG q{quality} {'1x1' if quality >= 90 else '2x2'}"
-            print(f"{label:28}{mp:>7.1f}{ours:>11.2f}{platform:>12.2f}{djpeg:>10.2f}"
-                  f"{ours / platform:>13.2f}{ours / djpeg:>10.2f}{ours / mp * 1000:>10.1f}")
+            label = f"JPEG q{quality} {'1x1' if quality >= 90 else '2x2'} vs djpeg"
+            print(f"{label:32}{mp:>7.1f}{ours:>11.2f}{platform:>12.2f}{djpeg:>10.2f}"
+                  f"{ours / platform:>13.2f}{ours / djpeg:>11.2f}{ours / mp * 1000:>10.1f}")
+    if png_decodes:
+        # GetPicture reads PNG files through the platform decoder; PIL,
+        # natively, is the yardstick of whether that is slow.
+        keys = sorted(png_decodes)
+        mp = sum(pictures[i][0] * pictures[i][1] for i in keys) / 1e6
+        ours = sum(png_decodes.values())
+        pil = sum(median_time(repeat, lambda: Image.open(os.path.join(work, f"photo{i}.png")).load())
+                  for i in keys)
+        print(f"{'PNG (platform decoder) vs PIL':32}{mp:>7.1f}{ours:>11.2f}{'':>12}{pil:>10.2f}"
+              f"{'':>13}{ours / pil:>11.2f}{ours / mp * 1000:>10.1f}")
 
     if pool:
         print()
