@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace codec_test {
@@ -128,6 +129,31 @@ TEST_P(JpegFixtures, SimdPathsAgree) {
 
 INSTANTIATE_TEST_SUITE_P(All, JpegFixtures, testing::ValuesIn(kFixtures),
                          [](const testing::TestParamInfo<Fixture>& info) { return info.param.name; });
+
+// The codec library is called from several threads at once: calls keep
+// to their own state.
+TEST(JpegDecoder, ThreadsAtOnceDecodeAsOne) {
+    const char* names[] = {"progressive_420", "s420_restart_rows", "s444_restart_blocks", "grey_restart"};
+    std::vector<std::vector<uint8_t>> files;
+    std::vector<Blocks> alone;
+    for (const char* name : names) {
+        files.push_back(FixtureBytes(name));
+        alone.push_back(Ours(files.back()));
+        ASSERT_EQ(alone.back().result, 0) << name;
+    }
+    std::vector<int> wrong(8, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < wrong.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                const size_t i = (t + static_cast<size_t>(round)) % files.size();
+                const Blocks b = Ours(files[i]);
+                if (b.result != 0 || b.bits != alone[i].bits || b.info != alone[i].info) ++wrong[t];
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (size_t t = 0; t < wrong.size(); ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+}
 
 // Where a marker segment starts: the first FF code at or after from.
 size_t FindMarker(const std::vector<uint8_t>& b, uint8_t code, size_t from = 2) {
