@@ -166,9 +166,17 @@ int ReadDirectBmp(PictureInput& input, const DirectBmp& plan, HLOCAL& infoHandle
                   HLOCAL& bitsHandle) {
     const BmpHeader& h = plan.header;
     const size_t imageSize = static_cast<size_t>(h.Stride() * static_cast<uint64_t>(h.height));
-    const size_t tableBytes =
-        plan.bitfields565 ? 3 * sizeof(DWORD) : plan.paletteCount * sizeof(RGBQUAD);
-    base::UniqueLocal info(LocalAlloc(LHND, sizeof(BITMAPINFOHEADER) + tableBytes));
+    DecodedShape shape;
+    shape.width = h.width;
+    shape.height = h.height;
+    shape.bitCount = h.bitCount;
+    shape.bitfields565 = plan.bitfields565;
+    shape.imageSize = imageSize;
+    shape.dpiX = plan.dpiX;
+    shape.dpiY = plan.dpiY;
+    shape.palette = plan.palette;
+    shape.paletteCount = plan.paletteCount;
+    base::UniqueLocal info(LocalAlloc(LHND, DecodedHeaderBytes(shape)));
     // Every byte of the rows is written below: no need to have them zeroed first.
     base::UniqueLocal bits(LocalAlloc(LMEM_MOVEABLE, imageSize));
     if (!info || !bits) return susie::kNoMemory;
@@ -183,24 +191,7 @@ int ReadDirectBmp(PictureInput& input, const DirectBmp& plan, HLOCAL& infoHandle
     {
         base::LocalLock<BITMAPINFO> header(info.get());
         if (!header) return susie::kNoMemory;
-        BITMAPINFOHEADER& out = header.get()->bmiHeader;
-        out.biSize = sizeof(BITMAPINFOHEADER);
-        out.biWidth = h.width;
-        out.biHeight = h.height;
-        out.biPlanes = 1;
-        out.biBitCount = static_cast<WORD>(h.bitCount);
-        out.biCompression = plan.bitfields565 ? BI_BITFIELDS : BI_RGB;
-        out.biSizeImage = static_cast<DWORD>(imageSize);
-        out.biXPelsPerMeter = PelsPerMeter(plan.dpiX);
-        out.biYPelsPerMeter = PelsPerMeter(plan.dpiY);
-        out.biClrUsed = plan.paletteCount;
-        auto* table = reinterpret_cast<uint8_t*>(&out + 1);
-        if (plan.bitfields565) {
-            const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
-            std::memcpy(table, masks, sizeof(masks));
-        } else if (plan.paletteCount) {
-            std::memcpy(table, plan.palette, tableBytes);
-        }
+        WriteDecodedHeader(shape, header.get());
     }
     infoHandle = info.release();
     bitsHandle = bits.release();

@@ -35,15 +35,8 @@ inline __m256i Mask(int part, int channel) {
 
 // 32 pixels: each 128-bit half of the planes holds 16 of them in order.
 inline void Ycc32(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i yv = Avx2::Load(y), cbv = Avx2::Load(cb), crv = Avx2::Load(cr);
-    __m256i r[2], g[2], b[2];
-    YccToRgb16<Avx2>(_mm256_unpacklo_epi8(yv, zero), _mm256_unpacklo_epi8(cbv, zero),
-                     _mm256_unpacklo_epi8(crv, zero), r[0], g[0], b[0]);
-    YccToRgb16<Avx2>(_mm256_unpackhi_epi8(yv, zero), _mm256_unpackhi_epi8(cbv, zero),
-                     _mm256_unpackhi_epi8(crv, zero), r[1], g[1], b[1]);
-    const __m256i planes[3] = {_mm256_packus_epi16(b[0], b[1]), _mm256_packus_epi16(g[0], g[1]),
-                               _mm256_packus_epi16(r[0], r[1])};
+    __m256i planes[3];
+    YccToBgrPlanes<Avx2>(y, cb, cr, planes);
     __m256i parts[3];
     for (int part = 0; part < 3; ++part)
         parts[part] = _mm256_or_si256(

@@ -103,5 +103,23 @@ inline void YccToRgb16(typename Ops::V y, typename Ops::V cb, typename Ops::V cr
     g = Ops::Add16(Ops::Sub16(y, cr), Ops::Packs32(lo, hi));
 }
 
+// One vector's width of Y, Cb and Cr bytes to B, G and R bytes, in order
+// within each 128-bit half.
+template <typename Ops>
+inline void YccToBgrPlanes(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                           typename Ops::V planes[3]) {
+    using V = typename Ops::V;
+    const V zero = Ops::Zero();
+    const V yv = Ops::Load(y), cbv = Ops::Load(cb), crv = Ops::Load(cr);
+    V r[2], g[2], b[2];
+    YccToRgb16<Ops>(Ops::UnpackLo8(yv, zero), Ops::UnpackLo8(cbv, zero), Ops::UnpackLo8(crv, zero),
+                    r[0], g[0], b[0]);
+    YccToRgb16<Ops>(Ops::UnpackHi8(yv, zero), Ops::UnpackHi8(cbv, zero), Ops::UnpackHi8(crv, zero),
+                    r[1], g[1], b[1]);
+    planes[0] = Ops::Packus16(b[0], b[1]);
+    planes[1] = Ops::Packus16(g[0], g[1]);
+    planes[2] = Ops::Packus16(r[0], r[1]);
+}
+
 }  // namespace
 }  // namespace pixlode

@@ -80,15 +80,9 @@ inline void Interleave16(__m128i b, __m128i g, __m128i r, uint8_t* out) {
 }
 
 inline void Ycc16(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i yv = Sse2::Load(y), cbv = Sse2::Load(cb), crv = Sse2::Load(cr);
-    __m128i r[2], g[2], b[2];
-    YccToRgb16<Sse2>(_mm_unpacklo_epi8(yv, zero), _mm_unpacklo_epi8(cbv, zero),
-                     _mm_unpacklo_epi8(crv, zero), r[0], g[0], b[0]);
-    YccToRgb16<Sse2>(_mm_unpackhi_epi8(yv, zero), _mm_unpackhi_epi8(cbv, zero),
-                     _mm_unpackhi_epi8(crv, zero), r[1], g[1], b[1]);
-    Interleave16(_mm_packus_epi16(b[0], b[1]), _mm_packus_epi16(g[0], g[1]),
-                 _mm_packus_epi16(r[0], r[1]), out);
+    __m128i planes[3];
+    YccToBgrPlanes<Sse2>(y, cb, cr, planes);
+    Interleave16(planes[0], planes[1], planes[2], out);
 }
 
 void YccToBgr(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* bgr, size_t count) {

@@ -890,10 +890,18 @@ int DecodeJpeg(const uint8_t* data, size_t size, HLOCAL& infoHandle, HLOCAL& bit
         Header header;
         if (const int result = Prepare(data, size, decoder, header); result != susie::kSuccess)
             return result;
-        const size_t imageSize = header.stride * static_cast<size_t>(header.height);
-        const size_t tableBytes = header.gray ? 256 * sizeof(RGBQUAD) : 0;
-        base::UniqueLocal info(LocalAlloc(LHND, sizeof(BITMAPINFOHEADER) + tableBytes));
-        base::UniqueLocal bits(LocalAlloc(LHND, imageSize));
+        const std::vector<RGBQUAD> greys = header.gray ? GrayColours(256) : std::vector<RGBQUAD>();
+        DecodedShape shape;
+        shape.width = header.width;
+        shape.height = header.height;
+        shape.bitCount = header.gray ? 8 : 24;
+        shape.imageSize = header.stride * static_cast<size_t>(header.height);
+        shape.dpiX = header.dpiX;
+        shape.dpiY = header.dpiY;
+        shape.palette = greys.data();
+        shape.paletteCount = static_cast<uint32_t>(greys.size());
+        base::UniqueLocal info(LocalAlloc(LHND, DecodedHeaderBytes(shape)));
+        base::UniqueLocal bits(LocalAlloc(LHND, shape.imageSize));
         if (!info || !bits) return susie::kNoMemory;
         {
             base::LocalLock<uint8_t> rows(bits.get());
@@ -903,24 +911,7 @@ int DecodeJpeg(const uint8_t* data, size_t size, HLOCAL& infoHandle, HLOCAL& bit
         {
             base::LocalLock<BITMAPINFO> locked(info.get());
             if (!locked) return susie::kNoMemory;
-            BITMAPINFOHEADER& h = locked.get()->bmiHeader;
-            h.biSize = sizeof(BITMAPINFOHEADER);
-            h.biWidth = header.width;
-            h.biHeight = header.height;
-            h.biPlanes = 1;
-            h.biBitCount = static_cast<WORD>(header.gray ? 8 : 24);
-            h.biCompression = BI_RGB;
-            h.biSizeImage = static_cast<DWORD>(imageSize);
-            h.biXPelsPerMeter = PelsPerMeter(header.dpiX);
-            h.biYPelsPerMeter = PelsPerMeter(header.dpiY);
-            h.biClrUsed = header.gray ? 256 : 0;
-            if (header.gray) {
-                auto* table = reinterpret_cast<RGBQUAD*>(&h + 1);
-                for (int i = 0; i < 256; ++i) {
-                    const BYTE v = static_cast<BYTE>(i);
-                    table[i] = RGBQUAD{v, v, v, 0};
-                }
-            }
+            WriteDecodedHeader(shape, locked.get());
         }
         infoHandle = info.release();
         bitsHandle = bits.release();

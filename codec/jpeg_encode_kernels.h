@@ -50,6 +50,22 @@ inline uint32_t Load32(const uint8_t* p) {
     return v;
 }
 
+// Four 3-byte pixels into 32-bit lanes.
+inline __m128i LoadBgr4(const uint8_t* p) {
+    return _mm_setr_epi32(static_cast<int>(Load32(p)), static_cast<int>(Load32(p + 3)),
+                          static_cast<int>(Load32(p + 6)), static_cast<int>(Load32(p + 9)));
+}
+
+// Eight pixels with 128-bit vectors.
+inline void BgrToYcc8(const uint8_t* bgr, int16_t* y, int16_t* cb, int16_t* cr) {
+    __m128i y0, cb0, cr0, y1, cb1, cr1;
+    Ycc<Sse2>(LoadBgr4(bgr), y0, cb0, cr0);
+    Ycc<Sse2>(LoadBgr4(bgr + 12), y1, cb1, cr1);
+    Sse2::Store(y, _mm_packs_epi32(y0, y1));
+    Sse2::Store(cb, _mm_packs_epi32(cb0, cb1));
+    Sse2::Store(cr, _mm_packs_epi32(cr0, cr1));
+}
+
 // The integer DCT of the IJG library's "slow" method (Loeffler, Ligtenberg
 // and Moschytz), on 8 columns at once: 13-bit factors, and 2 bits more
 // precision kept between the passes.
@@ -133,6 +149,15 @@ inline void QuantizedDct(typename Ops::V v[8], const QuantDivisors& divisors, ty
         const V b = Ops::RoundToInt(Ops::MulF(Ops::ToFloat(hi), Ops::LoadHalfFloats(divisors.reciprocal + u * 8 + 4)));
         out[u] = Ops::Min16(Ops::Max16(Ops::Packs32(a, b), low), high);
     }
+}
+
+// One block with 128-bit vectors.
+inline void QuantizedDctBlock(const int16_t* samples, size_t stride, const QuantDivisors& divisors,
+                              int16_t* out) {
+    __m128i v[8], q[8];
+    for (int row = 0; row < 8; ++row) v[row] = Sse2::Load(samples + row * stride);
+    QuantizedDct<Sse2>(v, divisors, q);
+    for (int u = 0; u < 8; ++u) Sse2::Store(out + u * 8, q[u]);
 }
 
 }  // namespace

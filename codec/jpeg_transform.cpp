@@ -5,34 +5,17 @@
 namespace pixlode {
 namespace {
 
-// Four 3-byte pixels into 32-bit lanes.
-inline __m128i LoadBgr4(const uint8_t* p) {
-    return _mm_setr_epi32(static_cast<int>(Load32(p)), static_cast<int>(Load32(p + 3)),
-                          static_cast<int>(Load32(p + 6)), static_cast<int>(Load32(p + 9)));
-}
-
 inline void Store(int16_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
 inline __m128i Load(const int16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
 void BgrToYccSse2(const uint8_t* bgr, size_t count, int16_t* y, int16_t* cb, int16_t* cr) {
-    for (size_t x = 0; x < count; x += 8, bgr += 24) {
-        __m128i y0, cb0, cr0, y1, cb1, cr1;
-        Ycc<Sse2>(LoadBgr4(bgr), y0, cb0, cr0);
-        Ycc<Sse2>(LoadBgr4(bgr + 12), y1, cb1, cr1);
-        Store(y + x, _mm_packs_epi32(y0, y1));
-        Store(cb + x, _mm_packs_epi32(cb0, cb1));
-        Store(cr + x, _mm_packs_epi32(cr0, cr1));
-    }
+    for (size_t x = 0; x < count; x += 8, bgr += 24) BgrToYcc8(bgr, y + x, cb + x, cr + x);
 }
 
 void QuantizedDctsSse2(const int16_t* samples, size_t stride, size_t count,
                        const QuantDivisors& divisors, int16_t* out) {
-    for (size_t i = 0; i < count; ++i, samples += 8, out += 64) {
-        __m128i v[8], q[8];
-        for (int row = 0; row < 8; ++row) v[row] = Load(samples + row * stride);
-        QuantizedDct<Sse2>(v, divisors, q);
-        for (int u = 0; u < 8; ++u) Store(out + u * 8, q[u]);
-    }
+    for (size_t i = 0; i < count; ++i, samples += 8, out += 64)
+        QuantizedDctBlock(samples, stride, divisors, out);
 }
 
 const JpegEncodeDsp kSse2 = {BgrToYccSse2, QuantizedDctsSse2};

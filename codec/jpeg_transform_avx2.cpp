@@ -16,11 +16,6 @@ inline __m256i LoadBgr8(const uint8_t* p) {
                              static_cast<int>(Load32(p + 18)), static_cast<int>(Load32(p + 21)));
 }
 
-inline __m128i LoadBgr4(const uint8_t* p) {
-    return _mm_setr_epi32(static_cast<int>(Load32(p)), static_cast<int>(Load32(p + 3)),
-                          static_cast<int>(Load32(p + 6)), static_cast<int>(Load32(p + 9)));
-}
-
 // Two vectors of eight 32-bit values to sixteen 16-bit ones in order.
 inline __m256i Pack16(__m256i a, __m256i b) {
     return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
@@ -36,14 +31,7 @@ void BgrToYcc(const uint8_t* bgr, size_t count, int16_t* y, int16_t* cb, int16_t
         Avx2::Store(cb + x, Pack16(cb0, cb1));
         Avx2::Store(cr + x, Pack16(cr0, cr1));
     }
-    if (x < count) {  // the last 8
-        __m128i y0, cb0, cr0, y1, cb1, cr1;
-        Ycc<Sse2>(LoadBgr4(bgr), y0, cb0, cr0);
-        Ycc<Sse2>(LoadBgr4(bgr + 12), y1, cb1, cr1);
-        Sse2::Store(y + x, _mm_packs_epi32(y0, y1));
-        Sse2::Store(cb + x, _mm_packs_epi32(cb0, cb1));
-        Sse2::Store(cr + x, _mm_packs_epi32(cr0, cr1));
-    }
+    if (x < count) BgrToYcc8(bgr, y + x, cb + x, cr + x);  // the last 8
 }
 
 void QuantizedDcts(const int16_t* samples, size_t stride, size_t count,
@@ -59,12 +47,7 @@ void QuantizedDcts(const int16_t* samples, size_t stride, size_t count,
             Sse2::Store(out + 64 + u * 8, _mm256_extracti128_si256(q[u], 1));
         }
     }
-    if (i < count) {
-        __m128i v[8], q[8];
-        for (int row = 0; row < 8; ++row) v[row] = Sse2::Load(samples + row * stride);
-        QuantizedDct<Sse2>(v, divisors, q);
-        for (int u = 0; u < 8; ++u) Sse2::Store(out + u * 8, q[u]);
-    }
+    if (i < count) QuantizedDctBlock(samples, stride, divisors, out);
 }
 
 const JpegEncodeDsp kAvx2 = {BgrToYcc, QuantizedDcts};

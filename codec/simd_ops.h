@@ -43,6 +43,9 @@ struct Sse2 {
     static V Max16(V a, V b) { return _mm_max_epi16(a, b); }
     static V Packs32(V a, V b) { return _mm_packs_epi32(a, b); }
     static V Packus16(V a, V b) { return _mm_packus_epi16(a, b); }
+    static V Zero() { return _mm_setzero_si128(); }
+    static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
     static V UnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
     static V UnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
     static V UnpackLo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
@@ -82,6 +85,9 @@ struct Avx2 {
     static V Max16(V a, V b) { return _mm256_max_epi16(a, b); }
     static V Packs32(V a, V b) { return _mm256_packs_epi32(a, b); }
     static V Packus16(V a, V b) { return _mm256_packus_epi16(a, b); }
+    static V Zero() { return _mm256_setzero_si256(); }
+    static V UnpackLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+    static V UnpackHi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
     static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
     static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
     static V UnpackLo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
