@@ -164,6 +164,20 @@ def main():
           f"under Wine; the references natively, reading the same BMP files, the command-line "
           f"ones including their start)")
 
+    # The writers' goals: their time alone and their files against the
+    # reference encoder's on the same BMP files.
+    goals = [("JPEG writer q90 1x1 (optimised tables) vs cjpeg", ("cjpeg", 90, 1, 0), 1.0, 0.95),
+             ("PNG writer vs PIL level 6", "png-pil", 0.9, 0.97)]
+    print()
+    print(f"{'goals':48}{'time':>7}{'goal':>7}{'size':>7}{'goal':>7}")
+    for label, key, time_goal, size_goal in goals:
+        if key not in rows:
+            continue
+        r = rows[key]
+        time_ratio, size_ratio = r.writer / r.theirs, r.ours_bytes / r.their_bytes
+        met = "met" if time_ratio <= time_goal and size_ratio <= size_goal else "missed"
+        print(f"{label:48}{time_ratio:>7.2f}{time_goal:>7.2f}{size_ratio:>7.3f}{size_goal:>7.2f}  {met}")
+
     if decodes:
         print()
         print("File to picture (GetPicture from memory, under Wine; native: djpeg from the "
