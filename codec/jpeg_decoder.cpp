@@ -880,7 +880,7 @@ int ReadJpegInfo(const uint8_t* data, size_t size, susie::PictureInfoRecord& inf
         info.hInfo = nullptr;
         return susie::kSuccess;
     } catch (const Declined&) {
-        return kJpegDeclined;
+        return kLeftToPlatform;
     }
 }
 
@@ -917,9 +917,9 @@ int DecodeJpeg(const uint8_t* data, size_t size, HLOCAL& infoHandle, HLOCAL& bit
         bitsHandle = bits.release();
         return susie::kSuccess;
     } catch (const Declined&) {
-        return kJpegDeclined;
+        return kLeftToPlatform;
     } catch (const std::bad_alloc&) {
-        return kJpegDeclined;  // the platform decoder may need less
+        return kLeftToPlatform;  // the platform decoder may need less
     }
 }
 

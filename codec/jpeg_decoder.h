@@ -14,6 +14,7 @@
 // has its own state: calls on several threads at once do not meet.
 #pragma once
 
+#include "left_to_platform.h"
 #include "susie_plugin.h"
 
 #include <windows.h>
@@ -23,13 +24,10 @@
 
 namespace pixlode {
 
-// What the functions return for a file they leave to the platform decoder.
-constexpr int kJpegDeclined = -1000;
-
-// 0 and the record filled (hInfo null), kJpegDeclined, or a SusieResult.
+// 0 and the record filled (hInfo null), kLeftToPlatform, or a SusieResult.
 int ReadJpegInfo(const uint8_t* data, size_t size, susie::PictureInfoRecord& info);
 
-// 0 and both handles set (the caller frees them), kJpegDeclined, or a
+// 0 and both handles set (the caller frees them), kLeftToPlatform, or a
 // SusieResult; both handles untouched unless 0.
 int DecodeJpeg(const uint8_t* data, size_t size, HLOCAL& info, HLOCAL& bits);
 

@@ -3,6 +3,7 @@
 #include "bmp_reader.h"
 #include "format_signature.h"
 #include "jpeg_decoder.h"
+#include "png_decoder.h"
 #include "wic_decoder.h"
 
 namespace pixlode {
@@ -31,8 +32,11 @@ int ReadPictureInfo(PictureInput& input, susie::PictureInfoRecord& info) {
     }
     if (const int result = input.LoadWhole(); result != susie::kSuccess) return result;
     const size_t size = static_cast<size_t>(input.size());
-    if (IdentifyFormat(input.head(), input.headSize()) == ImageFormat::kJpeg)
-        if (const int result = ReadJpegInfo(input.data(), size, info); result != kJpegDeclined)
+    const ImageFormat format = IdentifyFormat(input.head(), input.headSize());
+    if (format == ImageFormat::kJpeg || format == ImageFormat::kPng)
+        if (const int result = format == ImageFormat::kJpeg ? ReadJpegInfo(input.data(), size, info)
+                                                            : ReadPngInfo(input.data(), size, info);
+            result != kLeftToPlatform)
             return result;
     return ReadPictureInfoWithWic(input.data(), size, info);
 }
@@ -44,8 +48,11 @@ int DecodePicture(PictureInput& input, HLOCAL& info, HLOCAL& bits) {
     if (route == BmpRoute::kDirect) return ReadDirectBmp(input, plan, info, bits);
     if (const int result = input.LoadWhole(); result != susie::kSuccess) return result;
     const size_t size = static_cast<size_t>(input.size());
-    if (IdentifyFormat(input.head(), input.headSize()) == ImageFormat::kJpeg)
-        if (const int result = DecodeJpeg(input.data(), size, info, bits); result != kJpegDeclined)
+    const ImageFormat format = IdentifyFormat(input.head(), input.headSize());
+    if (format == ImageFormat::kJpeg || format == ImageFormat::kPng)
+        if (const int result = format == ImageFormat::kJpeg ? DecodeJpeg(input.data(), size, info, bits)
+                                                            : DecodePng(input.data(), size, info, bits);
+            result != kLeftToPlatform)
             return result;
     return DecodePictureWithWic(input.data(), size, info, bits);
 }

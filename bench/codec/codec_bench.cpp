@@ -10,9 +10,8 @@
 // memory, by the library's GetPicture and by the platform decoder path
 // (wic_decoder.h, built in here), which GetPicture used before:
 //   jpegdecode INDEX QUALITY FILE OURS_MS PLATFORM_MS
-// and the PNG file decoded back from memory by GetPicture (the platform
-// decoder's work):
-//   pngdecode INDEX MS
+// and the PNG file decoded back the same two ways:
+//   pngdecode INDEX OURS_MS PLATFORM_MS
 // Last, the pool figure: every picture encoded by THREADS threads at once,
 // as a batch conversion does, against the same encodes one after another:
 //   pool FORMAT THREADS SERIAL_MS PARALLEL_MS
@@ -257,7 +256,12 @@ int main(int argc, char** argv) {
                 return getPicture(bytes.data(), static_cast<long>(bytes.size()), susie::kInputMemory,
                                   &back.info, &back.bits, nullptr, 0) == 0;
             }, ok);
-            std::printf("pngdecode %d %.1f\n", i, decodeMs);
+            const double platformMs = MedianMs(repeat, [&] {
+                Decoded back;
+                return pixlode::DecodePictureWithWic(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                     bytes.size(), back.info, back.bits) == 0;
+            }, ok);
+            std::printf("pngdecode %d %.1f %.1f\n", i, decodeMs, platformMs);
         }
         for (const JpegSetting& jpeg : kJpegSettings) {
             settings.Set(jpeg);

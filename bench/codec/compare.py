@@ -8,9 +8,9 @@ References, each on the same BMP files, each time the median of REPEAT runs:
 JPEG by libjpeg-turbo's cjpeg (same quality and chroma sampling, with and
 without -optimize) and ImageMagick's convert; PNG by PIL at level 6 (in this
 process: open the BMP, save the PNG), pnmtopng -compression 6 (from a PPM
-made beforehand) and convert. JPEG decoding: pixlode's GetPicture against
-the platform decoder path it used before (both timed under Wine) and
-libjpeg-turbo's djpeg (to a PPM thrown away) on the same files.
+made beforehand) and convert. Decoding: pixlode's GetPicture against the
+platform decoder path it used before (both timed under Wine) on the same
+files, and natively libjpeg-turbo's djpeg (to a PPM thrown away) or PIL.
 """
 import concurrent.futures
 import os
@@ -60,8 +60,8 @@ def read_pixlode(results):
                 jpeg[(int(f[1]), int(f[2]), int(f[3]))] = (float(f[4]) / 1000, int(f[5]))
             elif f[0] == "pool" and len(f) == 5:
                 pool[f[1]] = (int(f[2]), float(f[3]) / 1000, float(f[4]) / 1000)
-            elif f[0] == "pngdecode" and len(f) == 3:
-                png_decodes[int(f[1])] = float(f[2]) / 1000
+            elif f[0] == "pngdecode" and len(f) == 4:
+                png_decodes[int(f[1])] = (float(f[2]) / 1000, float(f[3]) / 1000)
             elif f[0] == "jpegdecode" and len(f) == 6:
                 name = f[3].replace("\\", "/").rsplit("/", 1)[-1]
                 decodes[(int(f[1]), int(f[2]))] = (name, float(f[4]) / 1000, float(f[5]) / 1000)
@@ -197,15 +197,14 @@ def main():
             print(f"{label:32}{mp:>7.1f}{ours:>11.2f}{platform:>12.2f}{djpeg:>10.2f}"
                   f"{ours / platform:>13.2f}{ours / djpeg:>11.2f}{ours / mp * 1000:>10.1f}")
     if png_decodes:
-        # GetPicture reads PNG files through the platform decoder; PIL,
-        # natively, is the yardstick of whether that is slow.
         keys = sorted(png_decodes)
         mp = sum(pictures[i][0] * pictures[i][1] for i in keys) / 1e6
-        ours = sum(png_decodes.values())
+        ours = sum(png_decodes[i][0] for i in keys)
+        platform = sum(png_decodes[i][1] for i in keys)
         pil = sum(median_time(repeat, lambda: Image.open(os.path.join(work, f"photo{i}.png")).load())
                   for i in keys)
-        print(f"{'PNG (platform decoder) vs PIL':32}{mp:>7.1f}{ours:>11.2f}{'':>12}{pil:>10.2f}"
-              f"{'':>13}{ours / pil:>11.2f}{ours / mp * 1000:>10.1f}")
+        print(f"{'PNG vs PIL':32}{mp:>7.1f}{ours:>11.2f}{platform:>12.2f}{pil:>10.2f}"
+              f"{ours / platform:>13.2f}{ours / pil:>11.2f}{ours / mp * 1000:>10.1f}")
 
     if pool:
         print()

@@ -102,7 +102,7 @@ TEST_P(JpegFixtures, DecodeAsThePlatformDecoderDoes) {
 
     const Blocks ours = Ours(bytes);
     if (!fixture.ours) {
-        EXPECT_EQ(ours.result, pixlode::kJpegDeclined);
+        EXPECT_EQ(ours.result, pixlode::kLeftToPlatform);
     } else {
         ExpectClose(expected, ours, "our decoder");
         susie::PictureInfoRecord wanted = {}, got;
@@ -246,7 +246,7 @@ TEST_P(JpegDamage, EndsAsThePlatformDecoderDoes) {
     const Blocks ours = Ours(bytes);
     switch (damage.ours) {
     case Outcome::kDecoded: ExpectClose(expected, ours, "our decoder"); break;
-    case Outcome::kDeclined: EXPECT_EQ(ours.result, pixlode::kJpegDeclined); break;
+    case Outcome::kDeclined: EXPECT_EQ(ours.result, pixlode::kLeftToPlatform); break;
     case Outcome::kBroken: EXPECT_EQ(ours.result, susie::kBrokenData); break;
     }
     ExpectClose(expected, Routed(bytes), "the library's decoding");
