@@ -114,21 +114,23 @@ TEST_P(JpegFixtures, DecodeAsThePlatformDecoderDoes) {
     ExpectClose(expected, Routed(bytes), "the library's decoding");
 }
 
-TEST_P(JpegFixtures, SimdPathsAgree) {
-    if (pixlode::DetectedSimd() != pixlode::SimdLevel::kAvx2 || !GetParam().ours)
-        GTEST_SKIP() << "one path only";
-    const std::vector<uint8_t> bytes = FixtureBytes(GetParam().name);
-    const Blocks wide = Ours(bytes);
-    pixlode::LimitSimd(pixlode::SimdLevel::kSse2);
-    const Blocks narrow = Ours(bytes);
-    pixlode::LimitSimd(pixlode::SimdLevel::kAvx2);
-    ASSERT_EQ(wide.result, 0);
-    EXPECT_EQ(narrow.result, 0);
-    EXPECT_EQ(narrow.bits, wide.bits);
-}
-
 INSTANTIATE_TEST_SUITE_P(All, JpegFixtures, testing::ValuesIn(kFixtures),
                          [](const testing::TestParamInfo<Fixture>& info) { return info.param.name; });
+
+TEST(JpegDecoder, SimdPathsAgree) {
+    if (pixlode::DetectedSimd() != pixlode::SimdLevel::kAvx2) GTEST_SKIP() << "one path only";
+    for (const Fixture& fixture : kFixtures) {
+        if (!fixture.ours) continue;
+        const std::vector<uint8_t> bytes = FixtureBytes(fixture.name);
+        const Blocks wide = Ours(bytes);
+        pixlode::LimitSimd(pixlode::SimdLevel::kSse2);
+        const Blocks narrow = Ours(bytes);
+        pixlode::LimitSimd(pixlode::SimdLevel::kAvx2);
+        ASSERT_EQ(wide.result, 0) << fixture.name;
+        EXPECT_EQ(narrow.result, 0) << fixture.name;
+        EXPECT_EQ(narrow.bits, wide.bits) << fixture.name;
+    }
+}
 
 // The codec library is called from several threads at once: calls keep
 // to their own state.
