@@ -1,8 +1,8 @@
 #include "bmp_reader.h"
 
 #include "dib_layout.h"
+#include "picture_blocks.h"
 #include "resolution.h"
-#include "unique_handle.h"
 
 #include <algorithm>
 #include <cstring>
@@ -176,26 +176,14 @@ int ReadDirectBmp(PictureInput& input, const DirectBmp& plan, HLOCAL& infoHandle
     shape.dpiY = plan.dpiY;
     shape.palette = plan.palette;
     shape.paletteCount = plan.paletteCount;
-    base::UniqueLocal info(LocalAlloc(LHND, DecodedHeaderBytes(shape)));
-    // Every byte of the rows is written below: no need to have them zeroed first.
-    base::UniqueLocal bits(LocalAlloc(LMEM_MOVEABLE, imageSize));
-    if (!info || !bits) return susie::kNoMemory;
-    {
-        base::LocalLock<uint8_t> rows(bits.get());
-        if (!rows) return susie::kNoMemory;
+    // Every byte of the rows is written: no need to have them zeroed first.
+    return HandOverPicture(shape, false, [&](uint8_t* rows) {
         const uint64_t present = input.size() - h.pixelOffset;
-        if (const int result = ReadRows(input, h, present, rows.get()); result != susie::kSuccess)
+        if (const int result = ReadRows(input, h, present, rows); result != susie::kSuccess)
             return result;
-        ZeroPadding(h, rows.get());
-    }
-    {
-        base::LocalLock<BITMAPINFO> header(info.get());
-        if (!header) return susie::kNoMemory;
-        WriteDecodedHeader(shape, header.get());
-    }
-    infoHandle = info.release();
-    bitsHandle = bits.release();
-    return susie::kSuccess;
+        ZeroPadding(h, rows);
+        return static_cast<int>(susie::kSuccess);
+    }, infoHandle, bitsHandle);
 }
 
 }  // namespace pixlode

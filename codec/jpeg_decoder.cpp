@@ -5,8 +5,8 @@
 #include "format_signature.h"
 #include "jpeg_decode_dsp.h"
 #include "jpeg_idct_matrix.h"
+#include "picture_blocks.h"
 #include "resolution.h"
-#include "unique_handle.h"
 
 #include <algorithm>
 #include <cstring>
@@ -900,22 +900,10 @@ int DecodeJpeg(const uint8_t* data, size_t size, HLOCAL& infoHandle, HLOCAL& bit
         shape.dpiY = header.dpiY;
         shape.palette = greys.data();
         shape.paletteCount = static_cast<uint32_t>(greys.size());
-        base::UniqueLocal info(LocalAlloc(LHND, DecodedHeaderBytes(shape)));
-        base::UniqueLocal bits(LocalAlloc(LHND, shape.imageSize));
-        if (!info || !bits) return susie::kNoMemory;
-        {
-            base::LocalLock<uint8_t> rows(bits.get());
-            if (!rows) return susie::kNoMemory;
-            decoder.Decode(rows.get(), header.stride);
-        }
-        {
-            base::LocalLock<BITMAPINFO> locked(info.get());
-            if (!locked) return susie::kNoMemory;
-            WriteDecodedHeader(shape, locked.get());
-        }
-        infoHandle = info.release();
-        bitsHandle = bits.release();
-        return susie::kSuccess;
+        return HandOverPicture(shape, true, [&](uint8_t* rows) {
+            decoder.Decode(rows, header.stride);
+            return static_cast<int>(susie::kSuccess);
+        }, infoHandle, bitsHandle);
     } catch (const Declined&) {
         return kLeftToPlatform;
     } catch (const std::bad_alloc&) {

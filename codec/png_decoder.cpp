@@ -3,8 +3,8 @@
 #include "byte_order.h"
 #include "dib_layout.h"
 #include "format_signature.h"
+#include "picture_blocks.h"
 #include "resolution.h"
-#include "unique_handle.h"
 
 #include <zlib.h>
 
@@ -190,14 +190,27 @@ int Prepare(const uint8_t* data, size_t size, Chunks& chunks, size_t& stride) {
     return susie::kSuccess;
 }
 
-}  // namespace
-
-int ReadPngInfo(const uint8_t* data, size_t size, susie::PictureInfoRecord& info) {
+// work(chunks, stride) on a file whose chunks are read and checked; what
+// the platform decoder is left is told in one way.
+template <typename Work>
+int WithChunks(const uint8_t* data, size_t size, Work&& work) {
     try {
         Chunks chunks;
         size_t stride = 0;
         if (const int result = Prepare(data, size, chunks, stride); result != susie::kSuccess)
             return result;
+        return work(chunks, stride);
+    } catch (const Declined&) {
+        return kLeftToPlatform;
+    } catch (const std::bad_alloc&) {
+        return kLeftToPlatform;  // the platform decoder may need less
+    }
+}
+
+}  // namespace
+
+int ReadPngInfo(const uint8_t* data, size_t size, susie::PictureInfoRecord& info) {
+    return WithChunks(data, size, [&](const Chunks& chunks, size_t) {
         const Header& h = chunks.header;
         info = {};
         info.width = h.width;
@@ -206,18 +219,12 @@ int ReadPngInfo(const uint8_t* data, size_t size, susie::PictureInfoRecord& info
         info.y_density = DensityOf(h.dpiY);
         info.colorDepth = static_cast<int16_t>(h.bitCount());
         info.hInfo = nullptr;
-        return susie::kSuccess;
-    } catch (const Declined&) {
-        return kLeftToPlatform;
-    }
+        return static_cast<int>(susie::kSuccess);
+    });
 }
 
 int DecodePng(const uint8_t* data, size_t size, HLOCAL& infoHandle, HLOCAL& bitsHandle) {
-    try {
-        Chunks chunks;
-        size_t stride = 0;
-        if (const int result = Prepare(data, size, chunks, stride); result != susie::kSuccess)
-            return result;
+    return WithChunks(data, size, [&](const Chunks& chunks, size_t stride) {
         const Header& h = chunks.header;
         const std::vector<RGBQUAD> greys = h.channels == 1 ? GrayColours(256) : std::vector<RGBQUAD>();
         DecodedShape shape;
@@ -229,12 +236,7 @@ int DecodePng(const uint8_t* data, size_t size, HLOCAL& infoHandle, HLOCAL& bits
         shape.dpiY = h.dpiY;
         shape.palette = greys.data();
         shape.paletteCount = static_cast<uint32_t>(greys.size());
-        base::UniqueLocal info(LocalAlloc(LHND, DecodedHeaderBytes(shape)));
-        base::UniqueLocal bits(LocalAlloc(LHND, shape.imageSize));
-        if (!info || !bits) return susie::kNoMemory;
-        {
-            base::LocalLock<uint8_t> rows(bits.get());
-            if (!rows) return susie::kNoMemory;
+        return HandOverPicture(shape, true, [&](uint8_t* rows) {
             // Each row with its filter byte in front; 8 bytes of zeros to
             // the left of the first pixel, for the filters.
             const size_t bpp = static_cast<size_t>(h.channels);
@@ -247,24 +249,13 @@ int DecodePng(const uint8_t* data, size_t size, HLOCAL& infoHandle, HLOCAL& bits
                 inflater.Read(&filter, 1);
                 inflater.Read(current, h.rowBytes);
                 Unfilter(filter, current, prior, h.rowBytes, static_cast<int>(bpp));
-                ToDib(h, current, rows.get() + static_cast<size_t>(h.height - 1 - y) * stride);
+                ToDib(h, current, rows + static_cast<size_t>(h.height - 1 - y) * stride);
                 std::swap(current, prior);
             }
             if (!inflater.EndsHere()) Decline();
-        }
-        {
-            base::LocalLock<BITMAPINFO> locked(info.get());
-            if (!locked) return susie::kNoMemory;
-            WriteDecodedHeader(shape, locked.get());
-        }
-        infoHandle = info.release();
-        bitsHandle = bits.release();
-        return susie::kSuccess;
-    } catch (const Declined&) {
-        return kLeftToPlatform;
-    } catch (const std::bad_alloc&) {
-        return kLeftToPlatform;
-    }
+            return static_cast<int>(susie::kSuccess);
+        }, infoHandle, bitsHandle);
+    });
 }
 
 }  // namespace pixlode

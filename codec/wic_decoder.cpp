@@ -3,6 +3,7 @@
 #include "com_session.h"
 #include "dib_layout.h"
 #include "format_signature.h"
+#include "picture_blocks.h"
 #include "resolution.h"
 #include "unique_handle.h"
 
@@ -383,23 +384,11 @@ int DecodePictureWithWic(const uint8_t* data, size_t size, HLOCAL& infoHandle, H
     shape.palette = palette.data();
     shape.paletteCount = static_cast<uint32_t>(palette.size());
 
-    base::UniqueLocal info(LocalAlloc(LHND, DecodedHeaderBytes(shape)));
-    base::UniqueLocal bits(LocalAlloc(LHND, picture.imageSize()));
-    if (!info || !bits) return susie::kNoMemory;
-    {
-        base::LocalLock<uint8_t> rows(bits.get());
-        if (!rows) return susie::kNoMemory;
-        if (const HRESULT hr = CopyRows(picture, rows.get()); FAILED(hr)) return DecodeResult(hr);
-    }
     if (FAILED(picture.frame()->GetResolution(&shape.dpiX, &shape.dpiY))) shape.dpiX = shape.dpiY = 0;
-    {
-        base::LocalLock<BITMAPINFO> header(info.get());
-        if (!header) return susie::kNoMemory;
-        WriteDecodedHeader(shape, header.get());
-    }
-    infoHandle = info.release();
-    bitsHandle = bits.release();
-    return susie::kSuccess;
+    return HandOverPicture(shape, true, [&](uint8_t* rows) {
+        const HRESULT hr = CopyRows(picture, rows);
+        return FAILED(hr) ? DecodeResult(hr) : static_cast<int>(susie::kSuccess);
+    }, infoHandle, bitsHandle);
 }
 
 }  // namespace pixlode

@@ -155,6 +155,28 @@ struct Decoded {
     const void* pixels() const { return LocalLock(bits); }
 };
 
+// A file decoded from memory by GetPicture and by the platform decoder
+// path, the median of REPEAT runs of each.
+struct DecodeTimes {
+    double oursMs, platformMs;
+};
+
+DecodeTimes TimeDecoding(susie::GetPictureFn getPicture, const std::vector<char>& bytes, int repeat,
+                         bool& ok) {
+    DecodeTimes times;
+    times.oursMs = MedianMs(repeat, [&] {
+        Decoded back;
+        return getPicture(bytes.data(), static_cast<long>(bytes.size()), susie::kInputMemory,
+                          &back.info, &back.bits, nullptr, 0) == 0;
+    }, ok);
+    times.platformMs = MedianMs(repeat, [&] {
+        Decoded back;
+        return pixlode::DecodePictureWithWic(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                             bytes.size(), back.info, back.bits) == 0;
+    }, ok);
+    return times;
+}
+
 using Writer = int(__stdcall CodecLibrary::*)(const char*, int, const BITMAPINFO*, const void*);
 
 // Every picture through one writer: one after another, then by THREADS
@@ -250,18 +272,8 @@ int main(int argc, char** argv) {
         }, ok);
         std::printf("png %d %.1f %lld\n", i, pngMs, FileSize(name + ".png"));
         {
-            const std::vector<char> bytes = FileBytes(name + ".png");
-            const double decodeMs = MedianMs(repeat, [&] {
-                Decoded back;
-                return getPicture(bytes.data(), static_cast<long>(bytes.size()), susie::kInputMemory,
-                                  &back.info, &back.bits, nullptr, 0) == 0;
-            }, ok);
-            const double platformMs = MedianMs(repeat, [&] {
-                Decoded back;
-                return pixlode::DecodePictureWithWic(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                     bytes.size(), back.info, back.bits) == 0;
-            }, ok);
-            std::printf("pngdecode %d %.1f %.1f\n", i, decodeMs, platformMs);
+            const DecodeTimes times = TimeDecoding(getPicture, FileBytes(name + ".png"), repeat, ok);
+            std::printf("pngdecode %d %.1f %.1f\n", i, times.oursMs, times.platformMs);
         }
         for (const JpegSetting& jpeg : kJpegSettings) {
             settings.Set(jpeg);
@@ -272,19 +284,9 @@ int main(int argc, char** argv) {
             std::printf("jpeg %d %lu %lu %.1f %lld\n", i, jpeg.quality, jpeg.optimized, jpegMs,
                         FileSize(file));
             if (jpeg.optimized && jpeg.quality == 90) continue;  // decodes as the other q90
-            const std::vector<char> bytes = FileBytes(file);
-            const double oursMs = MedianMs(repeat, [&] {
-                Decoded back;
-                return getPicture(bytes.data(), static_cast<long>(bytes.size()), susie::kInputMemory,
-                                  &back.info, &back.bits, nullptr, 0) == 0;
-            }, ok);
-            const double platformMs = MedianMs(repeat, [&] {
-                Decoded back;
-                return pixlode::DecodePictureWithWic(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                     bytes.size(), back.info, back.bits) == 0;
-            }, ok);
-            std::printf("jpegdecode %d %lu %s %.1f %.1f\n", i, jpeg.quality, file.c_str(), oursMs,
-                        platformMs);
+            const DecodeTimes times = TimeDecoding(getPicture, FileBytes(file), repeat, ok);
+            std::printf("jpegdecode %d %lu %s %.1f %.1f\n", i, jpeg.quality, file.c_str(),
+                        times.oursMs, times.platformMs);
         }
         if (!ok) {
             std::fprintf(stderr, "writing %s failed\n", name.c_str());

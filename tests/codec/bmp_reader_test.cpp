@@ -183,12 +183,6 @@ struct Inputs {
     int OpenFile(pixlode::PictureInput& input) const { return input.Open(path.c_str(), 77, 0); }
 };
 
-void ExpectSame(const Blocks& expected, const Blocks& actual, const char* how) {
-    ASSERT_EQ(actual.result, expected.result) << how;
-    EXPECT_EQ(actual.info, expected.info) << how << ": header and colour table";
-    EXPECT_EQ(actual.bits, expected.bits) << how << ": rows";
-}
-
 class BmpKinds : public testing::TestWithParam<BmpKind> {};
 
 TEST_P(BmpKinds, DecodeAsThePlatformDecoderDoes) {
@@ -213,7 +207,7 @@ TEST_P(BmpKinds, DecodeAsThePlatformDecoderDoes) {
         {
             pixlode::PictureInput input;
             ASSERT_EQ(fromFile ? inputs.OpenFile(input) : inputs.OpenMemory(input), 0);
-            ExpectSame(expected, Decode(input), how);
+            ExpectSameBlocks(expected, Decode(input), how);
         }
         pixlode::PictureInput input;
         ASSERT_EQ(fromFile ? inputs.OpenFile(input) : inputs.OpenMemory(input), 0);

@@ -1,6 +1,10 @@
 #include "decoded_blocks.h"
 
+#include "picture_decoder.h"
+#include "picture_input.h"
 #include "wic_decoder.h"
+
+#include <gtest/gtest.h>
 
 #include <utility>
 
@@ -19,9 +23,31 @@ Blocks Take(int result, HLOCAL info, HLOCAL bits) {
     return out;
 }
 
+void ExpectSameBlocks(const Blocks& expected, const Blocks& actual, const std::string& what) {
+    ASSERT_EQ(actual.result, expected.result) << what;
+    EXPECT_EQ(actual.info, expected.info) << what << ": header and colour table";
+    EXPECT_EQ(actual.bits, expected.bits) << what << ": rows";
+}
+
 Blocks ThroughPlatform(const std::vector<uint8_t>& bytes) {
     HLOCAL info = nullptr, bits = nullptr;
     const int result = pixlode::DecodePictureWithWic(bytes.data(), bytes.size(), info, bits);
+    return Take(result, info, bits);
+}
+
+Blocks ThroughLibrary(const std::vector<uint8_t>& bytes) {
+    pixlode::PictureInput input;
+    EXPECT_EQ(input.Open(reinterpret_cast<LPCSTR>(bytes.data()), static_cast<long>(bytes.size()),
+                         susie::kInputMemory),
+              0);
+    HLOCAL info = nullptr, bits = nullptr;
+    const int result = pixlode::DecodePicture(input, info, bits);
+    return Take(result, info, bits);
+}
+
+Blocks ThroughOwn(OwnDecoder decode, const std::vector<uint8_t>& bytes) {
+    HLOCAL info = nullptr, bits = nullptr;
+    const int result = decode(bytes.data(), bytes.size(), info, bits);
     return Take(result, info, bits);
 }
 

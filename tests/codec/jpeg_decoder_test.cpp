@@ -28,22 +28,7 @@ std::vector<uint8_t> FixtureBytes(const std::string& name) {
     return ReadFileBytes(std::string(TARNWICK_JPEG_FIXTURES) + "/" + name + ".jpg");
 }
 
-Blocks Ours(const std::vector<uint8_t>& bytes) {
-    HLOCAL info = nullptr, bits = nullptr;
-    const int result = pixlode::DecodeJpeg(bytes.data(), bytes.size(), info, bits);
-    return Take(result, info, bits);
-}
-
-// As the library's exports decode: our decoder first, the platform's after.
-Blocks Routed(const std::vector<uint8_t>& bytes) {
-    pixlode::PictureInput input;
-    EXPECT_EQ(input.Open(reinterpret_cast<LPCSTR>(bytes.data()), static_cast<long>(bytes.size()),
-                         susie::kInputMemory),
-              0);
-    HLOCAL info = nullptr, bits = nullptr;
-    const int result = pixlode::DecodePicture(input, info, bits);
-    return Take(result, info, bits);
-}
+Blocks Ours(const std::vector<uint8_t>& bytes) { return ThroughOwn(pixlode::DecodeJpeg, bytes); }
 
 void ExpectClose(const Blocks& expected, const Blocks& actual, const std::string& what) {
     ASSERT_EQ(actual.result, expected.result) << what;
@@ -111,7 +96,7 @@ TEST_P(JpegFixtures, DecodeAsThePlatformDecoderDoes) {
         ASSERT_EQ(pixlode::ReadJpegInfo(bytes.data(), bytes.size(), got), 0);
         EXPECT_EQ(std::memcmp(&got, &wanted, sizeof(got)), 0) << "picture information";
     }
-    ExpectClose(expected, Routed(bytes), "the library's decoding");
+    ExpectClose(expected, ThroughLibrary(bytes), "the library's decoding");
 }
 
 INSTANTIATE_TEST_SUITE_P(All, JpegFixtures, testing::ValuesIn(kFixtures),
@@ -251,7 +236,7 @@ TEST_P(JpegDamage, EndsAsThePlatformDecoderDoes) {
     case Outcome::kDeclined: EXPECT_EQ(ours.result, pixlode::kLeftToPlatform); break;
     case Outcome::kBroken: EXPECT_EQ(ours.result, susie::kBrokenData); break;
     }
-    ExpectClose(expected, Routed(bytes), "the library's decoding");
+    ExpectClose(expected, ThroughLibrary(bytes), "the library's decoding");
 }
 
 INSTANTIATE_TEST_SUITE_P(All, JpegDamage, testing::ValuesIn(kDamage),

@@ -100,27 +100,7 @@ std::vector<uint8_t> MakePng(const PngSpec& s) {
     return b;
 }
 
-Blocks Ours(const std::vector<uint8_t>& bytes) {
-    HLOCAL info = nullptr, bits = nullptr;
-    const int result = pixlode::DecodePng(bytes.data(), bytes.size(), info, bits);
-    return Take(result, info, bits);
-}
-
-Blocks Routed(const std::vector<uint8_t>& bytes) {
-    pixlode::PictureInput input;
-    EXPECT_EQ(input.Open(reinterpret_cast<LPCSTR>(bytes.data()), static_cast<long>(bytes.size()),
-                         susie::kInputMemory),
-              0);
-    HLOCAL info = nullptr, bits = nullptr;
-    const int result = pixlode::DecodePicture(input, info, bits);
-    return Take(result, info, bits);
-}
-
-void ExpectSame(const Blocks& expected, const Blocks& actual, const char* what) {
-    ASSERT_EQ(actual.result, expected.result) << what;
-    EXPECT_EQ(actual.info, expected.info) << what << ": header and colour table";
-    EXPECT_EQ(actual.bits, expected.bits) << what << ": rows";
-}
+Blocks Ours(const std::vector<uint8_t>& bytes) { return ThroughOwn(pixlode::DecodePng, bytes); }
 
 const PngSpec kSpecs[] = {
     {.name = "rgb"},
@@ -154,7 +134,7 @@ TEST_P(PngFiles, DecodeAsThePlatformDecoderDoes) {
     const Blocks ours = Ours(bytes);
     if (spec.ours) {
         ASSERT_EQ(expected.result, 0);
-        ExpectSame(expected, ours, "our decoder");
+        ExpectSameBlocks(expected, ours, "our decoder");
         susie::PictureInfoRecord wanted = {}, got;
         std::memset(&got, 0xCC, sizeof(got));
         ASSERT_EQ(pixlode::ReadPictureInfoWithWic(bytes.data(), bytes.size(), wanted), 0);
@@ -163,7 +143,7 @@ TEST_P(PngFiles, DecodeAsThePlatformDecoderDoes) {
     } else {
         EXPECT_EQ(ours.result, pixlode::kLeftToPlatform);
     }
-    ExpectSame(expected, Routed(bytes), "the library's decoding");
+    ExpectSameBlocks(expected, ThroughLibrary(bytes), "the library's decoding");
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PngFiles, testing::ValuesIn(kSpecs),
