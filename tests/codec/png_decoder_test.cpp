@@ -18,7 +18,7 @@
 namespace codec_test {
 namespace {
 
-struct PngSpec {
+struct PngKind {
     const char* name;
     int32_t width = 37, height = 23;
     int colourType = 2;  // 0 grey, 2 RGB, 3 palette, 6 RGBA
@@ -32,7 +32,7 @@ struct PngSpec {
     bool ours = true;      // false: left to the platform decoder
 };
 
-void PrintTo(const PngSpec& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const PngKind& s, std::ostream* os) { *os << s.name; }
 
 void Put32(std::vector<uint8_t>& b, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
@@ -48,7 +48,7 @@ void Chunk(std::vector<uint8_t>& b, const char* type, const std::vector<uint8_t>
 }
 
 // Rows of random bytes, each under a filter of its own (the five in turn).
-std::vector<uint8_t> MakePng(const PngSpec& s) {
+std::vector<uint8_t> MakePng(const PngKind& s) {
     const int channels = s.colourType == 0 || s.colourType == 3 ? 1 : s.colourType == 2 ? 3 : 4;
     const size_t rowBytes = static_cast<size_t>(s.width) * channels * s.depth / 8;
     std::vector<uint8_t> raw;
@@ -102,7 +102,7 @@ std::vector<uint8_t> MakePng(const PngSpec& s) {
 
 Blocks Ours(const std::vector<uint8_t>& bytes) { return ThroughOwn(pixlode::DecodePng, bytes); }
 
-const PngSpec kSpecs[] = {
+const PngKind kKinds[] = {
     {.name = "rgb"},
     {.name = "rgba", .colourType = 6},
     {.name = "grey", .colourType = 0},
@@ -125,14 +125,14 @@ const PngSpec kSpecs[] = {
     {.name = "unknown_filter", .rowChange = 3, .ours = false},
 };
 
-class PngFiles : public testing::TestWithParam<PngSpec> {};
+class PngFiles : public testing::TestWithParam<PngKind> {};
 
 TEST_P(PngFiles, DecodeAsThePlatformDecoderDoes) {
-    const PngSpec& spec = GetParam();
-    const std::vector<uint8_t> bytes = MakePng(spec);
+    const PngKind& kind = GetParam();
+    const std::vector<uint8_t> bytes = MakePng(kind);
     const Blocks expected = ThroughPlatform(bytes);
     const Blocks ours = Ours(bytes);
-    if (spec.ours) {
+    if (kind.ours) {
         ASSERT_EQ(expected.result, 0);
         ExpectSameBlocks(expected, ours, "our decoder");
         susie::PictureInfoRecord wanted = {}, got;
@@ -146,8 +146,8 @@ TEST_P(PngFiles, DecodeAsThePlatformDecoderDoes) {
     ExpectSameBlocks(expected, ThroughLibrary(bytes), "the library's decoding");
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PngFiles, testing::ValuesIn(kSpecs),
-                         [](const testing::TestParamInfo<PngSpec>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(All, PngFiles, testing::ValuesIn(kKinds),
+                         [](const testing::TestParamInfo<PngKind>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace codec_test
