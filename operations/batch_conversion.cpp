@@ -25,6 +25,36 @@ void ShowStop(HWND owner, const std::string& text) {
     core::ShowMessageBox(owner, text.c_str(), kConvertComplaint, MB_OK | MB_ICONWARNING);
 }
 
+// The run's own count of the items it took and whether the user stopped
+// it, on the way to the dialog.
+class CountingProgress : public Progress {
+public:
+    explicit CountingProgress(Progress& shown) : shown_(shown) {}
+    bool Step(const char* text, int n) override {
+        if (!shown_.Step(text, n)) {
+            cancelled_ = true;
+            return false;
+        }
+        if (n == kCountItem) ++items_;
+        return true;
+    }
+    size_t Items() const { return items_; }
+    bool Cancelled() const { return cancelled_; }
+
+private:
+    Progress& shown_;
+    size_t items_ = 0;
+    bool cancelled_ = false;
+};
+
+// A failure that is not an item (a sub-folder that cannot be read) counts
+// as one: the outcome errs towards the worse.
+BatchOutcome OutcomeOf(const CountingProgress& progress, const FailureList& failures, bool complete) {
+    const size_t failed = failures.Count();
+    if (complete && !progress.Cancelled() && failed == 0 && progress.Items() > 0) return BatchOutcome::kDone;
+    return progress.Items() > failed ? BatchOutcome::kSomeFailed : BatchOutcome::kNothingDone;
+}
+
 class FolderWalk {
 public:
     FolderWalk(core::AppContext& context, Progress& progress, FailureList& failures, PictureWriter& pictures)
@@ -155,11 +185,12 @@ bool NeedsCodec(const core::AppContext& context, bool folderTree) {
     return folderTree || context.OutImageType != 3;
 }
 
-void ConvertArchiveFile(core::AppContext& context, const std::string& path, HWND owner, Progress& progress) {
+BatchOutcome ConvertArchiveFile(core::AppContext& context, const std::string& path, HWND owner,
+                                Progress& shownProgress) {
     core::PluginModule* plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
     if (TypeOf(plugin) != susie::kTypeArchive) {
         core::ShowResult(owner, susie::kUnsupportedFormat, kUnsupportedArchive);
-        return;
+        return BatchOutcome::kNothingDone;
     }
     std::string samePlace = path;
     if (!CutLastPathElement(samePlace)) samePlace.clear();
@@ -167,8 +198,9 @@ void ConvertArchiveFile(core::AppContext& context, const std::string& path, HWND
     OutputFolderResult folder = ResolveOutputFolder(context, samePlace, output);
     if (folder != OutputFolderResult::kReady) {
         ShowOutputFolderProblem(owner, folder, output, kConvertComplaint);
-        return;
+        return BatchOutcome::kNothingDone;
     }
+    CountingProgress progress(shownProgress);
     FailureList failures;
     ArchiveExtractionResult result;
     {
@@ -180,15 +212,19 @@ void ConvertArchiveFile(core::AppContext& context, const std::string& path, HWND
     if (!result.stopText.empty()) ShowStop(owner, result.stopText);
     if (result.result != susie::kSuccess) core::ShowResult(owner, result.result, kUnsupportedArchive);
     failures.Show(owner, kConvertComplaint);
+    return OutcomeOf(progress, failures,
+                     result.result == susie::kSuccess && result.stopText.empty() && !result.cancelled);
 }
 
-void ConvertFolderTree(core::AppContext& context, const std::string& folder, HWND owner, Progress& progress) {
+BatchOutcome ConvertFolderTree(core::AppContext& context, const std::string& folder, HWND owner,
+                               Progress& shownProgress) {
     std::string output;
     OutputFolderResult where = ResolveOutputFolder(context, folder, output);
     if (where != OutputFolderResult::kReady) {
         ShowOutputFolderProblem(owner, where, output, kConvertComplaint);
-        return;
+        return BatchOutcome::kNothingDone;
     }
+    CountingProgress progress(shownProgress);
     FailureList failures;
     std::string stopText;
     std::string nothingFound;
@@ -208,6 +244,7 @@ void ConvertFolderTree(core::AppContext& context, const std::string& folder, HWN
     if (!nothingFound.empty()) {
         core::ShowMessageBox(owner, nothingFound.c_str(), kConvertComplaint, MB_OK | MB_ICONINFORMATION);
     }
+    return OutcomeOf(progress, failures, stopText.empty());
 }
 
 }  // namespace operations
