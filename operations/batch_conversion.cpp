@@ -1,6 +1,7 @@
 // "一括変換(&C)" without its windows: one archive file whole, or a folder tree.
 #include "batch_conversion.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "archive_extraction.h"
@@ -47,12 +48,15 @@ private:
     bool cancelled_ = false;
 };
 
-// A failure that is not an item (a sub-folder that cannot be read) counts
-// as one: the outcome errs towards the worse.
-BatchOutcome OutcomeOf(const CountingProgress& progress, const FailureList& failures, bool complete) {
+// archives: the archives among the items that were read, whose entries are
+// items of their own. A failure that is not an item (a sub-folder that
+// cannot be read) counts as one: the outcome errs towards the worse.
+BatchOutcome OutcomeOf(const CountingProgress& progress, size_t archives, const FailureList& failures,
+                       bool complete) {
     const size_t failed = failures.Count();
-    if (complete && !progress.Cancelled() && failed == 0 && progress.Items() > 0) return BatchOutcome::kDone;
-    return progress.Items() > failed ? BatchOutcome::kSomeFailed : BatchOutcome::kNothingDone;
+    const size_t items = progress.Items() - std::min(archives, progress.Items());
+    if (complete && !progress.Cancelled() && failed == 0 && items > 0) return BatchOutcome::kDone;
+    return items > failed ? BatchOutcome::kSomeFailed : BatchOutcome::kNothingDone;
 }
 
 class FolderWalk {
@@ -65,6 +69,8 @@ public:
     // one ("" or "sub\"), for the failure list. False when the run stops.
     bool Walk(const std::string& destination, const std::string& folder, const std::string& shown);
     const std::string& StopText() const { return stopText_; }
+    // The archives it read, nested ones included.
+    size_t Archives() const { return archives_; }
     // Why a walk that handled nothing did: the chosen folder could not be
     // read; it held no file that a plug-in reads, and sub-folders it did
     // not go into. Empty when something was handled.
@@ -78,6 +84,7 @@ private:
     FailureList& failures_;
     PictureWriter& pictures_;
     std::string stopText_;
+    size_t archives_ = 0;
     bool foundAny_ = false;
     bool passedSubfolder_ = false;
     bool unreadable_ = false;
@@ -171,7 +178,11 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
     // Listed as its files are, by its path below the chosen folder.
     ArchiveExtractionResult result = ExtractArchive(context_, destination, path, *plugin, progress_, failures_,
                                                     pictures_, shown);
-    if (result.result != susie::kSuccess) failures_.Add(shown);
+    if (result.result != susie::kSuccess) {
+        failures_.Add(shown);
+    } else {
+        archives_ += 1 + result.nestedArchives;
+    }
     if (!result.stopText.empty()) {
         stopText_ = result.stopText;
         return false;
@@ -212,7 +223,7 @@ BatchOutcome ConvertArchiveFile(core::AppContext& context, const std::string& pa
     if (!result.stopText.empty()) ShowStop(owner, result.stopText);
     if (result.result != susie::kSuccess) core::ShowResult(owner, result.result, kUnsupportedArchive);
     failures.Show(owner, kConvertComplaint);
-    return OutcomeOf(progress, failures,
+    return OutcomeOf(progress, result.nestedArchives, failures,
                      result.result == susie::kSuccess && result.stopText.empty() && !result.cancelled);
 }
 
@@ -228,6 +239,7 @@ BatchOutcome ConvertFolderTree(core::AppContext& context, const std::string& fol
     FailureList failures;
     std::string stopText;
     std::string nothingFound;
+    size_t archives = 0;
     {
         PictureWriter pictures(context.codec, context.OutImageType, failures);
         FolderWalk walk(context, progress, failures, pictures);
@@ -235,6 +247,7 @@ BatchOutcome ConvertFolderTree(core::AppContext& context, const std::string& fol
         pictures.Finish();
         stopText = walk.StopText().empty() ? pictures.StopReason() : walk.StopText();
         nothingFound = walk.NothingFoundText(folder);
+        archives = walk.Archives();
     }
     if (!stopText.empty()) ShowStop(owner, stopText);
     failures.Show(owner, kConvertComplaint);
@@ -244,7 +257,7 @@ BatchOutcome ConvertFolderTree(core::AppContext& context, const std::string& fol
     if (!nothingFound.empty()) {
         core::ShowMessageBox(owner, nothingFound.c_str(), kConvertComplaint, MB_OK | MB_ICONINFORMATION);
     }
-    return OutcomeOf(progress, failures, stopText.empty());
+    return OutcomeOf(progress, archives, failures, stopText.empty());
 }
 
 }  // namespace operations
