@@ -27,33 +27,6 @@ TEST(RegistryClear, DeletesTheMakersKeyWithAllBelowIt) {
     EXPECT_TRUE(ClearRegistry());
 }
 
-// The shell keeps the SendTo folder's place here; a test points it at a
-// folder of its own and puts it back afterwards.
-class ScopedSendToFolder {
-public:
-    explicit ScopedSendToFolder(const std::string& folder) {
-        DWORD size = sizeof saved_;
-        had_ = RegGetValueA(HKEY_CURRENT_USER, kKey, "SendTo", RRF_RT_ANY | RRF_NOEXPAND, &type_, saved_, &size) ==
-               ERROR_SUCCESS;
-        savedSize_ = size;
-        RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "SendTo", REG_EXPAND_SZ, folder.c_str(),
-                        static_cast<DWORD>(folder.size() + 1));
-    }
-    ~ScopedSendToFolder() {
-        if (had_) {
-            RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "SendTo", type_, saved_, savedSize_);
-        } else {
-            RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, "SendTo");
-        }
-    }
-
-private:
-    static constexpr char kKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-    bool had_ = false;
-    DWORD type_ = 0, savedSize_ = 0;
-    char saved_[1024] = {};
-};
-
 // "レジストリのクリア" is how the program is uninstalled: what the settings
 // page added to the shell goes with the settings.
 TEST(RegistryClear, TakesAwayTheSendToShortcutAndTheFileTypes) {
@@ -61,7 +34,7 @@ TEST(RegistryClear, TakesAwayTheSendToShortcutAndTheFileTypes) {
     {
         testing_support::ScopedRegistryKey maker(TW_REG_MAKER_KEY);
         testing_support::TempFolder folder;
-        ScopedSendToFolder sendTo(folder.Path());
+        testing_support::ScopedSendToFolder sendTo(folder.Path());
         const std::wstring program = shell::ProgramFile();
         ASSERT_EQ(shell::SendToFolder(), std::wstring(folder.Path().begin(), folder.Path().end()));
         ASSERT_TRUE(shell::AddSendToShortcut(shell::SendToFolder(), program));
