@@ -8,6 +8,7 @@
 
 #include "app_context.h"
 #include "batch_conversion.h"
+#include "mbcs.h"
 #include "message_box.h"
 #include "progress_operation.h"
 
@@ -25,25 +26,12 @@ HANDLE StandardError() {
     return error;
 }
 
-std::string Utf8(const char* text) {
-    int wide = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (wide <= 0) return text;
-    std::wstring w(static_cast<size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, w.data(), wide);
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return text;
-    std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, out.data(), bytes, nullptr, nullptr);
-    out.pop_back();
-    return out;
-}
-
 // A box that only tells becomes a line "caption: text", its line feeds
 // kept as separate lines; the workers write too, one line at a time.
 int WriteToStandardError(HWND owner, const char* text, const char* caption, UINT type) {
     if ((type & MB_TYPEMASK) != MB_OK) return MessageBoxA(owner, text, caption, type);
-    std::string line = Utf8(caption) + ": ";
-    for (const char c : Utf8(text)) line += c == '\n' ? std::string("\r\n  ") : std::string(1, c);
+    std::string line = core::Utf8(caption) + ": ";
+    for (const char c : core::Utf8(text)) line += c == '\n' ? std::string("\r\n  ") : std::string(1, c);
     line += "\r\n";
     static std::mutex lock;
     std::lock_guard<std::mutex> hold(lock);

@@ -6,6 +6,7 @@
 #include "file_filter.h"
 #include "message_box.h"
 #include "one_window.h"
+#include "shell_items.h"
 #include "shell_registration.h"
 #include "spi_configs_dlg.h"
 
@@ -15,15 +16,6 @@ constexpr char kExplorerCaption[] = "エクスプローラーから開く";
 
 void Tell(HWND owner, const std::string& text, UINT icon) {
     core::ShowMessageBox(owner, text.c_str(), kExplorerCaption, MB_OK | icon);
-}
-
-std::string Narrow(const std::wstring& wide) {
-    int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return {};
-    std::string text(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, text.data(), size, nullptr, nullptr);
-    text.pop_back();
-    return text;
 }
 
 }  // namespace
@@ -147,7 +139,7 @@ void CPropConfig::OnFileTypesAdd(WORD, WORD, HWND) {
         return;
     }
     std::string names;
-    for (const std::wstring& extension : extensions) names += (names.empty() ? "" : " ") + Narrow(extension);
+    for (const std::wstring& extension : extensions) names += (names.empty() ? "" : " ") + browser::ToAnsi(extension.c_str());
     if (shell::RegisterFileTypes(extensions, shell::ProgramFile())) {
         Tell(m_hWnd, "次のファイルの種類の「プログラムから開く」に Tarnwick を加えました。\n" + names,
              MB_ICONINFORMATION);

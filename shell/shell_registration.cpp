@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "com_ptr.h"
+#include "shell_items.h"
 #include "unique_handle.h"
 
 namespace shell {
@@ -24,15 +25,6 @@ const wchar_t* const kRefusedExtensions[] = {L".exe", L".com", L".bat", L".cmd",
                                              L".lnk", L".url", L".msi", L".dll", L".cpl", L".sys"};
 
 std::wstring Command(const std::wstring& program) { return L"\"" + program + L"\" \"%1\""; }
-
-std::wstring Widen(const std::string& text) {
-    int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
-    wide.pop_back();
-    return wide;
-}
 
 bool SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -176,7 +168,7 @@ bool RemoveSendToShortcut(const std::wstring& folder, const std::wstring& progra
 std::vector<std::wstring> RegistrableExtensions(const std::vector<std::string>& patterns) {
     std::vector<std::wstring> extensions;
     for (const std::string& pattern : patterns) {
-        const std::wstring wide = Widen(pattern);
+        const std::wstring wide = browser::ToWide(pattern.c_str());
         for (size_t at = 0; at <= wide.size();) {
             size_t end = wide.find(L';', at);
             if (end == std::wstring::npos) end = wide.size();

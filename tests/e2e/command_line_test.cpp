@@ -13,6 +13,7 @@
 
 #include "file_tree.h"
 #include "list_view_remote.h"
+#include "mbcs.h"
 #include "message_boxes.h"
 #include "program_ids.h"
 #include "program_test.h"
@@ -24,13 +25,7 @@ namespace {
 
 using Arguments = std::vector<std::wstring>;
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    wide.resize(static_cast<size_t>(
-                    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()))) -
-                1);
-    return wide;
-}
+using testing_support::Wide;
 
 class E2ECommandLine : public ProgramTest {
 protected:
@@ -143,15 +138,6 @@ private:
     HANDLE handle_;
 };
 
-std::string Utf8(const std::string& text) {
-    const std::wstring wide = Wide(text);
-    std::string out(wide.size() * 3 + 1, '\0');
-    out.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, out.data(),
-                                                       static_cast<int>(out.size()), nullptr, nullptr)) -
-               1);
-    return out;
-}
-
 using E2EBatch = E2ECommandLine;
 
 TEST_F(E2EBatch, AFolderTreeIsConvertedWithTheSavedSettingsAndTheExitCodeSaysHowItWent) {
@@ -193,12 +179,12 @@ TEST_F(E2EBatch, AFolderTreeIsConvertedWithTheSavedSettingsAndTheExitCodeSaysHow
     // A picture whose rows are missing: the rest is still converted.
     files.Write("in\\broken.bmp", bmp.substr(0, 60));
     EXPECT_EQ(run({L"/batch", Wide(out), Wide(in)}, &errors), 1u);
-    EXPECT_NE(errors.find(Utf8("変換できない: broken.bmp")), std::string::npos) << errors;
+    EXPECT_NE(errors.find(core::Utf8("変換できない: broken.bmp")), std::string::npos) << errors;
 
     EXPECT_EQ(run({L"/batch", Wide(out), Wide(files / "missing")}, &errors), 2u);
-    EXPECT_NE(errors.find(Utf8("見つかりません。")), std::string::npos) << errors;
+    EXPECT_NE(errors.find(core::Utf8("見つかりません。")), std::string::npos) << errors;
     EXPECT_EQ(run({L"/batch", Wide(out)}, &errors), 2u);
-    EXPECT_NE(errors.find(Utf8("使い方: tarnwick.exe /batch 出力先フォルダ")), std::string::npos) << errors;
+    EXPECT_NE(errors.find(core::Utf8("使い方: tarnwick.exe /batch 出力先フォルダ")), std::string::npos) << errors;
 }
 
 // Started without a standard error (from a shortcut), the run tells what

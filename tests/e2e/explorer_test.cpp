@@ -23,13 +23,7 @@ constexpr int kFileTypesRemove = 1050;
 constexpr char kCaption[] = "エクスプローラーから開く";
 constexpr wchar_t kClasses[] = L"Software\\Classes";
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    wide.resize(static_cast<size_t>(
-                    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()))) -
-                1);
-    return wide;
-}
+using testing_support::Wide;
 
 std::wstring ClassString(const std::wstring& key) {
     wchar_t value[1024] = {};

@@ -49,13 +49,7 @@ private:
     DWORD saved_ = 0;
 };
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    wide.resize(static_cast<size_t>(
-                    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()))) -
-                1);
-    return wide;
-}
+using testing_support::Wide;
 
 std::vector<std::string> Overflowing(HWND dialog) {
     HFONT font = testing_support::DialogFont(kDpi);

@@ -20,13 +20,7 @@ namespace {
 
 constexpr int kOneWindowBox = 1046;
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    wide.resize(static_cast<size_t>(
-                    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()))) -
-                1);
-    return wide;
-}
+using testing_support::Wide;
 
 // The block a second start sends: a header (its size, code page 1200 and
 // the number of paths), then each path in UTF-16 with its terminator.

@@ -18,13 +18,7 @@ using shell::StartRequest;
 using Mode = StartRequest::Mode;
 using Paths = std::vector<std::wstring>;
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    wide.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(),
-                                                        static_cast<int>(wide.size()))) -
-                1);
-    return wide;
-}
+using testing_support::Wide;
 
 TEST(CommandLine, PathsAndTheBatchSwitchAsTheShellAndScriptsWriteThem) {
     testing_support::TempFolder folder;

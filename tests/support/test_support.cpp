@@ -219,3 +219,14 @@ ScopedSendToFolder::~ScopedSendToFolder() {
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size() + 1, L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<size_t>(length) - 1 : 0);
+    return wide;
+}
+
+}  // namespace testing_support

@@ -34,6 +34,9 @@ private:
     std::string path_;
 };
 
+// ANSI text (the system's code page) as UTF-16.
+std::wstring Wide(const std::string& text);
+
 void RemoveTree(const std::string& path);
 // A shell shortcut file at shortcut leading to target; false when the shell
 // cannot make one. COM must be initialised on the thread.

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "test_support.h"
+
 namespace e2e {
 
 ProgramProcess::~ProgramProcess() { Terminate(); }
@@ -17,20 +19,13 @@ bool ProgramProcess::Start(const std::string& program, const std::string& curren
     startup.wShowWindow = SW_SHOWNORMAL;
     startup.hStdError = standardError;
     PROCESS_INFORMATION started{};
-    auto wide = [](const std::string& text) {
-        std::wstring out(text.size() + 1, L'\0');
-        out.resize(static_cast<size_t>(
-                       MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()))) -
-                   1);
-        return out;
-    };
-    const std::wstring programPath = wide(program);
+    const std::wstring programPath = testing_support::Wide(program);
     std::wstring commandLine = L"\"" + programPath + L"\"";
     for (const std::wstring& argument : arguments) commandLine += L" \"" + argument + L"\"";
     // CreateProcess may write into the command line, so it gets a copy.
     std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
     writable.push_back(L'\0');
-    const std::wstring directory = wide(currentDirectory);
+    const std::wstring directory = testing_support::Wide(currentDirectory);
     if (!CreateProcessW(programPath.c_str(), writable.data(), nullptr, nullptr, standardError != nullptr, 0, nullptr,
                         currentDirectory.empty() ? nullptr : directory.c_str(), &startup, &started))
         return false;
