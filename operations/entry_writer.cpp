@@ -6,6 +6,7 @@
 
 #include "file_times.h"
 #include "folder_tree.h"
+#include "host_process.h"
 #include "mbcs.h"
 #include "message_box.h"
 #include "path_helpers.h"
@@ -40,7 +41,8 @@ bool CreateScratchFolder(const std::string& parent, std::string& folder, DWORD& 
             error = ERROR_FILENAME_EXCED_RANGE;
             return false;
         }
-        if (CreateDirectoryA(folder.c_str(), nullptr)) return true;
+        // Labelled for the plug-in hosts' level: the plug-in writes here.
+        if (core::CreateHostWritableFolder(folder)) return true;
         error = GetLastError();
         if (error != ERROR_ALREADY_EXISTS) return false;
     }

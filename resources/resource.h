@@ -16,6 +16,7 @@
 #define IDD_PICTURE_INFO 205
 #define IDD_PROGRESS 206
 #define IDD_SPI_CONFIGS 207
+#define IDD_PLUGIN_WAIT 208
 
 // Menus, accelerators, icon.
 #define IDR_MAINMENU 202
@@ -80,12 +81,12 @@
 #define IDC_PLUGIN_SETTINGS 1037  // also the "設定" button of IDD_SPI_CONFIGS
 #define IDC_CODEC_SETTINGS 1041
 #define IDC_PERFORMANCE_COUNT 1043
-#define IDC_PLUGIN_TIME_LIMIT 1045
-#define IDC_ONE_WINDOW 1046
-#define IDC_SEND_TO_ADD 1047
-#define IDC_SEND_TO_REMOVE 1048
-#define IDC_FILE_TYPES_ADD 1049
-#define IDC_FILE_TYPES_REMOVE 1050
+#define IDC_PLUGIN_TIME_LIMIT 1051
+#define IDC_ONE_WINDOW 1052
+#define IDC_SEND_TO_ADD 1053
+#define IDC_SEND_TO_REMOVE 1054
+#define IDC_FILE_TYPES_ADD 1055
+#define IDC_FILE_TYPES_REMOVE 1056
 
 // Progress dialog (IDD_PROGRESS).
 #define IDC_PROGRESS_BAR 1033
@@ -98,6 +99,11 @@
 
 // About box (IDD_ABOUTBOX).
 #define IDC_ABOUT_TEXT 1042
+
+// The window of a slow plug-in call (IDD_PLUGIN_WAIT): "中止" is IDCANCEL.
+#define IDC_WAIT_TEXT 1044
+#define IDC_WAIT_CONTINUE 1045
+#define IDC_WAIT_END 1046
 
 // Commands of the "ファイル(&F)" menu. The numbers of open, close, the recent
 // files, exit, select all, help and About are the customary ones of the

@@ -10,6 +10,7 @@
 #include "batch_conversion.h"
 #include "mbcs.h"
 #include "message_box.h"
+#include "plugin_wait_dlg.h"
 #include "progress_operation.h"
 
 namespace shell {
@@ -123,6 +124,8 @@ int RunBatch(const StartRequest& request) {
     }
     if (items.empty()) return kBatchNothingDone;
 
+    // A slow plug-in call asks whether to wait, as from the menu.
+    PluginWaitPrompt waitPrompt;
     core::AppContext context;
     context.settingsReadOnly = true;
     context.OutPathType = 2;

@@ -12,6 +12,7 @@
 #include "main_dlg.h"
 #include "message_loop.h"
 #include "one_window.h"
+#include "plugin_wait_dlg.h"
 
 namespace {
 
@@ -23,8 +24,12 @@ int RunMainWindow(shell::StartRequest& request, int show) {
     tk::AppModule().AddMessageLoop(&loop);
     int exitCode = 0;
     {
+        // A slow plug-in call asks the user instead of being ended at its
+        // time limit, and one on this thread can be stopped.
+        PluginWaitPrompt waitPrompt;
         CMainDlg main;
         if (main.Create(nullptr)) {
+            waitPrompt.SetMainWindow(main.m_hWnd);
             main.ShowWindow(show);
             // The window offers itself now, if it is to: later starts hand
             // over to it.

@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr int kSendToAdd = 1047;
-constexpr int kSendToRemove = 1048;
-constexpr int kFileTypesAdd = 1049;
-constexpr int kFileTypesRemove = 1050;
+constexpr int kSendToAdd = 1053;
+constexpr int kSendToRemove = 1054;
+constexpr int kFileTypesAdd = 1055;
+constexpr int kFileTypesRemove = 1056;
 constexpr char kCaption[] = "エクスプローラーから開く";
 constexpr wchar_t kClasses[] = L"Software\\Classes";
 

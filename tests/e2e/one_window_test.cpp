@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kOneWindowBox = 1046;
+constexpr int kOneWindowBox = 1052;
 
 using testing_support::Wide;
 

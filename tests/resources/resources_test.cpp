@@ -517,8 +517,8 @@ TEST(ResourcesDialogs, SettingsPageKeepsItsControlOrderAndGroups) {
   // groups and the tab order of the others stay as they were.
   const std::vector<int> expectedOrder = {1022, 1023, 1024, 1025, 1028, 1030, 1029, 1031, 1032, 1016, 1017, 1018,
                                           1027, 1019, 1020, 1021, 1026, -1,   -1,   -1,   -1,   -1,   1036, -1,
-                                          1037, 1041, -1,   1043, -1,   1045, -1,   -1,   -1,   1047, 1048, -1,
-                                          1049, 1050, 1046};
+                                          1037, 1041, -1,   1043, -1,   1051, -1,   -1,   -1,   1053, 1054, -1,
+                                          1055, 1056, 1052};
   EXPECT_EQ(order, expectedOrder);
   // Then the note and the added labels, each starting a group of its own
   // as a text does.
