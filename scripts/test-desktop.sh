@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Runs a command on a private test desktop: an Xvfb display of its own and
-# a Wine prefix below the build folder, with a persistent wineserver so that
-# each test program starts in a fraction of a second. Stops the Xvfb and the
-# wineserver it started, and only those.
+# a 64-bit Wine prefix below the build folder (BUILD_DIR/wineprefix64, where
+# the 32-bit program runs under WoW64 as on a user's 64-bit Windows), with a
+# persistent wineserver so that each test program starts in a fraction of a
+# second. Stops the Xvfb and the wineserver it started, and only those.
 #   scripts/test-desktop.sh BUILD_DIR COMMAND...
 set -euo pipefail
 
 build=$(cd "$1" && pwd); shift
 
-export WINEPREFIX="$build/wineprefix"
-export WINEARCH=win32
+export WINEPREFIX="$build/wineprefix64"
+unset WINEARCH
 export WINEDEBUG=-all
 export LANG=ja_JP.UTF-8
 export LC_ALL=ja_JP.UTF-8
