@@ -4,9 +4,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
-
-#include "plugin_calls.h"
 
 namespace testing_support {
 
@@ -99,39 +96,6 @@ ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& path) {
 
 ScopedCurrentDirectory::~ScopedCurrentDirectory() { SetCurrentDirectoryA(previous_.c_str()); }
 
-namespace {
-std::mutex g_boxesLock;
-std::vector<ShownBox> g_boxes;
-int g_answer = IDOK;
-int CaptureBox(HWND owner, const char* text, const char* caption, UINT type);
-}  // namespace
-
-}  // namespace testing_support
-
-// The seam lives in core; the tests install their handler through it.
-#include "message_box.h"
-
-namespace testing_support {
-namespace {
-int CaptureBox(HWND owner, const char* text, const char* caption, UINT type) {
-    std::lock_guard<std::mutex> lock(g_boxesLock);
-    g_boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
-    return g_answer;
-}
-}  // namespace
-
-CapturedMessageBoxes::CapturedMessageBoxes(int answer) {
-    g_answer = answer;
-    Clear();
-    core::SetMessageBoxHandler(&CaptureBox);
-}
-CapturedMessageBoxes::~CapturedMessageBoxes() { core::SetMessageBoxHandler(nullptr); }
-const std::vector<ShownBox>& CapturedMessageBoxes::Boxes() const { return g_boxes; }
-void CapturedMessageBoxes::Clear() {
-    std::lock_guard<std::mutex> lock(g_boxesLock);
-    g_boxes.clear();
-}
-
 ScopedRegistryKey::ScopedRegistryKey(std::string key) : key_(std::move(key)) {
     SHDeleteKeyA(HKEY_CURRENT_USER, key_.c_str());
 }
@@ -164,10 +128,5 @@ bool GetRegistryString(const std::string& key, const char* name, std::string& va
     value = buffer;
     return true;
 }
-
-ScopedPluginsInProcess::ScopedPluginsInProcess(bool inProcess) : previous_(core::PluginsInProcess()) {
-    core::SetPluginsInProcess(inProcess);
-}
-ScopedPluginsInProcess::~ScopedPluginsInProcess() { core::SetPluginsInProcess(previous_); }
 
 }  // namespace testing_support
