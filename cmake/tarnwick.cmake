@@ -57,6 +57,8 @@ function(tarnwick_test target)
     set(prefix "x64.${prefix}")
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target}64)
   endif()
+  set_target_properties(${target} PROPERTIES TARNWICK_TEST_NAME_PREFIX "${prefix}"
+                                             TARNWICK_TEST_PROPERTIES "${properties}")
   if(prefix)
     set(prefix TEST_PREFIX ${prefix})
   endif()
@@ -66,6 +68,25 @@ function(tarnwick_test target)
   # discovery of the target), for the 32-bit build to take in.
   set_property(GLOBAL APPEND PROPERTY TARNWICK_TEST_INCLUDE_FILES
                "${CMAKE_CURRENT_BINARY_DIR}/${target}[1]_include.cmake")
+endfunction()
+
+# Tests of a tarnwick_test program (those FILTER, a GoogleTest filter,
+# picks) run once more in a 32-bit Wine prefix (BUILD_DIR/wineprefix32,
+# which the test harness makes beside the 64-bit one), as prefix32.NAME
+# with the label prefix32. They set up no fixture of the first run's.
+function(tarnwick_test_in_32bit_prefix target)
+  cmake_parse_arguments(arg "" "FILTER" "" ${ARGN})
+  get_target_property(prefix ${target} TARNWICK_TEST_NAME_PREFIX)
+  get_target_property(properties ${target} TARNWICK_TEST_PROPERTIES)
+  list(FIND properties FIXTURES_SETUP setup)
+  if(setup GREATER -1)
+    list(REMOVE_AT properties ${setup})
+    list(REMOVE_AT properties ${setup})
+  endif()
+  gtest_discover_tests(${target} TEST_PREFIX "prefix32.${prefix}" TEST_FILTER "${arg_FILTER}"
+                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ${properties} LABELS prefix32
+                                  ENVIRONMENT_MODIFICATION "WINEPREFIX=set:${CMAKE_BINARY_DIR}/wineprefix32")
 endfunction()
 
 # The 64-bit part's tests, in one file that the 32-bit build's ctest
