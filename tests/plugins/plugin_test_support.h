@@ -36,7 +36,9 @@ struct ArchivePlugin {
 // 32-bit tests, axzip.sph in the 64-bit ones.
 std::string OfThisKind(const std::string& stem);
 
-// The names in a folder, "." and ".." left out, sorted.
+// The names in a folder, "." and ".." left out, sorted; in UTF-16 for a
+// folder given so.
 std::vector<std::string> ListFolder(const std::string& folder);
+std::vector<std::wstring> ListFolder(const std::wstring& folder);
 
 }  // namespace ziptest

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "susie_plugin.h"
+#include "plugin_test_support.h"
 #include "unique_handle.h"
 #include "zip_plugin_fixture.h"
 #include "zip_writer.h"
@@ -38,30 +39,6 @@ bool HasUnpairedSurrogate(const std::wstring& text) {
         }
     }
     return false;
-}
-
-// The names in a folder given in UTF-16, "." and ".." left out, sorted.
-std::vector<std::wstring> ListFolderW(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    base::UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &found));
-    if (!find) return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(find.get(), &found));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string ReadFileW(const std::wstring& path) {
-    std::string bytes;
-    base::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return bytes;
-    bytes.resize(GetFileSize(file.get(), nullptr));
-    DWORD read = 0;
-    if (!bytes.empty()) ::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    return bytes;
 }
 
 TEST_F(ZipPluginTest, WidePluginInfoCountsCharactersAndHonoursTheBufferLength) {
@@ -189,8 +166,8 @@ TEST_F(ZipPluginTest, WideNamesStayInsideTheFolder) {
             const std::wstring out = Wide(parent.Path(), CP_ACP) + L"\\" + outName;
             ASSERT_TRUE(CreateDirectoryW(out.c_str(), nullptr));
             EXPECT_EQ(GetToFolderW(input, records[i].position, out + L"\\"), susie::kSuccess);
-            EXPECT_EQ(ListFolderW(Wide(parent.Path(), CP_ACP)), std::vector<std::wstring>{outName});
-            const auto written = ListFolderW(out);
+            EXPECT_EQ(ListFolder(Wide(parent.Path(), CP_ACP)), std::vector<std::wstring>{outName});
+            const auto written = ListFolder(out);
             if (!c.filename.empty()) {
                 EXPECT_EQ(written, std::vector<std::wstring>{c.filename});
             } else {
@@ -332,8 +309,8 @@ TEST_F(ZipPluginTest, WideCallsTakePathsThatCodePage932CannotHold) {
     std::wstring dest = out;
     ASSERT_EQ(plugin_.getFileW(archive.c_str(), static_cast<LONG_PTR>(first.position), dest.data(), 0, nullptr, 0),
               susie::kSuccess);
-    EXPECT_EQ(ListFolderW(out), std::vector<std::wstring>{filename});
-    EXPECT_EQ(ReadFileW(out + L"\\" + filename), photo);
+    EXPECT_EQ(ListFolder(out), std::vector<std::wstring>{filename});
+    EXPECT_EQ(ReadFile(out + L"\\" + filename), photo);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ private:
 
 void RemoveTree(const std::string& path);
 std::string ReadFile(const std::string& path);
+std::string ReadFile(const std::wstring& path);
 bool FileExists(const std::string& path);
 
 // Changes the current directory for as long as it lives.
