@@ -123,6 +123,7 @@ public:
     ScopedLock& operator=(const ScopedLock&) = delete;
 
     T* get() const { return data_; }
+    H handle() const { return handle_; }
     explicit operator bool() const { return data_ != nullptr; }
 
 private:
@@ -134,5 +135,24 @@ template <typename T = void>
 using LocalLock = ScopedLock<T, HLOCAL, ::LocalLock, ::LocalUnlock>;
 template <typename T = void>
 using GlobalLock = ScopedLock<T, HGLOBAL, ::GlobalLock, ::GlobalUnlock>;
+
+// The bytes of a local-memory block, locked while this lives: the one way
+// the program reads a block of bytes that a plug-in returned. A block of
+// size 0 is an empty run of bytes at a valid address, whether the system
+// locks it or not (a movable block of size 0 is a discarded handle, whose
+// lock gives null): an empty entry is an empty file, never a failure.
+class LocalBytes {
+public:
+    explicit LocalBytes(HLOCAL block) : lock_(block), size_(block ? LocalSize(block) : 0) {}
+
+    // Null only for no block, or for a block of bytes that does not lock.
+    const char* data() const { return lock_ ? lock_.get() : (size_ == 0 && lock_.handle() ? "" : nullptr); }
+    size_t size() const { return size_; }
+    explicit operator bool() const { return data() != nullptr; }
+
+private:
+    LocalLock<const char> lock_;
+    size_t size_;
+};
 
 }  // namespace base

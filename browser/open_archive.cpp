@@ -97,6 +97,7 @@ int CPropList::OpenArchive(const char* name, uint32_t sizeOrOffset, const void* 
             if (image) m_nestedArchiveCopies.Remove(location);
             return result == susie::kNoMemory ? susie::kNoMemory : susie::kReadError;
         }
+        if (image) m_context->NoteNestedCopy(location);
         {
             browser::SuspendedDrawing suspended(*this, m_list);
             // The old rows go before their table does.

@@ -149,15 +149,15 @@ void CPropList::OpenSelectedEntry(int row) {
     // Whatever the plug-in allocated is freed, also when it then failed.
     base::UniqueLocal handle(received);
     if (result == susie::kSuccess && handle) {
-        base::LocalLock<const char> bytes(handle.get());
+        base::LocalBytes bytes(handle.get());
         // The plug-in's block may be larger than the entry; one smaller
         // than the record says holds a cut entry: broken data, of which
         // nothing is opened or handed on.
         const DWORD size = record.filesize;
         // An image is never null here: a null image would make OpenArchive
-        // read name as a file. An empty block may not lock at all.
-        const char* image = bytes ? bytes.get() : (size == 0 ? "" : nullptr);
-        if (LocalSize(handle.get()) < size) {
+        // read name as a file.
+        const char* image = bytes.data();
+        if (bytes.size() < size) {
             result = susie::kBrokenData;
         } else if (!image) {
             result = susie::kMemoryError;

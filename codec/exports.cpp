@@ -92,6 +92,10 @@ PIXLODE_EXPORT CodecLibrary* __stdcall GetModuleInstance(int) {
     return pixlode::TheCodecObject();
 }
 
+// Each writer's state lives in its call (the settings too, read from the
+// registry at each call): several may run at once.
+PIXLODE_EXPORT unsigned __stdcall GetCodecFlags() { return kCodecConcurrentWriters; }
+
 // The exports must have exactly the types the host calls them through.
 static_assert(std::is_same_v<decltype(&GetPluginInfo), susie::GetPluginInfoFn>);
 static_assert(std::is_same_v<decltype(&IsSupported), susie::IsSupportedFn>);
@@ -100,3 +104,4 @@ static_assert(std::is_same_v<decltype(&GetPicture), susie::GetPictureFn>);
 static_assert(std::is_same_v<decltype(&GetPreview), susie::GetPictureFn>);
 static_assert(std::is_same_v<decltype(&ConfigurationDlg), susie::ConfigurationDlgFn>);
 static_assert(std::is_same_v<decltype(&GetModuleInstance), GetModuleInstanceFn>);
+static_assert(std::is_same_v<decltype(&GetCodecFlags), GetCodecFlagsFn>);

@@ -4,9 +4,11 @@
 
 #include <cstring>
 
+#include "host_process.h"
 #include "mbcs.h"
 #include "message_box.h"
 #include "plain_file_name.h"
+#include "plugin_host.h"
 #include "registry_keys.h"
 #include "unique_handle.h"
 
@@ -67,14 +69,34 @@ std::string TempFolder() {
 
 void ShowCodecMissing() { ShowMessageBox(nullptr, "pixlode.dll is not found.", "Warning!", MB_OK | MB_ICONSTOP); }
 
+unsigned CodecFlags(const CodecLibrary* codec) {
+    if (!codec) return 0;
+    // The library is the module that holds the object's table of
+    // operations, whatever name it was loaded by.
+    const void* table = *reinterpret_cast<const void* const*>(codec);
+    HMODULE library = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<const char*>(table), &library)) {
+        return 0;
+    }
+    auto flags = ExportAs<GetCodecFlagsFn>(GetProcAddress(library, kExportGetCodecFlags));
+    return flags ? flags() : 0;
+}
+
 AppContext::AppContext(const char* codecLibrary, StartFolders start)
     : codecLibrary_(codecLibrary), startFolders_(std::move(start)), work_(TempFolder()) {
     CopyText(workFolder, sizeof workFolder, work_.Path());
+    // The plug-in hosts' temporary files go with the work folder.
+    const std::string hostTemporary = work_.Path() + "host";
+    if (work_.IsHeld() && CreateHostWritableFolder(hostTemporary)) SetHostTemporaryFolder(hostTemporary);
     LoadSettings();
     if (!Reload()) ShowCodecMissing();
 }
 
 AppContext::~AppContext() {
+    // No host keeps a file of its temporary folder open while it goes.
+    SetHostTemporaryFolder("");
+    PluginHost::Instance().Stop();
     work_.Remove();
     ReleaseEntryTable();
     if (!registryCleared) SaveSettings();
@@ -91,7 +113,10 @@ bool AppContext::Reload() {
     codec = nullptr;
     codecModule_.reset();
     PluginModule entry;
-    if (entry.Rebind(codecLibrary_) != 0) {
+    // Without a host the library is still the picture writer (the user has
+    // been told why no plug-in runs), only not a plug-in.
+    const bool asPlugin = entry.Rebind(codecLibrary_) != 0;
+    if (asPlugin || PluginHost::Instance().Unavailable()) {
         // Loaded here as the plug-in entry would load it: by its bare name
         // in the normal order, by a full path with its own folder first.
         const bool fullPath = codecLibrary_.size() >= 3 && codecLibrary_[1] == ':';
@@ -106,7 +131,7 @@ bool AppContext::Reload() {
         codecModule_.reset();
         return false;  // the entry releases the module
     }
-    catalogue.Append(std::move(entry));
+    if (asPlugin) catalogue.Append(std::move(entry));
     return true;
 }
 
@@ -166,7 +191,14 @@ bool AppContext::IsInWorkFolder(const char* path) const {
 void AppContext::SetCurrentPath(const char* path) {
     previousPath = currentPath;
     CopyText(currentPath, kLongestCurrentPath + 1, path ? path : "");
+    auto nested = nestedSources_.find(currentPath);
+    sourceFile_ = nested != nestedSources_.end() ? nested->second : std::string(currentPath);
+    std::erase_if(nestedSources_, [&](const auto& entry) {
+        return entry.first != currentPath && entry.first != previousPath;
+    });
 }
+
+void AppContext::NoteNestedCopy(const std::string& copy) { nestedSources_[copy] = sourceFile_; }
 
 void AppContext::SetEntryTable(HLOCAL table) {
     if (entryTable && entryTable != table) LocalFree(entryTable);

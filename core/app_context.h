@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "codec_library.h"
@@ -60,6 +61,15 @@ public:
     const std::string& PreviousPath() const { return previousPath; }
     // The previous path takes the current one; path is cut to 518 bytes.
     void SetCurrentPath(const char* path);
+    // The file on disk that the current location was read from: the path
+    // itself, or for an archive opened inside another (listed from a copy
+    // in the work folder), the outermost archive file, the one the user
+    // opened. Its folder is the "same place" of the output.
+    const std::string& SourceFile() const { return sourceFile_; }
+    // copy holds an archive about to be listed that lies inside the current
+    // location: once it is the current path (also again, by going back),
+    // its source file is the current one's.
+    void NoteNestedCopy(const std::string& copy);
 
     HLOCAL EntryTable() const { return entryTable; }
     // Frees the table held and keeps this one (owned from now on).
@@ -108,6 +118,10 @@ public:
     uint32_t performanceCount = 100;
 
 private:
+    std::string sourceFile_;
+    // The source files of the nested copies that are the current or the
+    // previous path.
+    std::map<std::string, std::string> nestedSources_;
     std::string codecLibrary_;
     StartFolders startFolders_;
     PrivateWorkFolder work_;
@@ -120,5 +134,9 @@ private:
 
 // The warning shown when the codec library cannot be bound.
 void ShowCodecMissing();
+
+// What the codec library whose code the object runs declares of it
+// (kCodecConcurrentWriters...); 0 when it declares nothing.
+unsigned CodecFlags(const CodecLibrary* codec);
 
 }  // namespace core

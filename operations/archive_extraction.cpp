@@ -189,10 +189,11 @@ bool CreateArchiveFolder(const std::string& base, const char* archivePath, std::
 
 ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
                                        const std::string& archivePath, const core::PluginModule& plugin,
-                                       Progress& progress, FailureList& failures, PictureWriter& pictures) {
+                                       Progress& progress, FailureList& failures, PictureWriter& pictures,
+                                       const std::string& listedAs) {
+    const std::string name = listedAs.empty() ? std::string(core::GetFileNamePart(archivePath.c_str())) : listedAs;
     return ArchiveExtractor(context, progress, failures, pictures)
-        .Extract(destination, archivePath, archivePath, plugin, 0,
-                 std::string(core::GetFileNamePart(archivePath.c_str())) + ": ");
+        .Extract(destination, archivePath, archivePath, plugin, 0, name + ": ");
 }
 
 ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,

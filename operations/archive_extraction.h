@@ -35,10 +35,12 @@ constexpr int kDeepestNesting = 16;
 
 // destination: the output folder (it exists). Entries that fail go on
 // failures as "archive name: entry name" (nested: "archive name: entry
-// name: entry name"); pictures are written through pictures.
+// name: entry name"), the archive named listedAs, by default by its file
+// name; pictures are written through pictures.
 ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
                                        const std::string& archivePath, const core::PluginModule& plugin,
-                                       Progress& progress, FailureList& failures, PictureWriter& pictures);
+                                       Progress& progress, FailureList& failures, PictureWriter& pictures,
+                                       const std::string& listedAs = "");
 // The same with a picture writer of its own, finished before it returns.
 ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
                                        const std::string& archivePath, const core::PluginModule& plugin,

@@ -35,6 +35,10 @@ public:
     // one ("" or "sub\"), for the failure list. False when the run stops.
     bool Walk(const std::string& destination, const std::string& folder, const std::string& shown);
     const std::string& StopText() const { return stopText_; }
+    // Why a walk that handled nothing did: the chosen folder could not be
+    // read; it held no file that a plug-in reads, and sub-folders it did
+    // not go into. Empty when something was handled.
+    std::string NothingFoundText(const std::string& folder) const;
 
 private:
     bool HandleFile(const std::string& destination, const std::string& path, const std::string& shown);
@@ -44,7 +48,18 @@ private:
     FailureList& failures_;
     PictureWriter& pictures_;
     std::string stopText_;
+    bool foundAny_ = false;
+    bool passedSubfolder_ = false;
+    bool unreadable_ = false;
 };
+
+std::string FolderWalk::NothingFoundText(const std::string& folder) const {
+    if (unreadable_) return "このフォルダが読めません。何も書き出していません。\n" + folder;
+    if (foundAny_) return "";
+    std::string text = "このフォルダには、変換できるアーカイブも画像もありません。\n" + folder;
+    if (passedSubfolder_) text += "\n「サブフォルダも展開」がオフなので、サブフォルダは見ていません。";
+    return text;
+}
 
 struct FolderItem {
     std::string name;
@@ -80,12 +95,16 @@ bool FolderWalk::Walk(const std::string& destination, const std::string& folder,
     std::vector<FolderItem> items;
     if (!ListFolder(folder, items)) {
         if (!shown.empty()) failures_.Add(shown);  // a sub-folder that cannot be read
+        unreadable_ = shown.empty();
         return true;
     }
     for (const FolderItem& item : items) {
         std::string path = Join(folder, item.name);
         if (item.folder) {
-            if (!context_.extractSubfolders) continue;
+            if (!context_.extractSubfolders) {
+                passedSubfolder_ = true;
+                continue;
+            }
             std::string mirrored = Join(destination, item.name);
             if (path.size() > kLongestPath || mirrored.size() > kLongestPath) {
                 failures_.Add(shown + item.name);  // refused, never cut
@@ -107,6 +126,7 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
     core::PluginModule* plugin = core::SelectForFile(context_.catalogue, path.c_str(), 0);
     uint32_t type = TypeOf(plugin);
     if (type != susie::kTypeArchive && type != susie::kTypeImage) return true;
+    foundAny_ = true;
     stopText_ = pictures_.StopReason();
     if (!stopText_.empty()) return false;
     if (!progress_.Step(path.c_str(), Progress::kCountItem)) return false;
@@ -118,8 +138,9 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
         pictures_.Write(*plugin, path.c_str(), 0, 0, Join(destination, core::GetFileNamePart(path.c_str())), shown);
         return true;
     }
+    // Listed as its files are, by its path below the chosen folder.
     ArchiveExtractionResult result = ExtractArchive(context_, destination, path, *plugin, progress_, failures_,
-                                                    pictures_);
+                                                    pictures_, shown);
     if (result.result != susie::kSuccess) failures_.Add(shown);
     if (!result.stopText.empty()) {
         stopText_ = result.stopText;
@@ -170,15 +191,23 @@ void ConvertFolderTree(core::AppContext& context, const std::string& folder, HWN
     }
     FailureList failures;
     std::string stopText;
+    std::string nothingFound;
     {
         PictureWriter pictures(context.codec, context.OutImageType, failures);
         FolderWalk walk(context, progress, failures, pictures);
         walk.Walk(output, folder, "");
         pictures.Finish();
         stopText = walk.StopText().empty() ? pictures.StopReason() : walk.StopText();
+        nothingFound = walk.NothingFoundText(folder);
     }
     if (!stopText.empty()) ShowStop(owner, stopText);
     failures.Show(owner, kConvertComplaint);
+    // Never a silent end: the folder may not be the one the user meant (a
+    // folder browser that was told to select a folder and could not keeps
+    // its first one selected), or what to convert lies deeper.
+    if (!nothingFound.empty()) {
+        core::ShowMessageBox(owner, nothingFound.c_str(), kConvertComplaint, MB_OK | MB_ICONINFORMATION);
+    }
 }
 
 }  // namespace operations

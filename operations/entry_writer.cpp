@@ -6,6 +6,7 @@
 
 #include "file_times.h"
 #include "folder_tree.h"
+#include "host_process.h"
 #include "mbcs.h"
 #include "message_box.h"
 #include "path_helpers.h"
@@ -40,7 +41,8 @@ bool CreateScratchFolder(const std::string& parent, std::string& folder, DWORD& 
             error = ERROR_FILENAME_EXCED_RANGE;
             return false;
         }
-        if (CreateDirectoryA(folder.c_str(), nullptr)) return true;
+        // Labelled for the plug-in hosts' level: the plug-in writes here.
+        if (core::CreateHostWritableFolder(folder)) return true;
         error = GetLastError();
         if (error != ERROR_ALREADY_EXISTS) return false;
     }
@@ -65,6 +67,7 @@ bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecor
 bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry) {
     HLOCAL block = nullptr;
     entry.result = CallGetFile(source, record, reinterpret_cast<char*>(&block), source.mode | susie::kOutputMemory);
+    entry.locked.reset();
     entry.block.reset(block);
     if (entry.result != susie::kSuccess) return false;
     if (!block) {
@@ -77,7 +80,7 @@ bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& re
         entry.blockTooSmall = true;
         return false;
     }
-    entry.bytes = static_cast<const char*>(LocalLock(block));
+    entry.bytes = entry.locked.emplace(block).data();
     if (!entry.bytes) {
         entry.result = susie::kMemoryError;
         return false;

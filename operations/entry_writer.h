@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "failure_list.h"
@@ -50,13 +51,11 @@ struct ArchiveSource {
 // An entry's bytes as the plug-in returned them, bounded by the block.
 struct FetchedEntry {
     FetchedEntry() = default;
-    ~FetchedEntry() {
-        if (bytes) LocalUnlock(block.get());
-    }
     FetchedEntry(const FetchedEntry&) = delete;
     FetchedEntry& operator=(const FetchedEntry&) = delete;
 
     base::UniqueLocal block;
+    std::optional<base::LocalBytes> locked;  // unlocked before the block goes
     const char* bytes = nullptr;
     uint32_t size = 0;
     int result = susie::kSuccess;  // the plug-in's result, or ours
@@ -66,7 +65,7 @@ struct FetchedEntry {
 // GetFile to memory for the record, whatever the output bit of the mode.
 // False (entry.result says why) when the plug-in fails, returns no block,
 // or a block smaller than the record's filesize: no byte past the block is
-// ever read.
+// ever read. An entry of no bytes has bytes all the same (an empty run).
 bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry);
 
 // The record's name as the plug-in gave it: path and file name.

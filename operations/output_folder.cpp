@@ -26,7 +26,9 @@ OutputFolderResult ResolveOutputFolder(const core::AppContext& context, const st
 }
 
 OutputFolderResult SelectedEntryOutputFolder(const core::AppContext& context, bool archiveView, std::string& folder) {
-    std::string samePlace = context.CurrentPath();
+    // An archive listed from a copy in the work folder is output beside
+    // the file the user opened, not into the work folder.
+    std::string samePlace = archiveView ? context.SourceFile() : std::string(context.CurrentPath());
     if (archiveView && !CutLastPathElement(samePlace)) samePlace.clear();
     return ResolveOutputFolder(context, samePlace, folder);
 }

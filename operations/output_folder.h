@@ -26,8 +26,9 @@ OutputFolderResult ResolveOutputFolder(const core::AppContext& context, const st
                                        std::string& folder);
 
 // The output folder of the operations on the list page's selected rows:
-// the same place is the open archive's folder in archive view, the shown
-// folder itself in folder view.
+// the same place is the open archive's folder in archive view (for an
+// archive opened inside another, the folder of the outermost archive
+// file), the shown folder itself in folder view.
 OutputFolderResult SelectedEntryOutputFolder(const core::AppContext& context, bool archiveView, std::string& folder);
 
 // Tells the user why there is no output folder, in a box owned by owner

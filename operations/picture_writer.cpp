@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "app_context.h"
 #include "entry_writer.h"
 #include "path_helpers.h"
 #include "susie_plugin.h"
@@ -39,6 +40,7 @@ void SetEncodingThreads(int threads) { g_encodingThreads = threads < 0 ? -1 : th
 
 PictureWriter::PictureWriter(CodecLibrary* codec, int outImageType, FailureList& failures, int threads)
     : codec_(codec),
+      concurrentWriters_((core::CodecFlags(codec) & kCodecConcurrentWriters) != 0),
       outImageType_(outImageType),
       failures_(failures),
       cancelFlag_(core::ScopedPluginCancelFlag::Current()) {
@@ -63,6 +65,8 @@ PictureWriter::~PictureWriter() {
 }
 
 void PictureWriter::Encode(Job& job) {
+    std::unique_lock<std::mutex> turn(oneWriterAtATime_, std::defer_lock);
+    if (!concurrentWriters_) turn.lock();
     job.result = codec_ ? EncodePicture(*codec_, outImageType_, job.path, job.picture) : susie::kUnsupportedFormat;
     job.encoded = true;
     job.picture.Reset();

@@ -34,8 +34,10 @@
 
 namespace operations {
 
-// Whether pictures are written on a pool of threads (the codec library may
-// be called from several threads at once, each call with its own state).
+// Whether pictures are written on a pool of threads. A codec library whose
+// writers may be called from several threads at once says so
+// (kCodecConcurrentWriters, as ours does); any other gets its writers
+// called one at a time, while the pool still decodes in parallel.
 inline constexpr bool kEncodeOnPool = true;
 
 // The size of the pool when it is on: the cores but one for the worker,
@@ -125,6 +127,9 @@ private:
     void DropFinishedLocked();
 
     CodecLibrary* codec_;
+    // Held around each writer call unless the library allows several at once.
+    const bool concurrentWriters_;
+    std::mutex oneWriterAtATime_;
     int outImageType_;
     FailureList& failures_;
     // The operation's stop flag, for the decodes on the pool.

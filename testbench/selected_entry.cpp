@@ -44,20 +44,17 @@ bool FolderRowPath(CPropList& page, int row, std::string& path) {
     return path.size() < kPathBuffer;
 }
 
-EntryMemory::~EntryMemory() {
-    if (m_bytes) LocalUnlock(m_block.get());
-}
-
 int EntryMemory::Fetch(const core::PluginModule& plugin, const char* archive, const susie::FileEntryRecord& record) {
     HLOCAL received = nullptr;
     int result = plugin.GetFile(archive, static_cast<long>(record.position), reinterpret_cast<char*>(&received),
                                 susie::kOutputMemory, core::SkipProgress, 0);
+    m_locked.reset();
     m_block.reset(received);
     if (result != susie::kSuccess) return result;
     if (!received) return susie::kMemoryError;
-    m_bytes = static_cast<const char*>(LocalLock(m_block.get()));
+    m_bytes = m_locked.emplace(received).data();
     if (!m_bytes) return susie::kMemoryError;
-    m_size = static_cast<uint32_t>(std::min<size_t>(record.filesize, LocalSize(m_block.get())));
+    m_size = static_cast<uint32_t>(std::min<size_t>(record.filesize, m_locked->size()));
     return susie::kSuccess;
 }
 

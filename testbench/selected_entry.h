@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "plugin_module.h"
@@ -43,12 +44,12 @@ bool FolderRowPath(CPropList& page, int row, std::string& path);
 class EntryMemory {
 public:
     EntryMemory() = default;
-    ~EntryMemory();
     EntryMemory(const EntryMemory&) = delete;
     EntryMemory& operator=(const EntryMemory&) = delete;
 
     // GetFile with file input and memory output; the plug-in's code, or
     // its code when it gave no block (5 when the block cannot be locked).
+    // An entry of no bytes is an empty run at a valid address.
     int Fetch(const core::PluginModule& plugin, const char* archive, const susie::FileEntryRecord& record);
 
     const char* Bytes() const { return m_bytes; }
@@ -58,6 +59,7 @@ public:
 
 private:
     base::UniqueLocal m_block;
+    std::optional<base::LocalBytes> m_locked;  // unlocked before the block goes
     const char* m_bytes = nullptr;
     uint32_t m_size = 0;
 };

@@ -28,3 +28,11 @@ protected:
 
 using GetModuleInstanceFn = CodecLibrary*(__stdcall*)(int reserved);
 inline constexpr char kExportGetModuleInstance[] = "GetModuleInstance";
+
+// What the library says of its object, as bits; a library without this
+// export says nothing (0).
+using GetCodecFlagsFn = unsigned(__stdcall*)();
+inline constexpr char kExportGetCodecFlags[] = "GetCodecFlags";
+// The writers may be called from several threads at once, each call with
+// its own picture and path. Without it they are called one at a time.
+inline constexpr unsigned kCodecConcurrentWriters = 0x1;

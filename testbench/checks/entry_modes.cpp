@@ -8,6 +8,7 @@
 
 #include "entry_table.h"
 #include "folder_tree.h"
+#include "host_process.h"
 #include "mbcs.h"
 #include "result_message.h"
 #include "skip_progress.h"
@@ -35,7 +36,7 @@ std::string MakeScratchFolder() {
     for (unsigned i = 0; i < 1000; ++i) {
         char folder[MAX_PATH];
         std::snprintf(folder, sizeof folder, "%stwcheck%lu-%u", temp, GetCurrentProcessId(), i);
-        if (CreateDirectoryA(folder, nullptr)) return folder;
+        if (core::CreateHostWritableFolder(folder)) return folder;
     }
     return {};
 }
@@ -69,18 +70,17 @@ EntryFetch FetchEntry(const core::PluginModule& plugin, const ArchiveInputs& inp
             out.problem = EntryFetch::kNoBlock;
             return out;
         }
-        const size_t blockSize = LocalSize(block.get());
-        base::LocalLock<const char> bytes(block.get());
-        if (!bytes && blockSize) {
+        base::LocalBytes bytes(block.get());
+        if (!bytes) {
             out.problem = EntryFetch::kUnlockable;
             return out;
         }
-        if (blockSize < record.filesize) {
+        if (bytes.size() < record.filesize) {
             out.problem = EntryFetch::kBlockTooSmall;
-            out.count = blockSize;
+            out.count = bytes.size();
             return out;
         }
-        out.bytes.assign(bytes.get() ? bytes.get() : "", record.filesize);
+        out.bytes.assign(bytes.data(), record.filesize);
         return out;
     }
     const std::string folder = MakeScratchFolder();

@@ -21,7 +21,7 @@ void ListPageTest::SetUp() {
     plugins.AddFixture("fx_image.spi");
     plugins.AddFixture("fx_archive.spi");
     cd = std::make_unique<testing_support::ScopedCurrentDirectory>(plugins.Path());
-    context = std::make_unique<core::AppContext>(testing_support::FixturePath("fx_codec.dll").c_str());
+    context = std::make_unique<core::AppContext>(codecLibrary.c_str());
     sheet = std::make_unique<ListPageSheet>(context.get());
     ASSERT_TRUE(sheet->Create(nullptr));
     ASSERT_TRUE(List().m_hWnd);

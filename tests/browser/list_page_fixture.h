@@ -87,6 +87,10 @@ protected:
     // program that writes it may not have finished when it first appears.
     static bool WaitForFile(const std::string& path, const std::string& bytes);
 
+    // The codec library the context binds: the fixture's stand-in, which
+    // writes nothing, unless a test's constructor names another.
+    std::string codecLibrary = testing_support::FixturePath("fx_codec.dll");
+
     testing_support::ScopedRegistryKey maker{TW_REG_MAKER_KEY};
     testing_support::TempFolder plugins;
     testing_support::TempFolder files;

@@ -38,6 +38,31 @@ const std::string& Bars() {
 
 class E2EConvert : public OutputCase {
 protected:
+    // A fresh folder with a sub-folder "sub" on the test prefix's desktop,
+    // gone with the case: Wine's folder browser does not reach a folder as
+    // deep as the temporary ones when told to select it.
+    std::string DesktopFolder(const std::string& name) {
+        char desktop[MAX_PATH] = {};
+        EXPECT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop)));
+        const std::string folder = std::string(desktop) + "\\" + name;
+        testing_support::RemoveTree(folder);
+        EXPECT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+        EXPECT_TRUE(CreateDirectoryA((folder + "\\sub").c_str(), nullptr));
+        desktopFolders_.push_back(folder);
+        return folder;
+    }
+    void TearDown() override {
+        for (const std::string& folder : desktopFolders_) testing_support::RemoveTree(folder);
+        OutputCase::TearDown();
+    }
+    static void WriteFile(const std::string& path, const std::string& bytes) {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+
     // Waits until exactly these files are below folder and the run is over.
     void WaitFor(const std::string& folder, const Files& files) {
         EXPECT_TRUE(e2e::WaitUntil([&] { return FilesBelow(folder) == files; })) << Joined(FilesBelow(folder));
@@ -51,15 +76,19 @@ protected:
         EXPECT_EQ(e2e::TextOf(dialog), "指定ファイルを展開します");
         ASSERT_TRUE(e2e::ChooseFile(dialog, archive));
     }
-    // "フォルダ(&D)" with the folder chosen in the folder browser.
-    void ConvertFolder(const std::string& folder) {
+    // "フォルダ(&D)" with the folder chosen in the folder browser, shown in
+    // the manual's picture of it unless told otherwise.
+    void ConvertFolder(const std::string& folder, bool forTheManual = true) {
         ASSERT_TRUE(main.PostCommand(program::kBatchConvertFolderCommand));
         HWND browser = e2e::WaitForFolderBrowser(process.Id(), main.Handle());
         ASSERT_TRUE(browser);
         ASSERT_TRUE(e2e::SelectFolder(browser, folder));
-        SaveScreenshot("convert-folder-browser", browser);
+        if (forTheManual) SaveScreenshot("convert-folder-browser", browser);
         ASSERT_TRUE(e2e::PressButton(browser, IDOK));
     }
+
+private:
+    std::vector<std::string> desktopFolders_;
 };
 
 TEST_F(E2EConvert, SelectedEntriesBecomeBmpJpegAndPngFiles) {
@@ -121,25 +150,8 @@ TEST_F(E2EConvert, AnArchiveHoldingANestedArchiveByEachBatchOption) {
 }
 
 TEST_F(E2EConvert, AFolderTreeWithAndWithoutItsSubFolders) {
-    // On the test prefix's desktop: Wine's folder browser does not reach a
-    // folder as deep as the temporary ones when told to select it.
-    char desktop[MAX_PATH] = {};
-    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop)));
-    const std::string pics = std::string(desktop) + "\\e2e-convert-tree";
-    testing_support::RemoveTree(pics);
-    ASSERT_TRUE(CreateDirectoryA(pics.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryA((pics + "\\sub").c_str(), nullptr));
-    struct Remove {
-        std::string path;
-        ~Remove() { testing_support::RemoveTree(path); }
-    } remove{pics};
-    auto write = [&](const std::string& name, const std::string& bytes) {
-        HANDLE file = CreateFileA((pics + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        CloseHandle(file);
-    };
+    const std::string pics = DesktopFolder("e2e-convert-tree");
+    auto write = [&](const std::string& name, const std::string& bytes) { WriteFile(pics + "\\" + name, bytes); };
     write("a.bmp", Bars());
     write("notes.txt", "left alone");
     write("sub\\b.zip", ziptest::BuildZip({e2e_files::Stored("c.bmp", Bars())}));
@@ -155,6 +167,25 @@ TEST_F(E2EConvert, AFolderTreeWithAndWithoutItsSubFolders) {
         EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
     }
     EXPECT_EQ(FormatOf(work / "out-tree\\sub\\b\\c.png"), "png");
+}
+
+TEST_F(E2EConvert, AFolderWithNothingToConvertIsSaidSoWithItsPath) {
+    // The run names the folder it was given: a folder browser that could
+    // not select the folder the user meant gives another. Its picture lies
+    // in a sub-folder, which the settings leave out.
+    const std::string folder = DesktopFolder("e2e-convert-nothing");
+    WriteFile(folder + "\\sub\\a.bmp", Bars());
+    const std::string out = work / "out";
+    SetOutput(kChosenFolder, kSearchSusieFolder, out);
+    ASSERT_TRUE(Start());
+    ConvertFolder(folder, false);
+    HWND box = e2e::WaitForDialog(process.Id(), main.Handle(), kComplaint);
+    ASSERT_TRUE(box);
+    SaveScreenshot("convert-folder-nothing", box);
+    EXPECT_EQ(NextBox(kComplaint), "このフォルダには、変換できるアーカイブも画像もありません。\n" + folder +
+                                       "\n「サブフォルダも展開」がオフなので、サブフォルダは見ていません。");
+    EXPECT_TRUE(FilesBelow(out).empty());
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 
 TEST_F(E2EConvert, AMisbehavingPluginsEntriesAreListedAndNothingLandsOutsideTheOutputFolder) {

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "batch_conversion_progress.h"
+#include "drag_out.h"
 #include "file_filter.h"
 #include "hostile_files.h"
 #include "image_view_class.h"
-#include "list_drop_source.h"
 #include "list_page_commands.h"
 #include "list_page_fixture.h"
 #include "plugin_failure.h"
@@ -316,13 +316,7 @@ protected:
             // data source do (the rows of a folder listing are no plug-in's).
             if (OpenOwnArchive(hostileFile)) {
                 SelectAll();
-                std::vector<size_t> entries;
-                for (LPARAM item : Page().SelectedItemData()) entries.push_back(static_cast<size_t>(item));
-                operations::CListDropSource source(&Context(), entries);
-                ASSERT_EQ(source.OfferDelayed(CF_HDROP), S_OK);
-                FORMATETC request = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-                STGMEDIUM medium{};
-                if (source.GetData(&request, &medium) == S_OK) ReleaseStgMedium(&medium);
+                hostile_testing::DragOutSelected(Page());
             }
             break;
         case kFileInformation:

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include "selected_conversion.h"
 #include "susie_plugin.h"
 #include "test_support.h"
+#include "unix_shell.h"
 
 namespace {
 
@@ -228,6 +230,43 @@ TEST_F(ConversionTest, PicturesNotBegunWhenTheUserStoppedAreNeitherWrittenNorLis
     EXPECT_EQ(Tree(files.Path()), Names{"a.fxi"});
 }
 
+TEST_F(ConversionTest, TheCodecsWritersOverlapOnlyWhenTheLibrarySaysTheyMay) {
+    // The pool's threads decode side by side either way; a library that
+    // says nothing has its writers called one at a time, one that says
+    // they may overlap (ours does) several at once.
+    EXPECT_TRUE(core::CodecFlags(context->codec) & kCodecConcurrentWriters);
+    const std::string picture = files.Write("a.fxi", kPicture);
+    core::PluginModule* plugin = core::SelectForFile(context->catalogue, picture.c_str(), 0);
+    ASSERT_TRUE(plugin && plugin->RunsInHost());
+    const struct {
+        const char* library;
+        bool overlapping;
+    } cases[] = {{"fx_codec_meets.dll", false}, {"fx_codec_concurrent.dll", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        base::UniqueModule library(LoadLibraryA(testing_support::FixturePath(c.library).c_str()));
+        ASSERT_TRUE(library);
+        auto instance = core::ExportAs<GetModuleInstanceFn>(GetProcAddress(library.get(), "GetModuleInstance"));
+        auto mostAtOnce = core::ExportAs<int(__stdcall*)()>(GetProcAddress(library.get(), "FixtureCodecMostAtOnce"));
+        ASSERT_TRUE(instance && mostAtOnce);
+        CodecLibrary* codec = instance(0);
+        EXPECT_EQ((core::CodecFlags(codec) & kCodecConcurrentWriters) != 0, c.overlapping);
+        operations::FailureList failures;
+        {
+            operations::PictureWriter writer(codec, 2, failures, 3);
+            for (int i = 0; i < 6; ++i) {
+                writer.Write(*plugin, picture.c_str(), 0, 0, files / ("out" + std::to_string(i)), "a.fxi");
+            }
+        }
+        EXPECT_TRUE(failures.Empty()) << failures.Text();
+        if (c.overlapping) {
+            EXPECT_GE(mostAtOnce(), 2);
+        } else {
+            EXPECT_EQ(mostAtOnce(), 1);
+        }
+    }
+}
+
 TEST_F(BatchArchiveTest, PicturesDecodedInLanesComeOutAsOnTheWorkerAndListedInTheArchivesOrder) {
     // The pool decodes the entries from copies of their bytes, each thread
     // in a host lane of its own; plug-ins run in this process decode on the
@@ -326,6 +365,77 @@ TEST_F(BatchFolderTest, AFolderTreeWithAndWithoutSubFolders) {
     operations::ConvertFolderTree(*context, files / "pics", nullptr, progress);
     EXPECT_EQ(Tree(files / "flat"), Names{"a.png"});
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(BatchFolderTest, AnArchiveInASubFolderIsListedByItsPathBelowTheChosenFolder) {
+    // As a file there is ("sub\broken.fxi"), so is the archive of a failed
+    // entry, at every level of nesting; one at the top by its name alone.
+    files.Write("pics\\sub\\b.fx", FixtureArchive({{"c.fxi", kPicture},
+                                                   {"gfx\\bg.fxi", kBroken},
+                                                   {"inner.fx", FixtureArchive({{"d.fxi", kBroken}})}}));
+    files.Write("pics\\top.fx", FixtureArchive({{"e.fxi", kBroken}}));
+    context->extractSubfolders = true;
+    context->extractNestedArchives = true;
+    operations::ConvertFolderTree(*context, files / "pics", nullptr, progress);
+    Names shown = Boxes("変換できない");
+    ASSERT_EQ(shown.size(), 1u);
+    Names lines;
+    for (size_t at = 0, end; (end = shown[0].find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(shown[0].substr(at, end - at));
+    }
+    std::sort(lines.begin(), lines.end());  // in the order the file system gives the walk
+    EXPECT_EQ(lines, (Names{"sub\\b.fx: gfx\\bg.fxi", "sub\\b.fx: inner.fx: d.fxi", "sub\\broken.fxi",
+                            "top.fx: e.fxi"}));
+}
+
+TEST_F(BatchFolderTest, AFolderWithNothingToConvertIsSaidSoWithItsPath) {
+    // A run that finds nothing it can convert says so, naming the folder
+    // it was given (a folder browser may give another than the user meant),
+    // and says why when there are sub-folders it did not look into, or the
+    // folder cannot be read.
+    const std::string nothing = "このフォルダには、変換できるアーカイブも画像もありません。\n";
+    const std::string notLookedInto = "\n「サブフォルダも展開」がオフなので、サブフォルダは見ていません。";
+    files.MakeFolder("plain");
+    files.Write("plain\\notes.txt", "no picture");
+    files.MakeFolder("nested");
+    files.MakeFolder("nested\\deeper");
+    files.Write("nested\\deeper\\a.fxi", kPicture);
+    const struct {
+        const char* folder;
+        bool subfolders;
+        std::string shown;  // empty: no box
+    } cases[] = {
+        {"plain", true, nothing + (files / "plain")},
+        {"plain", false, nothing + (files / "plain")},
+        {"nested", false, nothing + (files / "nested") + notLookedInto},
+        {"nested", true, ""},
+        {"pics", false, ""},
+        {"missing", true, "このフォルダが読めません。何も書き出していません。\n" + (files / "missing")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + (c.subfolders ? " with sub-folders" : ""));
+        boxes.Clear();
+        context->extractSubfolders = c.subfolders;
+        context->OutPath = files / (std::string("out\\") + c.folder);
+        operations::ConvertFolderTree(*context, files / c.folder, nullptr, progress);
+        EXPECT_EQ(Boxes("変換できない"), c.shown.empty() ? Names{} : Names{c.shown});
+        EXPECT_EQ(Tree(context->OutPath).empty(), !c.shown.empty());
+    }
+}
+
+TEST_F(BatchFolderTest, AFolderByItsZDrivePathConvertsAsByItsOwn) {
+    // Under Wine, Z: is the Unix root: the same folder by that path is read
+    // and written as by its C: path.
+    const std::string unix = testing_support::UnixPath(files / "pics");
+    if (unix.empty()) GTEST_SKIP() << "not under Wine";
+    std::string onZ = "Z:" + unix;
+    std::replace(onZ.begin(), onZ.end(), '/', '\\');
+    context->extractSubfolders = true;
+    context->OutPathType = 1;
+    operations::ConvertFolderTree(*context, onZ, nullptr, progress);
+    EXPECT_EQ(Tree(files / "pics"), (Names{"a.fxi", "a.png", "notes.txt", "sub\\b.fx", "sub\\b\\c.png",
+                                           "sub\\broken.fxi"}));
+    EXPECT_EQ(Boxes("変換できない"), Names{"sub\\broken.fxi\n"});
 }
 
 TEST_F(BatchFolderTest, BesideTheSourcesTheWalkDoesNotMeetItsOwnOutput) {

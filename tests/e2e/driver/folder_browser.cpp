@@ -2,6 +2,9 @@
 #include "folder_browser.h"
 
 #include <shlobj.h>
+#include <commctrl.h>
+
+#include <algorithm>
 
 #include "message_boxes.h"
 #include "unique_handle.h"
@@ -42,18 +45,41 @@ bool SelectFolder(HWND browser, const std::string& path) {
     PIDLIST_ABSOLUTE item = nullptr;
     if (FAILED(SHParseDisplayName(wide, nullptr, &item, 0, nullptr))) return false;
     const UINT size = ILGetSize(item);
+    SHFILEINFOA shown = {};
+    SHGetFileInfoA(reinterpret_cast<const char*>(item), 0, &shown, sizeof shown, SHGFI_PIDL | SHGFI_DISPLAYNAME);
     DWORD processId = 0;
     GetWindowThreadProcessId(browser, &processId);
-    base::UniqueKernelHandle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId));
-    void* remote = process ? VirtualAllocEx(process.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)
-                           : nullptr;
+    base::UniqueKernelHandle process(
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, processId));
+    const SIZE_T blockSize = std::max<SIZE_T>(size, sizeof(TVITEMA) + MAX_PATH);
+    void* remote =
+        process ? VirtualAllocEx(process.get(), nullptr, blockSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) : nullptr;
     SIZE_T written = 0;
     bool ok = remote && WriteProcessMemory(process.get(), remote, item, size, &written) && written == size &&
               SendWithTimeout(browser, BFFM_SETSELECTIONA, FALSE, reinterpret_cast<LPARAM>(remote));
-    // The browser has taken the item by the time the message returns.
-    if (remote) VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
     CoTaskMemFree(item);
-    return ok;
+    // The browser has taken the item by the time the message returns, or
+    // has quietly not: Wine's does not reach a folder three levels below
+    // "My Computer" in one step, nor below the first level of Z: at all,
+    // and keeps its first folder selected, which "OK" then gives. So the
+    // tree's selected item must show the folder's name.
+    char text[MAX_PATH] = {};
+    HWND tree = ok ? FindWindowExA(browser, nullptr, "SysTreeView32", nullptr) : nullptr;
+    LRESULT selected = 0;
+    ok = tree && SendWithTimeout(tree, TVM_GETNEXTITEM, TVGN_CARET, 0, &selected) && selected;
+    if (ok) {
+        TVITEMA query = {};
+        query.mask = TVIF_TEXT;
+        query.hItem = reinterpret_cast<HTREEITEM>(selected);
+        query.pszText = static_cast<char*>(remote) + sizeof query;
+        query.cchTextMax = MAX_PATH;
+        SIZE_T read = 0;
+        ok = WriteProcessMemory(process.get(), remote, &query, sizeof query, &written) &&
+             SendWithTimeout(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote)) &&
+             ReadProcessMemory(process.get(), query.pszText, text, sizeof text - 1, &read);
+    }
+    if (remote) VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
+    return ok && lstrcmpiA(text, shown.szDisplayName) == 0;
 }
 
 bool ChooseFolder(HWND browser, const std::string& path) { return SelectFolder(browser, path) && PressButton(browser, IDOK); }

@@ -16,7 +16,8 @@ namespace e2e {
 // time.
 HWND WaitForFolderBrowser(DWORD processId, HWND mainWindow, DWORD timeout = kDefaultTimeout);
 
-// Selects the folder at `path`, as a click on it in the tree would.
+// Selects the folder at `path`, as a click on it in the tree would; false
+// when the browser did not select it.
 bool SelectFolder(HWND browser, const std::string& path);
 // SelectFolder, then "OK".
 bool ChooseFolder(HWND browser, const std::string& path);
