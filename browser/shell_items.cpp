@@ -7,7 +7,6 @@
 #include "mbcs.h"
 
 namespace browser {
-namespace {
 
 std::string ToAnsi(const wchar_t* text) {
     int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -17,8 +16,6 @@ std::string ToAnsi(const wchar_t* text) {
     ansi.resize(static_cast<size_t>(length) - 1);
     return ansi;
 }
-
-}  // namespace
 
 std::wstring ToWide(const char* text) {
     int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);

@@ -33,6 +33,8 @@ inline bool IsListableFolder(SFGAOF attributes) {
 // ANSI text (the system's code page) as UTF-16 for the shell; empty when
 // it does not convert.
 std::wstring ToWide(const char* text);
+// And back; what the code page lacks comes out as its default character.
+std::string ToAnsi(const wchar_t* text);
 
 // A name the shell returned, in any of its three forms (a UTF-16 string,
 // which is freed here; an offset into item; an ANSI string), as ANSI text

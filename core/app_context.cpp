@@ -99,7 +99,7 @@ AppContext::~AppContext() {
     PluginHost::Instance().Stop();
     work_.Remove();
     ReleaseEntryTable();
-    if (!registryCleared) SaveSettings();
+    if (!registryCleared && !settingsReadOnly) SaveSettings();
 }
 
 bool AppContext::Reload() {
@@ -153,18 +153,22 @@ void AppContext::SetFlags(uint32_t flags) {
 
 void AppContext::LoadSettings() {
     base::UniqueRegKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kConfigKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kConfigKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS) {
+        ApplyPluginTimeLimit();
+        return;
+    }
     ReadString(key.get(), "OutPath", OutPath);
     ReadString(key.get(), "SearchPath", SearchPath);
     ReadDword(key.get(), "OutPathType", OutPathType);
     ReadDword(key.get(), "OutImageType", OutImageType);
     ReadDword(key.get(), "performanceCount", performanceCount);
-    // How long a plug-in call may take, in seconds; read only, there is no
-    // page for it.
     DWORD timeLimit = 0;
-    if (ReadDword(key.get(), "pluginTimeLimit", timeLimit) && timeLimit > 0 && timeLimit < 86400) {
-        SetPluginTimeLimit(timeLimit * 1000);
+    if (ReadDword(key.get(), "pluginTimeLimit", timeLimit) && timeLimit > 0 && timeLimit <= kLongestPluginTimeLimit) {
+        pluginTimeLimit = timeLimit;
     }
+    ApplyPluginTimeLimit();
+    DWORD one = 0;
+    if (ReadDword(key.get(), "oneWindow", one)) oneWindow = one != 0;
     uint32_t flags = kFlagsWhenKeyHasNone;
     ReadDword(key.get(), "flags", flags);
     SetFlags(flags);
@@ -181,8 +185,12 @@ void AppContext::SaveSettings() const {
     WriteDword(key.get(), "OutPathType", static_cast<uint32_t>(OutPathType));
     WriteDword(key.get(), "OutImageType", static_cast<uint32_t>(OutImageType));
     WriteDword(key.get(), "performanceCount", performanceCount);
+    WriteDword(key.get(), "pluginTimeLimit", pluginTimeLimit);
+    WriteDword(key.get(), "oneWindow", oneWindow ? 1 : 0);
     WriteDword(key.get(), "flags", Flags());
 }
+
+void AppContext::ApplyPluginTimeLimit() const { SetPluginTimeLimit(pluginTimeLimit * 1000); }
 
 bool AppContext::IsInWorkFolder(const char* path) const {
     return path && IsInsideFolder(workFolder, path);

@@ -97,6 +97,9 @@ public:
     HWND ownerWindow = nullptr;
     HLOCAL entryTable = nullptr;
     bool registryCleared = false;
+    // Nothing is written at the end: a run from the command line, which
+    // changes settings for itself only.
+    bool settingsReadOnly = false;
     char workFolder[520] = {};
     char currentPath[520] = {};
     std::string previousPath;
@@ -116,6 +119,16 @@ public:
     bool searchSusieFolder = true;
     bool searchUserFolder = false;
     uint32_t performanceCount = 100;
+    // How long a plug-in call may take, in seconds, 1 to
+    // kLongestPluginTimeLimit; given to the plug-in host when the settings
+    // are loaded and by ApplyPluginTimeLimit.
+    uint32_t pluginTimeLimit = 30;
+    // "一つのウィンドウで開く": a second start hands its paths to the running
+    // window and ends.
+    bool oneWindow = false;
+
+    static constexpr uint32_t kLongestPluginTimeLimit = 86399;
+    void ApplyPluginTimeLimit() const;
 
 private:
     std::string sourceFile_;

@@ -24,6 +24,11 @@ bool EndsWithSeparator(std::string_view text);
 // middle of a double-byte character.
 std::string_view CutAtCharBoundary(std::string_view text, size_t maxBytes);
 
+// A code page 932 text (as the program and the plug-ins hold them) as UTF-8,
+// for what goes out to consoles, files and scripts; bytes that are no
+// character come out as U+FFFD.
+std::string Utf8(std::string_view cp932);
+
 // A fixed-size text field of a plug-in record: the bytes up to the first
 // zero, or the whole field when it has none.
 template <size_t N>

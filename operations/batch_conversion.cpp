@@ -1,6 +1,7 @@
 // "一括変換(&C)" without its windows: one archive file whole, or a folder tree.
 #include "batch_conversion.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "archive_extraction.h"
@@ -25,6 +26,39 @@ void ShowStop(HWND owner, const std::string& text) {
     core::ShowMessageBox(owner, text.c_str(), kConvertComplaint, MB_OK | MB_ICONWARNING);
 }
 
+// The run's own count of the items it took and whether the user stopped
+// it, on the way to the dialog.
+class CountingProgress : public Progress {
+public:
+    explicit CountingProgress(Progress& shown) : shown_(shown) {}
+    bool Step(const char* text, int n) override {
+        if (!shown_.Step(text, n)) {
+            cancelled_ = true;
+            return false;
+        }
+        if (n == kCountItem) ++items_;
+        return true;
+    }
+    size_t Items() const { return items_; }
+    bool Cancelled() const { return cancelled_; }
+
+private:
+    Progress& shown_;
+    size_t items_ = 0;
+    bool cancelled_ = false;
+};
+
+// archives: the archives among the items that were read, whose entries are
+// items of their own. A failure that is not an item (a sub-folder that
+// cannot be read) counts as one: the outcome errs towards the worse.
+BatchOutcome OutcomeOf(const CountingProgress& progress, size_t archives, const FailureList& failures,
+                       bool complete) {
+    const size_t failed = failures.Count();
+    const size_t items = progress.Items() - std::min(archives, progress.Items());
+    if (complete && !progress.Cancelled() && failed == 0 && items > 0) return BatchOutcome::kDone;
+    return items > failed ? BatchOutcome::kSomeFailed : BatchOutcome::kNothingDone;
+}
+
 class FolderWalk {
 public:
     FolderWalk(core::AppContext& context, Progress& progress, FailureList& failures, PictureWriter& pictures)
@@ -35,6 +69,8 @@ public:
     // one ("" or "sub\"), for the failure list. False when the run stops.
     bool Walk(const std::string& destination, const std::string& folder, const std::string& shown);
     const std::string& StopText() const { return stopText_; }
+    // The archives it read, nested ones included.
+    size_t Archives() const { return archives_; }
     // Why a walk that handled nothing did: the chosen folder could not be
     // read; it held no file that a plug-in reads, and sub-folders it did
     // not go into. Empty when something was handled.
@@ -48,6 +84,7 @@ private:
     FailureList& failures_;
     PictureWriter& pictures_;
     std::string stopText_;
+    size_t archives_ = 0;
     bool foundAny_ = false;
     bool passedSubfolder_ = false;
     bool unreadable_ = false;
@@ -141,7 +178,11 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
     // Listed as its files are, by its path below the chosen folder.
     ArchiveExtractionResult result = ExtractArchive(context_, destination, path, *plugin, progress_, failures_,
                                                     pictures_, shown);
-    if (result.result != susie::kSuccess) failures_.Add(shown);
+    if (result.result != susie::kSuccess) {
+        failures_.Add(shown);
+    } else {
+        archives_ += 1 + result.nestedArchives;
+    }
     if (!result.stopText.empty()) {
         stopText_ = result.stopText;
         return false;
@@ -155,11 +196,12 @@ bool NeedsCodec(const core::AppContext& context, bool folderTree) {
     return folderTree || context.OutImageType != 3;
 }
 
-void ConvertArchiveFile(core::AppContext& context, const std::string& path, HWND owner, Progress& progress) {
+BatchOutcome ConvertArchiveFile(core::AppContext& context, const std::string& path, HWND owner,
+                                Progress& shownProgress) {
     core::PluginModule* plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
     if (TypeOf(plugin) != susie::kTypeArchive) {
         core::ShowResult(owner, susie::kUnsupportedFormat, kUnsupportedArchive);
-        return;
+        return BatchOutcome::kNothingDone;
     }
     std::string samePlace = path;
     if (!CutLastPathElement(samePlace)) samePlace.clear();
@@ -167,8 +209,9 @@ void ConvertArchiveFile(core::AppContext& context, const std::string& path, HWND
     OutputFolderResult folder = ResolveOutputFolder(context, samePlace, output);
     if (folder != OutputFolderResult::kReady) {
         ShowOutputFolderProblem(owner, folder, output, kConvertComplaint);
-        return;
+        return BatchOutcome::kNothingDone;
     }
+    CountingProgress progress(shownProgress);
     FailureList failures;
     ArchiveExtractionResult result;
     {
@@ -180,18 +223,23 @@ void ConvertArchiveFile(core::AppContext& context, const std::string& path, HWND
     if (!result.stopText.empty()) ShowStop(owner, result.stopText);
     if (result.result != susie::kSuccess) core::ShowResult(owner, result.result, kUnsupportedArchive);
     failures.Show(owner, kConvertComplaint);
+    return OutcomeOf(progress, result.nestedArchives, failures,
+                     result.result == susie::kSuccess && result.stopText.empty() && !result.cancelled);
 }
 
-void ConvertFolderTree(core::AppContext& context, const std::string& folder, HWND owner, Progress& progress) {
+BatchOutcome ConvertFolderTree(core::AppContext& context, const std::string& folder, HWND owner,
+                               Progress& shownProgress) {
     std::string output;
     OutputFolderResult where = ResolveOutputFolder(context, folder, output);
     if (where != OutputFolderResult::kReady) {
         ShowOutputFolderProblem(owner, where, output, kConvertComplaint);
-        return;
+        return BatchOutcome::kNothingDone;
     }
+    CountingProgress progress(shownProgress);
     FailureList failures;
     std::string stopText;
     std::string nothingFound;
+    size_t archives = 0;
     {
         PictureWriter pictures(context.codec, context.OutImageType, failures);
         FolderWalk walk(context, progress, failures, pictures);
@@ -199,6 +247,7 @@ void ConvertFolderTree(core::AppContext& context, const std::string& folder, HWN
         pictures.Finish();
         stopText = walk.StopText().empty() ? pictures.StopReason() : walk.StopText();
         nothingFound = walk.NothingFoundText(folder);
+        archives = walk.Archives();
     }
     if (!stopText.empty()) ShowStop(owner, stopText);
     failures.Show(owner, kConvertComplaint);
@@ -208,6 +257,7 @@ void ConvertFolderTree(core::AppContext& context, const std::string& folder, HWN
     if (!nothingFound.empty()) {
         core::ShowMessageBox(owner, nothingFound.c_str(), kConvertComplaint, MB_OK | MB_ICONINFORMATION);
     }
+    return OutcomeOf(progress, archives, failures, stopText.empty());
 }
 
 }  // namespace operations

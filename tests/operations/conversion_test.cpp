@@ -42,6 +42,7 @@ using testing_support::ReadFile;
 using testing_support::TempFolder;
 using Entry = testing_support::FixtureEntry;
 using Names = std::vector<std::string>;
+using Outcome = operations::BatchOutcome;
 
 Names Tree(const std::string& folder) { return testing_support::FilesBelow(folder); }
 
@@ -155,7 +156,7 @@ TEST_F(BatchArchiveTest, EachOptionOnAnArchiveHoldingANestedArchive) {
         context->extractImagesOnly = c.imagesOnly;
         context->OutImageType = c.type;
         context->OutPath = files / (std::string("out\\") + c.name);  // made by the run
-        operations::ConvertArchiveFile(*context, outer, nullptr, progress);
+        EXPECT_EQ(operations::ConvertArchiveFile(*context, outer, nullptr, progress), Outcome::kDone);
         EXPECT_EQ(Tree(context->OutPath), c.expected);
         EXPECT_TRUE(WorkFolderFiles().empty());
     }
@@ -168,13 +169,13 @@ TEST_F(BatchArchiveTest, EachOptionOnAnArchiveHoldingANestedArchive) {
 
 TEST_F(BatchArchiveTest, BesideTheArchiveAndAPictureChosenInsteadOfAnArchive) {
     context->OutPathType = 1;
-    operations::ConvertArchiveFile(*context, outer, nullptr, progress);
+    EXPECT_EQ(operations::ConvertArchiveFile(*context, outer, nullptr, progress), Outcome::kDone);
     EXPECT_TRUE(FileExists(files / "outer\\docs\\inner\\pic.png"));
     // Items: the three outer entries and the two inner ones.
     EXPECT_EQ(progress.items, (Names{"top.fxi", "inner.fx", "a.txt", "pic.fxi", "readme.txt"}));
 
     std::string picture = files.Write("photo.fxi", kPicture);
-    operations::ConvertArchiveFile(*context, picture, nullptr, progress);
+    EXPECT_EQ(operations::ConvertArchiveFile(*context, picture, nullptr, progress), Outcome::kNothingDone);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "未対応のアーカイブ");
     EXPECT_FALSE(FileExists(files / "photo.png"));
@@ -182,7 +183,7 @@ TEST_F(BatchArchiveTest, BesideTheArchiveAndAPictureChosenInsteadOfAnArchive) {
 
 TEST_F(BatchArchiveTest, CancelInANestedArchiveStopsEveryLevelAndLeavesNoCopy) {
     progress.stopAfter = 3;  // top.fxi, inner.fx, a.txt; stops before pic.fxi
-    operations::ConvertArchiveFile(*context, outer, nullptr, progress);
+    EXPECT_EQ(operations::ConvertArchiveFile(*context, outer, nullptr, progress), Outcome::kSomeFailed);
     EXPECT_EQ(Tree(files / "out"), (Names{"outer\\docs\\inner\\a.txt", "outer\\top.png"}));
     EXPECT_TRUE(WorkFolderFiles().empty());
     EXPECT_TRUE(boxes.Boxes().empty());
@@ -205,7 +206,7 @@ TEST_F(BatchArchiveTest, AFailedWriteOnThePoolIsListedBeforeTheFailuresThatFollo
         for (const char* folder : {"", "\\order", "\\order\\top.png"}) {
             files.MakeFolder("out" + std::to_string(threads) + folder);
         }
-        operations::ConvertArchiveFile(*context, archive, nullptr, progress);
+        EXPECT_EQ(operations::ConvertArchiveFile(*context, archive, nullptr, progress), Outcome::kSomeFailed);
         EXPECT_EQ(Boxes("変換できない"), Names{"order.fx: top.fxi\norder.fx: ..\\evil.txt\n"});
         EXPECT_EQ(FormatOf(context->OutPath + "\\order\\end.png"), "png");
     }
@@ -352,7 +353,7 @@ protected:
 
 TEST_F(BatchFolderTest, AFolderTreeWithAndWithoutSubFolders) {
     context->extractSubfolders = true;
-    operations::ConvertFolderTree(*context, files / "pics", nullptr, progress);
+    EXPECT_EQ(operations::ConvertFolderTree(*context, files / "pics", nullptr, progress), Outcome::kSomeFailed);
     EXPECT_EQ(Tree(files / "out"), (Names{"a.png", "sub\\b\\c.png"}));
     // The files that a plug-in accepts, and the archive's entry; notes.txt
     // does not count.
@@ -363,7 +364,7 @@ TEST_F(BatchFolderTest, AFolderTreeWithAndWithoutSubFolders) {
     boxes.Clear();
     context->extractSubfolders = false;
     context->OutPath = files / "flat";
-    operations::ConvertFolderTree(*context, files / "pics", nullptr, progress);
+    EXPECT_EQ(operations::ConvertFolderTree(*context, files / "pics", nullptr, progress), Outcome::kDone);
     EXPECT_EQ(Tree(files / "flat"), Names{"a.png"});
     EXPECT_TRUE(boxes.Boxes().empty());
 }
@@ -413,15 +414,27 @@ TEST_F(BatchFolderTest, AFolderWithNothingToConvertIsSaidSoWithItsPath) {
         {"pics", false, ""},
         {"missing", true, "このフォルダが読めません。何も書き出していません。\n" + (files / "missing")},
     };
+    // Told by the run's outcome too, for the command line's exit code.
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + (c.subfolders ? " with sub-folders" : ""));
         boxes.Clear();
         context->extractSubfolders = c.subfolders;
         context->OutPath = files / (std::string("out\\") + c.folder);
-        operations::ConvertFolderTree(*context, files / c.folder, nullptr, progress);
+        EXPECT_EQ(operations::ConvertFolderTree(*context, files / c.folder, nullptr, progress),
+                  c.shown.empty() ? Outcome::kDone : Outcome::kNothingDone);
         EXPECT_EQ(Boxes("変換できない"), c.shown.empty() ? Names{} : Names{c.shown});
         EXPECT_EQ(Tree(context->OutPath).empty(), !c.shown.empty());
     }
+}
+
+TEST_F(BatchFolderTest, ARunWhoseEveryItemFailedDidNothing) {
+    files.MakeFolder("broken");
+    files.Write("broken\\a.fxi", kBroken);
+    files.Write("broken\\b.fx", FixtureArchive({{"c.fxi", kBroken}, {"d.fx", FixtureArchive({{"e.fxi", kBroken}})}}));
+    context->extractNestedArchives = true;
+    EXPECT_EQ(operations::ConvertFolderTree(*context, files / "broken", nullptr, progress), Outcome::kNothingDone);
+    EXPECT_EQ(operations::ConvertArchiveFile(*context, files / "broken\\b.fx", nullptr, progress),
+              Outcome::kNothingDone);
 }
 
 TEST_F(BatchFolderTest, AFolderByItsZDrivePathConvertsAsByItsOwn) {
@@ -488,7 +501,7 @@ TEST_F(BatchFolderTest, ThePoolWritesEveryPictureAndKeepsTheFailuresInOrder) {
 
 TEST_F(BatchFolderTest, NoOutputFolderIsSaidAndNothingIsWritten) {
     context->OutPath.clear();
-    operations::ConvertFolderTree(*context, files / "pics", nullptr, progress);
+    EXPECT_EQ(operations::ConvertFolderTree(*context, files / "pics", nullptr, progress), Outcome::kNothingDone);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_NE(boxes.Boxes()[0].text.find("出力先フォルダが指定されていません"), std::string::npos);
     EXPECT_FALSE(FileExists(plugins / "a.png"));
@@ -545,7 +558,7 @@ TEST_F(HostileBatchTest, EscapingNamesShortBlocksAndFailuresAreListedAndNothingL
                                                                 {"inner.fx", nested},
                                                                 {"good.txt", "fine"}}));
     context->OutPath = files / "deep\\out";
-    operations::ConvertArchiveFile(*context, archive, nullptr, progress);
+    EXPECT_EQ(operations::ConvertArchiveFile(*context, archive, nullptr, progress), Outcome::kSomeFailed);
     EXPECT_EQ(Tree(files.Path()), (Names{"bad.fx", "deep\\out\\bad\\good.txt", "deep\\out\\bad\\inner\\fine.bmp"}));
     EXPECT_EQ(Boxes("変換できない"), Names{"bad.fx: ..\\..\\evil1.fxi\nbad.fx: dir\\..\\..\\..\\evil2.txt\n"
                                           "bad.fx: C:\\evil3.txt\nbad.fx: con.fxi\nbad.fx: short.fxi\n"

@@ -136,8 +136,15 @@ TEST_F(PluginWait, AtTheLimitTheUserChoosesToWaitOrToEnd) {
             if (!Until([&] { return (window = WaitWindowOf(caller)) && Asking(window); })) return;
             asked = Text(window);
             Press(window, IDC_WAIT_CONTINUE);
-            Until([&] { return !(window = WaitWindowOf(caller)) || Waiting(window); }, 2000);
-            closedMeanwhile = WaitWindowOf(caller) == nullptr;
+            // Gone (another thread) or back to waiting (the user's): looked
+            // for as each, since a window on its way out may still show the
+            // waiting text for a moment.
+            if (usersThread) {
+                Until([&] { return !(window = WaitWindowOf(caller)) || Waiting(window); }, 2000);
+                closedMeanwhile = WaitWindowOf(caller) == nullptr;
+            } else {
+                closedMeanwhile = Until([&] { return WaitWindowOf(caller) == nullptr; }, 1400);
+            }
             if (!Until([&] { return (window = WaitWindowOf(caller)) && Asking(window); })) return;
             askedTwice = true;
             ended = GetTickCount() - start;

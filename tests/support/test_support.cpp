@@ -1,13 +1,11 @@
 #include "test_support.h"
 
+#include <shlobj.h>
 #include <shlwapi.h>
 #include <tlhelp32.h>
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
-
-#include "plugin_calls.h"
 
 namespace testing_support {
 
@@ -77,16 +75,28 @@ void RemoveTree(const std::string& path) {
     RemoveDirectoryA(path.c_str());
 }
 
-std::string ReadFile(const std::string& path) {
+namespace {
+
+std::string ReadOpenedFile(HANDLE file) {
     std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return bytes;
     bytes.resize(GetFileSize(file, nullptr));
     DWORD read = 0;
     if (!bytes.empty()) ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     CloseHandle(file);
     return bytes;
+}
+
+}  // namespace
+
+std::string ReadFile(const std::string& path) {
+    return ReadOpenedFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+}
+
+std::string ReadFile(const std::wstring& path) {
+    return ReadOpenedFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
 }
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -99,40 +109,6 @@ ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& path) {
 }
 
 ScopedCurrentDirectory::~ScopedCurrentDirectory() { SetCurrentDirectoryA(previous_.c_str()); }
-
-namespace {
-std::mutex g_boxesLock;
-std::vector<ShownBox> g_boxes;
-int g_answer = IDOK;
-int CaptureBox(HWND owner, const char* text, const char* caption, UINT type);
-}  // namespace
-
-}  // namespace testing_support
-
-// The seam lives in core; the tests install their handler through it.
-#include "failure_boxes.h"
-#include "message_box.h"
-
-namespace testing_support {
-namespace {
-int CaptureBox(HWND owner, const char* text, const char* caption, UINT type) {
-    std::lock_guard<std::mutex> lock(g_boxesLock);
-    g_boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
-    return g_answer;
-}
-}  // namespace
-
-CapturedMessageBoxes::CapturedMessageBoxes(int answer) : failureBoxes_(std::make_unique<FailureBoxes>()) {
-    g_answer = answer;
-    Clear();
-    core::SetMessageBoxHandler(&CaptureBox);
-}
-CapturedMessageBoxes::~CapturedMessageBoxes() { core::SetMessageBoxHandler(nullptr); }
-const std::vector<ShownBox>& CapturedMessageBoxes::Boxes() const { return g_boxes; }
-void CapturedMessageBoxes::Clear() {
-    std::lock_guard<std::mutex> lock(g_boxesLock);
-    g_boxes.clear();
-}
 
 ScopedRegistryKey::ScopedRegistryKey(std::string key) : key_(std::move(key)) {
     SHDeleteKeyA(HKEY_CURRENT_USER, key_.c_str());
@@ -182,9 +158,62 @@ std::vector<DWORD> PluginHostsOf(DWORD parent) {
     return hosts;
 }
 
-ScopedPluginsInProcess::ScopedPluginsInProcess(bool inProcess) : previous_(core::PluginsInProcess()) {
-    core::SetPluginsInProcess(inProcess);
+}  // namespace testing_support
+
+namespace testing_support {
+
+bool MakeShortcut(const std::string& shortcut, const std::string& target) {
+    IShellLinkA* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link)))) {
+        return false;
+    }
+    bool saved = false;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->SetPath(target.c_str())) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        std::wstring wide(MAX_PATH * 2, L'\0');
+        wide.resize(MultiByteToWideChar(CP_ACP, 0, shortcut.c_str(), -1, wide.data(), MAX_PATH * 2));
+        saved = SUCCEEDED(file->Save(wide.c_str(), TRUE));
+        file->Release();
+    }
+    link->Release();
+    return saved;
 }
-ScopedPluginsInProcess::~ScopedPluginsInProcess() { core::SetPluginsInProcess(previous_); }
+
+}  // namespace testing_support
+
+namespace testing_support {
+namespace {
+constexpr char kUserShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+}  // namespace
+
+ScopedSendToFolder::ScopedSendToFolder(const std::string& folder) {
+    DWORD size = sizeof saved_;
+    had_ = RegGetValueA(HKEY_CURRENT_USER, kUserShellFolders, "SendTo", RRF_RT_ANY | RRF_NOEXPAND, &type_, saved_,
+                        &size) == ERROR_SUCCESS;
+    savedSize_ = size;
+    RegSetKeyValueA(HKEY_CURRENT_USER, kUserShellFolders, "SendTo", REG_EXPAND_SZ, folder.c_str(),
+                    static_cast<DWORD>(folder.size() + 1));
+}
+
+ScopedSendToFolder::~ScopedSendToFolder() {
+    if (had_) {
+        RegSetKeyValueA(HKEY_CURRENT_USER, kUserShellFolders, "SendTo", type_, saved_, savedSize_);
+    } else {
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kUserShellFolders, "SendTo");
+    }
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size() + 1, L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<size_t>(length) - 1 : 0);
+    return wide;
+}
 
 }  // namespace testing_support
