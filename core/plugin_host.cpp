@@ -103,6 +103,8 @@ HLOCAL CopyToLocal(const char* data, const hostlink::Span& span) {
     return h;
 }
 
+static_assert(kAllLanes <= 32, "a guest keeps its lanes as bits");
+
 const ReplyRecords kNativeRecords;
 const HostKind kNativeHost = {hostlink::kHostFileName, &kNativeRecords};
 
@@ -266,7 +268,10 @@ void PluginHost::Release(Guest& guest) {
     const ReplyReader ignore = [](const hostlink::Reply&, const char*) {};
     // Only from the hosts it was loaded in: a later one never had it. (A
     // settings dialog's host has gone with its dialog.)
-    for (int lane = 0; lane < kHostLanes; ++lane) Turn(lane, guest, &request, false, &ignore, nullptr);
+    const uint32_t lanes = guest.lanes.exchange(0);
+    for (int lane = 0; lane < kHostLanes; ++lane) {
+        if (lanes & (1u << lane)) Turn(lane, guest, &request, false, &ignore, nullptr);
+    }
     guest.id = 0;
 }
 
@@ -387,6 +392,7 @@ uint32_t PluginHost::LoadLocked(Lane& lane, int laneNumber, const Guest& guest, 
         *type = 0;
         return 0;
     }
+    guest.lanes |= 1u << laneNumber;
     return slot;
 }
 

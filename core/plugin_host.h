@@ -122,6 +122,9 @@ public:
         // As the caller names it: what failures are told and kept by.
         std::string path;
         uint32_t id = 0;  // 0 until loaded
+        // The lanes whose host has been given a copy (one bit each), so
+        // that a release waits for no other lane's call.
+        mutable std::atomic<uint32_t> lanes{0};
     };
 
     // The host of a lane: changes each time a new one starts there (no two

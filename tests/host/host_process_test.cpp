@@ -350,6 +350,35 @@ TEST_F(HostedPlugins, StoppingACallEndsItWithoutAMessageAndThePluginStaysUsable)
     EXPECT_EQ(core::PluginModule(path).Load(), susie::kTypeArchive);
 }
 
+// A plug-in is freed only in the hosts that were given a copy: a release
+// does not wait for a long call in a lane it never ran in.
+TEST_F(HostedPlugins, AReleaseWaitsForNoCallInALaneThePluginNeverRanIn) {
+    core::PluginModule hanging(Plugin("fx_hostile_loop_archive.spi"));
+    ASSERT_NE(hanging.Load(), 0u);
+    core::PluginModule idle(Plugin("fx_image.spi"));
+    ASSERT_EQ(idle.Load(), susie::kTypeImage);
+    const std::string archive = files.Write("a.fxa", hostile_testing::Archive({{"a.txt", "abc"}}));
+
+    std::atomic<bool> stop{false};
+    int result = 0;
+    std::thread other([&] {
+        core::ScopedHostLane lane(3);
+        core::ScopedPluginCancelFlag cancel(&stop);
+        result = GetArchiveInfo(hanging, "", archive);
+    });
+    // Until the call has its lane's host and runs there.
+    for (int i = 0; i < 100 && !core::PluginHost::Instance().Process(3); ++i) Sleep(20);
+    Sleep(300);
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(idle.Release());
+    const DWORD took = GetTickCount() - start;
+    stop = true;
+    other.join();
+    EXPECT_LT(took, 200u);
+    EXPECT_EQ(result, susie::kAborted);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(HostedPlugins, LargeInputsAndResultsCrossWhole) {
     // Larger than the first data area, both ways.
     std::string big(3 << 20, '\0');
