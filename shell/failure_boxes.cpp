@@ -3,6 +3,8 @@
 #include "message_box.h"
 #include "plugin_failure.h"
 
+namespace shell {
+
 FailureBoxes::FailureBoxes() : previous_(core::SetFailureSink(this)) {}
 
 FailureBoxes::~FailureBoxes() { core::SetFailureSink(previous_); }
@@ -20,3 +22,5 @@ void FailureBoxes::HostCannotStart(const core::HostFailure& failure) {
 void FailureBoxes::CodecMissing() {
     core::ShowMessageBox(nullptr, "pixlode.dll is not found.", "Warning!", MB_OK | MB_ICONSTOP);
 }
+
+}  // namespace shell

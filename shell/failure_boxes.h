@@ -7,6 +7,8 @@
 
 #include "failure_sink.h"
 
+namespace shell {
+
 class FailureBoxes : public core::FailureSink {
 public:
     // Installed while it lives.
@@ -22,3 +24,5 @@ public:
 private:
     core::FailureSink* previous_;
 };
+
+}  // namespace shell

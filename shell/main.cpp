@@ -56,7 +56,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
 
     // A plug-in that fails, a host that cannot start and a missing codec
     // library are told in boxes, in the window's run and the batch run's.
-    FailureBoxes failureBoxes;
+    shell::FailureBoxes failureBoxes;
     shell::StartRequest request = shell::ReadCommandLine(GetCommandLineW());
     const int exitCode = request.mode == shell::StartRequest::Mode::kOpen ? RunMainWindow(request, show)
                                                                          : shell::RunBatch(request);

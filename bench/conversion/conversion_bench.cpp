@@ -162,7 +162,7 @@ int HostedOrSaid(bool inProcess, int result) {
 int main(int argc, char** argv) {
     // A plug-in that fails is told as the program tells it, in a box that
     // the handler prints and counts.
-    FailureBoxes failureBoxes;
+    shell::FailureBoxes failureBoxes;
     const bool inProcess = argc > 1 && std::string(argv[1]) == "--in-process";
     if (inProcess) {
         // Before any context loads a plug-in: the mode holds for plug-ins

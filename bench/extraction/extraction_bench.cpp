@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     if (inProcess) core::SetPluginsInProcess(true);
     // A plug-in that fails is told as the program tells it, in a box that
     // the handler prints.
-    FailureBoxes failureBoxes;
+    shell::FailureBoxes failureBoxes;
     core::SetMessageBoxHandler(PrintBox);
     OleInitialize(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};

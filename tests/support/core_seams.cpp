@@ -24,7 +24,7 @@ int CaptureBox(HWND owner, const char* text, const char* caption, UINT type) {
 
 }  // namespace
 
-CapturedMessageBoxes::CapturedMessageBoxes(int answer) : failureBoxes_(std::make_unique<FailureBoxes>()) {
+CapturedMessageBoxes::CapturedMessageBoxes(int answer) : failureBoxes_(std::make_unique<shell::FailureBoxes>()) {
     g_answer = answer;
     Clear();
     core::SetMessageBoxHandler(&CaptureBox);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace shell {
 class FailureBoxes;
+}
 
 namespace testing_support {
 
@@ -89,7 +91,7 @@ public:
     void Clear();
 
 private:
-    std::unique_ptr<FailureBoxes> failureBoxes_;
+    std::unique_ptr<shell::FailureBoxes> failureBoxes_;
 };
 
 // Deletes a key below HKEY_CURRENT_USER with everything below it, now and
