@@ -44,7 +44,7 @@ struct ArchiveSource {
     const core::PluginModule* plugin = nullptr;
     std::string path;
     unsigned mode = susie::kOutputMemory;  // the GetFile flag word
-    const MappedFile* image = nullptr;     // for kInputMemory
+    const core::MappedFile* image = nullptr;    // for kInputMemory
     const EntryDiagnostics* diagnostics = nullptr;  // the test bench's, or none
 };
 

@@ -1,7 +1,7 @@
 // One picture decoded by its image plug-in and written by the codec library.
 #include "picture_file.h"
 
-#include "dib_check.h"
+#include "dib_header.h"
 #include "path_helpers.h"
 #include "skip_progress.h"
 #include "susie_plugin.h"
@@ -41,7 +41,7 @@ int DecodedPicture::Decode(const core::PluginModule& plugin, const char* source,
     }
     // The codec reads as many rows as the header says: a header that asks
     // for more than the plug-in's blocks hold is refused before it does.
-    if (!browser::IsConsistentDib(info_, LocalSize(info), bits_, LocalSize(bits))) {
+    if (!base::IsConsistentDib(info_, LocalSize(info), bits_, LocalSize(bits))) {
         Reset();
         return susie::kBrokenData;
     }

@@ -47,7 +47,7 @@ void ExtractSelectedEntries(core::AppContext& context, const std::vector<size_t>
         return;
     }
     core::EntryTableView table(context.EntryTable());
-    MappedFile image;
+    core::MappedFile image;
     if ((mode & susie::kInputMemory) && !image.OpenImage(context.CurrentPath())) {
         core::ShowResult(owner, susie::kReadError, kExtractComplaint);
         return;

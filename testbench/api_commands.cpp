@@ -90,7 +90,7 @@ void ShowPreview(CPropList& page) {
 void CompareArchiveInfo(CPropList& page) {
     if (!page.IsArchiveMode()) return;
     core::AppContext& context = *page.Context();
-    operations::MappedFile image;
+    core::MappedFile image;
     if (!image.OpenImage(context.CurrentPath())) {
         ShowResultFor(page, susie::kReadError, kArchiveInfo);
         return;
@@ -119,7 +119,7 @@ void CompareFileInfo(CPropList& page, bool memoryInput) {
         ShowResultFor(page, susie::kUnsupportedFormat, kFileInfo);
         return;
     }
-    operations::MappedFile image;
+    core::MappedFile image;
     checks::PluginInput input{context.CurrentPath(), 0, 0};
     if (memoryInput) {
         if (!image.OpenImage(context.CurrentPath())) {

@@ -73,7 +73,7 @@ Parts MeasureParts(core::AppContext& context, const std::string& scratch) {
 
     // The same with the archive as a memory image: what opening the file
     // for every entry costs the plug-in.
-    operations::MappedFile image;
+    core::MappedFile image;
     if (image.OpenImage(context.CurrentPath())) {
         source.mode = susie::kOutputMemory | susie::kInputMemory;
         source.image = &image;
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         for (int i = 0, n = sheet.page.List().GetItemCount(); i < n; ++i)
             sheet.page.List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
         context.OutPath = output + "\\" + name;
-        if (memoryInput && !operations::MappedFile().OpenImage(path)) {
+        if (memoryInput && !core::MappedFile().OpenImage(path)) {
             std::printf("%s: too large to map\n", path);
             continue;
         }

@@ -131,7 +131,7 @@ void CheckArchiveEntries(const core::PluginModule& plugin, const std::string& pa
             if (WentOff(plugin, findings, mark, check, kModes[i].name)) return;
         }
         {
-            operations::MappedFile image;
+            core::MappedFile image;
             if (image.OpenImage(path.c_str())) {
                 inputs.image = image.Data();
                 inputs.imageSize = image.Length();

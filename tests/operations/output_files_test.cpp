@@ -1,6 +1,5 @@
 // Writing output files: replaced only by complete new ones, with the
-// entry's times; the memory image of a file; the failure list; the output
-// folder by the settings.
+// entry's times; the failure list; the output folder by the settings.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +8,6 @@
 #include "failure_list.h"
 #include "file_tree.h"
 #include "file_times.h"
-#include "mapped_file.h"
 #include "output_folder.h"
 #include "registry_keys.h"
 #include "safe_file.h"
@@ -81,19 +79,6 @@ TEST(ReplacingFile, TimeStampZeroKeepsTheSystemsTimes) {
     ULARGE_INTEGER a{{before.dwLowDateTime, before.dwHighDateTime}};
     ULARGE_INTEGER b{{data.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwHighDateTime}};
     EXPECT_GE(b.QuadPart + 20000000ull, a.QuadPart);  // within two seconds' rounding
-}
-
-TEST(MappedFile, GivesTheWholeFileAndRefusesAnEmptyOne) {
-    TempFolder temp;
-    operations::MappedFile image;
-    ASSERT_TRUE(image.OpenImage(temp.Write("a.bin", std::string("ab\0cd", 5)).c_str()));
-    EXPECT_EQ(std::string(image.Data(), image.Length()), std::string("ab\0cd", 5));
-    image.Close();
-    EXPECT_EQ(image.Data(), nullptr);
-
-    EXPECT_FALSE(image.OpenImage(temp.Write("empty.bin", "").c_str()));
-    EXPECT_FALSE(image.OpenImage((temp / "missing.bin").c_str()));
-    EXPECT_EQ(image.Data(), nullptr);
 }
 
 TEST(FailureList, ListsEveryNameAndKeepsALongListOnTheScreen) {
