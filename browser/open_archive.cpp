@@ -15,7 +15,6 @@
 #include "susie_plugin.h"
 #include "unique_handle.h"
 #include "wait_cursor.h"
-#include "work_folder_names.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ std::string CopyNestedArchive(browser::WorkCopies& copies, const char* workFolde
                               const void* image, uint32_t size) {
     std::string_view fileName = core::GetFileNamePart(name);
     std::string copy;
-    if (browser::IsPlainFileName(fileName)) copy = copies.Make(workFolder, fileName, image, size);
+    if (core::IsPlainFileName(fileName)) copy = copies.Make(workFolder, fileName, image, size);
     if (copy.empty()) copy = copies.Make(workFolder, kNestedArchiveFallbackName, image, size);
     return copy;
 }

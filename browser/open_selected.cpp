@@ -18,7 +18,6 @@
 #include "skip_progress.h"
 #include "susie_plugin.h"
 #include "unique_handle.h"
-#include "work_folder_names.h"
 
 using base::ComPtr;
 using browser::UniqueItemIdList;
@@ -166,7 +165,7 @@ void CPropList::OpenSelectedEntry(int row) {
             // The copy is named after the record's file name, which is
             // outside input: a name with a drive, a root, a separator or
             // ".." would place it elsewhere, so it is not copied at all.
-            if (result != susie::kSuccess && browser::IsPlainFileName(fileName)) {
+            if (result != susie::kSuccess && core::IsPlainFileName(fileName)) {
                 std::string copy = m_handedOnCopies.Make(m_context->WorkFolder(), fileName, image, size);
                 if (!copy.empty()) result = HandToSystem(m_hWnd, copy.c_str(), result);
             }

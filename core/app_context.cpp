@@ -6,7 +6,6 @@
 
 #include "mbcs.h"
 #include "message_box.h"
-#include "plain_file_name.h"
 #include "registry_keys.h"
 #include "unique_handle.h"
 

@@ -6,8 +6,6 @@
 #include "entry_table.h"
 #include "entry_writer.h"
 #include "mbcs.h"
-#include "path_helpers.h"
-#include "plain_file_name.h"
 #include "plugin_selection.h"
 #include "unique_handle.h"
 #include "work_copies.h"
@@ -51,13 +49,13 @@ private:
 
 bool ArchiveExtractor::Destination(const susie::FileEntryRecord& record, const std::string& base,
                                    const std::string& prefix, std::string& destination) {
-    if (JoinEntryPath(base, core::FieldText(record.path), core::FieldText(record.filename), destination) !=
-        JoinResult::kJoined) {
+    if (core::JoinEntryPath(base, core::FieldText(record.path), core::FieldText(record.filename), destination) !=
+        core::JoinResult::kJoined) {
         failures_.Add(prefix + RecordName(record));
         return false;
     }
-    std::string folder = FolderOf(destination);
-    if (folder != base && !CreateFolderTree(folder, true)) {
+    std::string folder = core::FolderOf(destination);
+    if (folder != base && !core::CreateFolderTree(folder, true)) {
         failures_.Add(prefix + RecordName(record));
         return false;
     }
@@ -86,7 +84,7 @@ bool ArchiveExtractor::ExtractNested(const susie::FileEntryRecord& record, const
     }
     entry.reset();  // the copy holds the bytes now; a deep nesting holds one level's at a time
     ArchiveExtractionResult inner =
-        Extract(FolderOf(destination), copyPath, fileName, plugin, depth + 1, name + ": ");
+        Extract(core::FolderOf(destination), copyPath, fileName, plugin, depth + 1, name + ": ");
     if (inner.result != susie::kSuccess) failures_.Add(name);
     if (!inner.stopText.empty() || inner.cancelled) {
         outcome.stopText = inner.stopText;
@@ -101,7 +99,7 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
                                                   int depth, const std::string& prefix) {
     ArchiveExtractionResult outcome;
     std::string base = destination;
-    AddPathSeparator(base);
+    core::AddPathSeparator(base);
     if (context_.createArchiveFolder && !CreateArchiveFolder(base, shownName.c_str(), base)) {
         outcome.result = susie::kWriteError;
         return outcome;
@@ -178,12 +176,12 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
 
 bool CreateArchiveFolder(const std::string& base, const char* archivePath, std::string& folder) {
     std::string name = core::GetFileNamePart(archivePath);
-    RemoveExtension(name);
+    core::RemoveExtension(name);
     if (!core::IsPlainFileName(name)) return false;
     folder = base + name;
-    if (folder.size() + 1 > kLongestPath) return false;
+    if (folder.size() + 1 > core::kLongestPath) return false;
     if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    AddPathSeparator(folder);
+    core::AddPathSeparator(folder);
     return true;
 }
 

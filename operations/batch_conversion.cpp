@@ -9,7 +9,6 @@
 #include "mbcs.h"
 #include "message_box.h"
 #include "output_folder.h"
-#include "path_helpers.h"
 #include "picture_writer.h"
 #include "plugin_selection.h"
 #include "result_message.h"
@@ -71,9 +70,9 @@ struct FolderItem {
 // its own output again.
 bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) {
     std::string pattern = folder;
-    AddPathSeparator(pattern);
+    core::AddPathSeparator(pattern);
     pattern += '*';
-    if (pattern.size() > kLongestPath) return false;
+    if (pattern.size() > core::kLongestPath) return false;
     WIN32_FIND_DATAA found;
     base::UniqueFind find(FindFirstFileA(pattern.c_str(), &found));
     if (!find) return false;
@@ -87,7 +86,7 @@ bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) {
 
 std::string Join(const std::string& folder, const std::string& name) {
     std::string path = folder;
-    AddPathSeparator(path);
+    core::AddPathSeparator(path);
     return path + name;
 }
 
@@ -106,7 +105,7 @@ bool FolderWalk::Walk(const std::string& destination, const std::string& folder,
                 continue;
             }
             std::string mirrored = Join(destination, item.name);
-            if (path.size() > kLongestPath || mirrored.size() > kLongestPath) {
+            if (path.size() > core::kLongestPath || mirrored.size() > core::kLongestPath) {
                 failures_.Add(shown + item.name);  // refused, never cut
                 continue;
             }
@@ -119,7 +118,7 @@ bool FolderWalk::Walk(const std::string& destination, const std::string& folder,
 }
 
 bool FolderWalk::HandleFile(const std::string& destination, const std::string& path, const std::string& shown) {
-    if (path.size() > kLongestPath) {
+    if (path.size() > core::kLongestPath) {
         failures_.Add(shown);
         return true;
     }
@@ -130,7 +129,7 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
     stopText_ = pictures_.StopReason();
     if (!stopText_.empty()) return false;
     if (!progress_.Step(path.c_str(), Progress::kCountItem)) return false;
-    if (!CreateFolderTree(destination, true)) {
+    if (!core::CreateFolderTree(destination, true)) {
         failures_.Add(shown);
         return true;
     }
@@ -162,7 +161,7 @@ void ConvertArchiveFile(core::AppContext& context, const std::string& path, HWND
         return;
     }
     std::string samePlace = path;
-    if (!CutLastPathElement(samePlace)) samePlace.clear();
+    if (!core::CutLastPathElement(samePlace)) samePlace.clear();
     std::string output;
     OutputFolderResult folder = ResolveOutputFolder(context, samePlace, output);
     if (folder != OutputFolderResult::kReady) {

@@ -8,7 +8,6 @@
 #include "folder_tree.h"
 #include "mbcs.h"
 #include "message_box.h"
-#include "path_helpers.h"
 #include "safe_file.h"
 #include "skip_progress.h"
 
@@ -36,7 +35,7 @@ bool CreateScratchFolder(const std::string& parent, std::string& folder, DWORD& 
         std::snprintf(name, sizeof name, "~tw%lx-%lx.dir", GetCurrentProcessId(),
                       static_cast<unsigned long>(InterlockedIncrement(&next)));
         folder = parent + name;
-        if (folder.size() + 2 > kLongestPath) {
+        if (folder.size() + 2 > core::kLongestPath) {
             error = ERROR_FILENAME_EXCED_RANGE;
             return false;
         }
@@ -107,13 +106,13 @@ bool EntryWriter::Prepare(const susie::FileEntryRecord& record, const std::strin
                           bool& keepGoing) {
     keepGoing = true;
     std::string_view path = core::FieldText(record.path);
-    if (JoinEntryPath(base, path, core::FieldText(record.filename), destination) != JoinResult::kJoined) {
+    if (core::JoinEntryPath(base, path, core::FieldText(record.filename), destination) != core::JoinResult::kJoined) {
         Fail(record, "出力先に置けない名前");
         return false;
     }
-    std::string folder = FolderOf(destination);
+    std::string folder = core::FolderOf(destination);
     bool folderRecord = core::FieldText(record.filename).empty();  // an archive's folder: made, nothing written
-    if ((folder != base || folderRecord) && !CreateFolderTree(folder, true)) {
+    if ((folder != base || folderRecord) && !core::CreateFolderTree(folder, true)) {
         DWORD error = GetLastError();
         Fail(record);
         keepGoing = CheckWritable(error, base);
@@ -183,7 +182,7 @@ bool WriteFromMemory(const ArchiveSource& source, const susie::FileEntryRecord& 
 bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecord& record, const std::string& destination,
                         bool setTimes, DWORD& error, std::string* writtenName) {
     std::string scratch;
-    if (!CreateScratchFolder(FolderOf(destination), scratch, error)) return false;
+    if (!CreateScratchFolder(core::FolderOf(destination), scratch, error)) return false;
     char dest[MAX_PATH];
     std::snprintf(dest, sizeof dest, "%s\\", scratch.c_str());
     int result = CallGetFile(source, record, dest, source.mode & ~susie::kOutputMemory);

@@ -77,7 +77,7 @@ std::string RecordName(const susie::FileEntryRecord& record);
 constexpr uint32_t kLargestEntryInMemory = 256u << 20;
 
 // Writes the record's entry as the file destination (a path already
-// checked, e.g. by JoinEntryPath, in a folder that exists): fetched to
+// checked, e.g. by core::JoinEntryPath, in a folder that exists): fetched to
 // memory and written by us, or, when source.mode lacks kOutputMemory or the
 // entry is too large for memory, written by the plug-in into a folder of
 // ours beside it and moved there. An existing file is replaced only by a

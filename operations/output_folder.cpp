@@ -2,7 +2,7 @@
 #include "output_folder.h"
 
 #include "message_box.h"
-#include "path_helpers.h"
+#include "mbcs.h"
 
 namespace operations {
 
@@ -22,14 +22,14 @@ OutputFolderResult ResolveOutputFolder(const core::AppContext& context, const st
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return OutputFolderResult::kReady;
     }
-    return CreateFolderTree(folder, true) ? OutputFolderResult::kReady : OutputFolderResult::kCannotCreate;
+    return core::CreateFolderTree(folder, true) ? OutputFolderResult::kReady : OutputFolderResult::kCannotCreate;
 }
 
 OutputFolderResult SelectedEntryOutputFolder(const core::AppContext& context, bool archiveView, std::string& folder) {
     // An archive listed from a copy in the work folder is output beside
     // the file the user opened, not into the work folder.
     std::string samePlace = archiveView ? context.SourceFile() : std::string(context.CurrentPath());
-    if (archiveView && !CutLastPathElement(samePlace)) samePlace.clear();
+    if (archiveView && !core::CutLastPathElement(samePlace)) samePlace.clear();
     return ResolveOutputFolder(context, samePlace, folder);
 }
 

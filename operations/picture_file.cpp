@@ -2,7 +2,7 @@
 #include "picture_file.h"
 
 #include "dib_header.h"
-#include "path_helpers.h"
+#include "mbcs.h"
 #include "skip_progress.h"
 #include "susie_plugin.h"
 
@@ -80,10 +80,10 @@ int WriteImageFile(const core::AppContext& context, std::string& outputPath, con
     if (!extension || !context.codec) return susie::kUnsupportedFormat;
     DecodedPicture picture;
     if (int result = picture.Decode(plugin, source, length, flag)) return result;
-    ReplaceExtension(outputPath, extension);
+    core::ReplaceExtension(outputPath, extension);
     // A longer extension may push the path past what the system takes;
     // such a path is refused, never cut.
-    if (outputPath.size() > kLongestPath) return susie::kWriteError;
+    if (outputPath.size() > core::kLongestPath) return susie::kWriteError;
     return EncodePicture(*context.codec, context.OutImageType, outputPath, picture);
 }
 

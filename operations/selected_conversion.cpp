@@ -8,7 +8,6 @@
 #include "mbcs.h"
 #include "message_box.h"
 #include "output_folder.h"
-#include "path_helpers.h"
 #include "picture_file.h"
 #include "picture_writer.h"
 #include "plugin_selection.h"
@@ -30,7 +29,7 @@ void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>
         ShowOutputFolderProblem(owner, folder, base, kConvertComplaint);
         return;
     }
-    AddPathSeparator(base);
+    core::AddPathSeparator(base);
     if (context.createArchiveFolder && !CreateArchiveFolder(base, context.CurrentPath(), base)) {
         core::ShowResult(owner, susie::kReadError, kConvertComplaint);
         return;
@@ -63,8 +62,8 @@ void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>
             core::PluginModule* kind = core::SelectForImage(context.catalogue, name.c_str(), entry.bytes, entry.size);
             if (TypeOf(kind) != susie::kTypeImage) continue;  // no picture: passed over
             std::string destination;
-            if (JoinEntryPath(base, core::FieldText(record->path), name, destination) != JoinResult::kJoined ||
-                !CreateFolderTree(FolderOf(destination), true)) {
+            if (core::JoinEntryPath(base, core::FieldText(record->path), name, destination) != core::JoinResult::kJoined ||
+                !core::CreateFolderTree(core::FolderOf(destination), true)) {
                 failures.Add(RecordName(*record));
                 continue;
             }
@@ -87,7 +86,7 @@ void ConvertSelectedFiles(core::AppContext& context, const std::vector<std::stri
         ShowOutputFolderProblem(owner, folder, base, kConvertComplaint);
         return;
     }
-    AddPathSeparator(base);
+    core::AddPathSeparator(base);
     for (const std::string& path : paths) {
         if (!progress.Step(path.c_str(), Progress::kCountItem)) break;
         core::PluginModule* plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);

@@ -9,7 +9,6 @@
 #include "mbcs.h"
 #include "message_box.h"
 #include "output_folder.h"
-#include "path_helpers.h"
 #include "plugin_selection.h"
 #include "result_message.h"
 
@@ -35,7 +34,7 @@ void ExtractSelectedEntries(core::AppContext& context, const std::vector<size_t>
         ShowOutputFolderProblem(owner, folder, base, kExtractComplaint);
         return;
     }
-    AddPathSeparator(base);
+    core::AddPathSeparator(base);
     if (context.createArchiveFolder && !CreateArchiveFolder(base, context.CurrentPath(), base)) {
         core::ShowResult(owner, susie::kWriteError, kExtractComplaint);
         return;

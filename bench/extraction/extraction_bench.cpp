@@ -34,7 +34,6 @@
 #include "mapped_file.h"
 #include "mbcs.h"
 #include "message_box.h"
-#include "path_helpers.h"
 #include "plugin_calls.h"
 #include "plugin_selection.h"
 #include "prop_list.h"
@@ -92,11 +91,11 @@ Parts MeasureParts(core::AppContext& context, const std::string& scratch) {
         const susie::FileEntryRecord& record = records[i];
         if (buffer.size() < record.filesize) buffer.resize(record.filesize);
         std::string path;
-        if (operations::JoinEntryPath(scratch + "\\", core::FieldText(record.path), core::FieldText(record.filename),
-                                      path) != operations::JoinResult::kJoined)
+        if (core::JoinEntryPath(scratch + "\\", core::FieldText(record.path), core::FieldText(record.filename),
+                                      path) != core::JoinResult::kJoined)
             continue;
         std::string folder = path.substr(0, core::GetFileNamePart(path.c_str()) - path.c_str());
-        if (folder != last) operations::CreateFolderTree(folder, true), last = folder;
+        if (folder != last) core::CreateFolderTree(folder, true), last = folder;
         operations::WriteReplacing(path, buffer.data(), record.filesize, record.timestamp);
     }
     parts.writing = Seconds() - start;
@@ -156,7 +155,7 @@ int main(int argc, char** argv) {
     for (int a = first + 1; a < argc; ++a) {
         const char* path = argv[a];
         std::string name = core::GetFileNamePart(path);
-        operations::RemoveExtension(name);
+        core::RemoveExtension(name);
         if (sheet.page.OpenArchive(path, 0, nullptr) != 0) {
             std::printf("%s: could not be listed\n", path);
             ++failures;

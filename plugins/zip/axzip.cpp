@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 
+#include "code_page_932.h"
 #include "entry_record.h"
 #include "file_source.h"
 #include "listing_cache.h"
@@ -172,17 +173,6 @@ bool HasZipSignature(const unsigned char* head) {
            std::memcmp(head, "PK\x05\x06", kSignatureSize) == 0;
 }
 
-size_t CharBoundaryPrefix(const char* text, size_t limit) {
-    size_t end = 0;
-    for (size_t i = 0; text[i] != '\0';) {
-        const size_t n = IsLeadByte(static_cast<uint8_t>(text[i])) && text[i + 1] != '\0' ? 2 : 1;
-        if (i + n > limit) break;
-        i += n;
-        end = i;
-    }
-    return end;
-}
-
 }  // namespace
 
 extern "C" {
@@ -190,7 +180,7 @@ extern "C" {
 __declspec(dllexport) int __stdcall GetPluginInfo(int infono, LPSTR buf, int buflen) {
     if (infono < 0 || infono >= static_cast<int>(std::size(kPluginInfo)) || !buf || buflen <= 0) return 0;
     const char* text = kPluginInfo[infono];
-    const size_t size = CharBoundaryPrefix(text, static_cast<size_t>(buflen));
+    const size_t size = base::CharBoundaryLength(text, static_cast<size_t>(buflen));
     std::memcpy(buf, text, size);
     if (size < static_cast<size_t>(buflen)) buf[size] = '\0';
     return static_cast<int>(size);
