@@ -12,6 +12,7 @@
 
 #include "code_page_932.h"
 #include "entry_record.h"
+#include "export_guard.h"
 #include "file_source.h"
 #include "listing_cache.h"
 #include "output_sinks.h"
@@ -38,18 +39,6 @@ static_assert(static_cast<int>(Status::kNotFound) == susie::kEndOfFile);
 constexpr const char* kPluginInfo[] = {"00AM", "ZIP archive plug-in for Tarnwick", "*.zip", "ZIP ファイル"};
 
 constexpr unsigned kIgnoreCase = 0x80;  // GetFileInfo: compare names ignoring case
-
-// Runs the body of an export: whatever escapes becomes a result code.
-template <typename Body>
-int Guarded(Body body) noexcept {
-    try {
-        return static_cast<int>(body());
-    } catch (const std::bad_alloc&) {
-        return susie::kNoMemory;
-    } catch (...) {
-        return susie::kInternalError;
-    }
-}
 
 // The archive a call names: a file by name with the offset where the
 // archive begins, or a memory image and its size. The interface passes
@@ -192,7 +181,7 @@ __declspec(dllexport) int __stdcall IsSupported(LPCSTR, void* dw) {
 }
 
 __declspec(dllexport) int __stdcall GetArchiveInfo(LPCSTR buf, long len, unsigned flag, HLOCAL* lphInf) {
-    return Guarded([&] {
+    return susie::GuardedExport([&] {
         if (!lphInf) return Status::kInternalError;
         *lphInf = nullptr;
         ArchiveInput input(buf, len, flag);
@@ -220,7 +209,7 @@ __declspec(dllexport) int __stdcall GetArchiveInfo(LPCSTR buf, long len, unsigne
 
 __declspec(dllexport) int __stdcall GetFileInfo(LPCSTR buf, long len, LPCSTR filename, unsigned flag,
                                                 susie::FileEntryRecord* lpInfo) {
-    return Guarded([&] {
+    return susie::GuardedExport([&] {
         if (!filename || !lpInfo) return Status::kInternalError;
         ArchiveInput input(buf, len, flag);
         std::shared_ptr<const Listing> listing;
@@ -239,7 +228,7 @@ __declspec(dllexport) int __stdcall GetFileInfo(LPCSTR buf, long len, LPCSTR fil
 
 __declspec(dllexport) int __stdcall GetFile(LPCSTR src, long len, LPSTR dest, unsigned flag,
                                             susie::ProgressCallback progress, long lData) {
-    return Guarded([&] {
+    return susie::GuardedExport([&] {
         if (!dest) return Status::kInternalError;
         if (flag & susie::kOutputMemory) *reinterpret_cast<HLOCAL*>(dest) = nullptr;
         // Memory input starts at the entry's local header; file input names
