@@ -51,12 +51,12 @@ bool ArchiveExtractor::Destination(const susie::FileEntryRecord& record, const s
                                    const std::string& prefix, std::string& destination) {
     if (core::JoinEntryPath(base, core::FieldText(record.path), core::FieldText(record.filename), destination) !=
         core::JoinResult::kJoined) {
-        failures_.Add(prefix + RecordName(record));
+        failures_.Add(prefix + core::RecordName(record));
         return false;
     }
     std::string folder = core::FolderOf(destination);
     if (folder != base && !core::CreateFolderTree(folder, true)) {
-        failures_.Add(prefix + RecordName(record));
+        failures_.Add(prefix + core::RecordName(record));
         return false;
     }
     return true;
@@ -65,7 +65,7 @@ bool ArchiveExtractor::Destination(const susie::FileEntryRecord& record, const s
 bool ArchiveExtractor::ExtractNested(const susie::FileEntryRecord& record, const std::string& base,
                                      std::unique_ptr<FetchedEntry> entry, const core::PluginModule& plugin,
                                      int depth, const std::string& prefix, ArchiveExtractionResult& outcome) {
-    std::string name = prefix + RecordName(record);
+    std::string name = prefix + core::RecordName(record);
     if (depth >= kDeepestNesting) {
         failures_.Add(name + kTooDeepNote);
         return true;
@@ -140,7 +140,7 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
             // here, but the plug-in may still write it out as a file.
             bool large = !entry->blockTooSmall && record.filesize > kLargestEntryInMemory;
             if (!large || context_.extractImagesOnly) {
-                failures_.Add(prefix + RecordName(record));
+                failures_.Add(prefix + core::RecordName(record));
                 continue;
             }
             entry.reset();
@@ -158,7 +158,7 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
             std::string path;
             if (Destination(record, base, prefix, path)) {
                 pictures_.Write(*kind, entry->bytes, static_cast<long>(entry->size), susie::kInputMemory, path,
-                                prefix + RecordName(record));
+                                prefix + core::RecordName(record));
             }
         } else if (type == susie::kTypeImage || !context_.extractImagesOnly) {
             // "変換しない": pictures are copied as they are, also when only

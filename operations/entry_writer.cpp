@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "entry_table.h"
 #include "file_times.h"
 #include "folder_tree.h"
 #include "mbcs.h"
@@ -86,15 +87,11 @@ bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& re
     return true;
 }
 
-std::string RecordName(const susie::FileEntryRecord& record) {
-    return std::string(core::FieldText(record.path)) + std::string(core::FieldText(record.filename));
-}
-
 EntryWriter::EntryWriter(const ArchiveSource& source, FailureList& failures, std::string namePrefix)
     : source_(source), failures_(failures), namePrefix_(std::move(namePrefix)) {}
 
 bool EntryWriter::Fail(const susie::FileEntryRecord& record, const char* reason) {
-    std::string name = namePrefix_ + RecordName(record);
+    std::string name = namePrefix_ + core::RecordName(record);
     if (source_.diagnostics && source_.diagnostics->explainFailure) {
         name += " (" + (reason ? std::string(reason) : source_.diagnostics->explainFailure(source_, record)) + ")";
     }

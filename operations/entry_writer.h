@@ -68,9 +68,6 @@ struct FetchedEntry {
 // ever read. An entry of no bytes has bytes all the same (an empty run).
 bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry);
 
-// The record's name as the plug-in gave it: path and file name.
-std::string RecordName(const susie::FileEntryRecord& record);
-
 // Entries above this size that cannot be had in memory are fetched with
 // the plug-in's output to a folder instead (a 32-bit process cannot hold
 // a few GiB).

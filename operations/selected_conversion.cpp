@@ -56,7 +56,7 @@ void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>
             if (!stop.empty() || !progress.Step(name.c_str(), Progress::kCountItem)) break;
             FetchedEntry entry;
             if (!FetchToMemory(source, *record, entry)) {
-                failures.Add(RecordName(*record));
+                failures.Add(core::RecordName(*record));
                 continue;
             }
             core::PluginModule* kind = core::SelectForImage(context.catalogue, name.c_str(), entry.bytes, entry.size);
@@ -64,11 +64,11 @@ void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>
             std::string destination;
             if (core::JoinEntryPath(base, core::FieldText(record->path), name, destination) != core::JoinResult::kJoined ||
                 !core::CreateFolderTree(core::FolderOf(destination), true)) {
-                failures.Add(RecordName(*record));
+                failures.Add(core::RecordName(*record));
                 continue;
             }
             pictures.Write(*kind, entry.bytes, static_cast<long>(entry.size), susie::kInputMemory, destination,
-                           RecordName(*record));
+                           core::RecordName(*record));
         }
         pictures.Finish();
         if (stop.empty()) stop = pictures.StopReason();
