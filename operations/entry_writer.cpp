@@ -65,7 +65,6 @@ bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecor
 bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry) {
     HLOCAL block = nullptr;
     entry.result = CallGetFile(source, record, reinterpret_cast<char*>(&block), source.mode | susie::kOutputMemory);
-    entry.locked.reset();
     entry.block.reset(block);
     if (entry.result != susie::kSuccess) return false;
     if (!block) {
@@ -73,12 +72,12 @@ bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& re
         return false;
     }
     // The record's size is the plug-in's claim; the block is what it gave.
-    if (LocalSize(block) < record.filesize) {
+    if (entry.block.size() < record.filesize) {
         entry.result = susie::kBrokenData;
         entry.blockTooSmall = true;
         return false;
     }
-    entry.bytes = entry.locked.emplace(block).data();
+    entry.bytes = entry.block.data();
     if (!entry.bytes) {
         entry.result = susie::kMemoryError;
         return false;

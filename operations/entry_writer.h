@@ -54,8 +54,7 @@ struct FetchedEntry {
     FetchedEntry(const FetchedEntry&) = delete;
     FetchedEntry& operator=(const FetchedEntry&) = delete;
 
-    base::UniqueLocal block;
-    std::optional<base::LocalBytes> locked;  // unlocked before the block goes
+    base::LockedBlock block;
     const char* bytes = nullptr;
     uint32_t size = 0;
     int result = susie::kSuccess;  // the plug-in's result, or ours

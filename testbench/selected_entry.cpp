@@ -48,13 +48,12 @@ int EntryMemory::Fetch(const core::PluginModule& plugin, const char* archive, co
     HLOCAL received = nullptr;
     int result = plugin.GetFile(archive, static_cast<long>(record.position), reinterpret_cast<char*>(&received),
                                 susie::kOutputMemory, core::SkipProgress, 0);
-    m_locked.reset();
     m_block.reset(received);
     if (result != susie::kSuccess) return result;
     if (!received) return susie::kMemoryError;
-    m_bytes = m_locked.emplace(received).data();
+    m_bytes = m_block.data();
     if (!m_bytes) return susie::kMemoryError;
-    m_size = static_cast<uint32_t>(std::min<size_t>(record.filesize, m_locked->size()));
+    m_size = static_cast<uint32_t>(std::min<size_t>(record.filesize, m_block.size()));
     return susie::kSuccess;
 }
 

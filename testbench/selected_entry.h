@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "plugin_module.h"
@@ -58,8 +57,7 @@ public:
     uint32_t Size() const { return m_size; }
 
 private:
-    base::UniqueLocal m_block;
-    std::optional<base::LocalBytes> m_locked;  // unlocked before the block goes
+    base::LockedBlock m_block;
     const char* m_bytes = nullptr;
     uint32_t m_size = 0;
 };
