@@ -7,11 +7,9 @@
 #include "entry_writer.h"
 #include "failure_list.h"
 #include "mbcs.h"
-#include "message_box.h"
 #include "output_folder.h"
 #include "picture_writer.h"
 #include "plugin_selection.h"
-#include "result_message.h"
 #include "selected_conversion.h"
 #include "unique_handle.h"
 
@@ -19,10 +17,6 @@ namespace operations {
 namespace {
 
 uint32_t TypeOf(const core::PluginModule* plugin) { return plugin && plugin->IsLoaded() ? plugin->Type() : 0; }
-
-void ShowStop(HWND owner, const std::string& text) {
-    core::ShowMessageBox(owner, text.c_str(), kConvertComplaint, MB_OK | MB_ICONWARNING);
-}
 
 class FolderWalk {
 public:
@@ -154,19 +148,21 @@ bool NeedsCodec(const core::AppContext& context, bool folderTree) {
     return folderTree || context.OutImageType != 3;
 }
 
-void ConvertArchiveFile(core::AppContext& context, const std::string& path, HWND owner, Progress& progress) {
+Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, Progress& progress) {
+    Outcome outcome;
+    outcome.complaint = kConvertComplaint;
     core::PluginModule* plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
     if (TypeOf(plugin) != susie::kTypeArchive) {
-        core::ShowResult(owner, susie::kUnsupportedFormat, kUnsupportedArchive);
-        return;
+        outcome.EndWith(susie::kUnsupportedFormat, kUnsupportedArchive);
+        return outcome;
     }
     std::string samePlace = path;
     if (!core::CutLastPathElement(samePlace)) samePlace.clear();
     std::string output;
-    OutputFolderResult folder = ResolveOutputFolder(context, samePlace, output);
-    if (folder != OutputFolderResult::kReady) {
-        ShowOutputFolderProblem(owner, folder, output, kConvertComplaint);
-        return;
+    outcome.outputFolder = ResolveOutputFolder(context, samePlace, output);
+    if (outcome.outputFolder != OutputFolderResult::kReady) {
+        outcome.outputFolderPath = output;
+        return outcome;
     }
     FailureList failures;
     ArchiveExtractionResult result;
@@ -176,37 +172,32 @@ void ConvertArchiveFile(core::AppContext& context, const std::string& path, HWND
         pictures.Finish();
         if (result.stopText.empty()) result.stopText = pictures.StopReason();
     }
-    if (!result.stopText.empty()) ShowStop(owner, result.stopText);
-    if (result.result != susie::kSuccess) core::ShowResult(owner, result.result, kUnsupportedArchive);
-    failures.Show(owner, kConvertComplaint);
+    outcome.stopText = result.stopText;
+    if (result.result != susie::kSuccess) outcome.EndWith(result.result, kUnsupportedArchive);
+    outcome.failures = failures.Names();
+    return outcome;
 }
 
-void ConvertFolderTree(core::AppContext& context, const std::string& folder, HWND owner, Progress& progress) {
+Outcome ConvertFolderTree(core::AppContext& context, const std::string& folder, Progress& progress) {
+    Outcome outcome;
+    outcome.complaint = kConvertComplaint;
     std::string output;
-    OutputFolderResult where = ResolveOutputFolder(context, folder, output);
-    if (where != OutputFolderResult::kReady) {
-        ShowOutputFolderProblem(owner, where, output, kConvertComplaint);
-        return;
+    outcome.outputFolder = ResolveOutputFolder(context, folder, output);
+    if (outcome.outputFolder != OutputFolderResult::kReady) {
+        outcome.outputFolderPath = output;
+        return outcome;
     }
     FailureList failures;
-    std::string stopText;
-    std::string nothingFound;
     {
         PictureWriter pictures(context.codec, context.OutImageType, failures);
         FolderWalk walk(context, progress, failures, pictures);
         walk.Walk(output, folder, "");
         pictures.Finish();
-        stopText = walk.StopText().empty() ? pictures.StopReason() : walk.StopText();
-        nothingFound = walk.NothingFoundText(folder);
+        outcome.stopText = walk.StopText().empty() ? pictures.StopReason() : walk.StopText();
+        outcome.nothingFound = walk.NothingFoundText(folder);
     }
-    if (!stopText.empty()) ShowStop(owner, stopText);
-    failures.Show(owner, kConvertComplaint);
-    // Never a silent end: the folder may not be the one the user meant (a
-    // folder browser that was told to select a folder and could not keeps
-    // its first one selected), or what to convert lies deeper.
-    if (!nothingFound.empty()) {
-        core::ShowMessageBox(owner, nothingFound.c_str(), kConvertComplaint, MB_OK | MB_ICONINFORMATION);
-    }
+    outcome.failures = failures.Names();
+    return outcome;
 }
 
 }  // namespace operations

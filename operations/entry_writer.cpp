@@ -8,7 +8,6 @@
 #include "file_times.h"
 #include "folder_tree.h"
 #include "mbcs.h"
-#include "message_box.h"
 #include "safe_file.h"
 #include "skip_progress.h"
 
@@ -143,12 +142,6 @@ bool EntryWriter::Extract(const susie::FileEntryRecord& record, const std::strin
     }
     Fail(record);
     return CheckWritable(error, base);
-}
-
-void EntryWriter::ShowWrittenNames(HWND owner) const {
-    if (writtenNames_.Empty() || !source_.diagnostics) return;
-    const std::string text = std::string(source_.diagnostics->writtenHeading) + "\n" + writtenNames_.Text();
-    core::ShowMessageBox(owner, text.c_str(), source_.diagnostics->writtenCaption, MB_OK | MB_ICONINFORMATION);
 }
 
 namespace {

@@ -108,9 +108,8 @@ public:
     const std::string& StopText() const { return stopText_; }
 
     // The lines the source's diagnostics gave for the files the plug-in
-    // wrote; with ShowWrittenNames, the box of them.
+    // wrote.
     const FailureList& WrittenNames() const { return writtenNames_; }
-    void ShowWrittenNames(HWND owner) const;
 
 private:
     // The checked destination of the record below base, its folder made.

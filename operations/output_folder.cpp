@@ -25,11 +25,12 @@ OutputFolderResult ResolveOutputFolder(const core::AppContext& context, const st
     return core::CreateFolderTree(folder, true) ? OutputFolderResult::kReady : OutputFolderResult::kCannotCreate;
 }
 
-OutputFolderResult SelectedEntryOutputFolder(const core::AppContext& context, bool archiveView, std::string& folder) {
+OutputFolderResult SelectedEntryOutputFolder(const core::AppContext& context, const core::Selection& selection,
+                                             std::string& folder) {
     // An archive listed from a copy in the work folder is output beside
     // the file the user opened, not into the work folder.
-    std::string samePlace = archiveView ? context.SourceFile() : std::string(context.CurrentPath());
-    if (archiveView && !core::CutLastPathElement(samePlace)) samePlace.clear();
+    std::string samePlace = selection.archiveView ? selection.sourceFile : selection.location;
+    if (selection.archiveView && !core::CutLastPathElement(samePlace)) samePlace.clear();
     return ResolveOutputFolder(context, samePlace, folder);
 }
 

@@ -6,12 +6,10 @@
 #include "entry_writer.h"
 #include "failure_list.h"
 #include "mbcs.h"
-#include "message_box.h"
 #include "output_folder.h"
 #include "picture_file.h"
 #include "picture_writer.h"
 #include "plugin_selection.h"
-#include "result_message.h"
 
 namespace operations {
 namespace {
@@ -20,35 +18,37 @@ uint32_t TypeOf(const core::PluginModule* plugin) { return plugin && plugin->IsL
 
 }  // namespace
 
-void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>& indices, HWND owner,
-                            Progress& progress) {
-    if (indices.empty() || !context.EntryTable()) return;
+Outcome ConvertSelectedEntries(core::AppContext& context, const core::Selection& selection, Progress& progress) {
+    Outcome outcome;
+    outcome.complaint = kConvertComplaint;
+    if (selection.indices.empty() || !context.EntryTable()) return outcome;
     std::string base;
-    OutputFolderResult folder = SelectedEntryOutputFolder(context, true, base);
-    if (folder != OutputFolderResult::kReady) {
-        ShowOutputFolderProblem(owner, folder, base, kConvertComplaint);
-        return;
+    outcome.outputFolder = SelectedEntryOutputFolder(context, selection, base);
+    if (outcome.outputFolder != OutputFolderResult::kReady) {
+        outcome.outputFolderPath = base;
+        return outcome;
     }
     core::AddPathSeparator(base);
-    if (context.createArchiveFolder && !CreateArchiveFolder(base, context.CurrentPath(), base)) {
-        core::ShowResult(owner, susie::kReadError, kConvertComplaint);
-        return;
+    const char* archive = selection.location.c_str();
+    if (context.createArchiveFolder && !CreateArchiveFolder(base, archive, base)) {
+        outcome.EndWith(susie::kReadError);
+        return outcome;
     }
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, context.CurrentPath(), 0);
+    core::PluginModule* plugin = core::SelectForFile(context.catalogue, archive, 0);
     if (TypeOf(plugin) != susie::kTypeArchive) {
-        core::ShowResult(owner, susie::kInternalError, kConvertComplaint);
-        return;
+        outcome.EndWith(susie::kInternalError);
+        return outcome;
     }
 
     core::EntryTableView table(context.EntryTable());
     ArchiveSource source;
     source.plugin = plugin;
-    source.path = context.CurrentPath();
+    source.path = selection.location;
     FailureList failures;
     {
         PictureWriter pictures(context.codec, context.OutImageType, failures);
         std::string stop;
-        for (size_t index : indices) {
+        for (size_t index : selection.indices) {
             const susie::FileEntryRecord* record = table.At(index);
             if (!record) continue;
             std::string name(core::FieldText(record->filename));
@@ -62,7 +62,8 @@ void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>
             core::PluginModule* kind = core::SelectForImage(context.catalogue, name.c_str(), entry.bytes, entry.size);
             if (TypeOf(kind) != susie::kTypeImage) continue;  // no picture: passed over
             std::string destination;
-            if (core::JoinEntryPath(base, core::FieldText(record->path), name, destination) != core::JoinResult::kJoined ||
+            if (core::JoinEntryPath(base, core::FieldText(record->path), name, destination) !=
+                    core::JoinResult::kJoined ||
                 !core::CreateFolderTree(core::FolderOf(destination), true)) {
                 failures.Add(core::RecordName(*record));
                 continue;
@@ -72,22 +73,25 @@ void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>
         }
         pictures.Finish();
         if (stop.empty()) stop = pictures.StopReason();
-        if (!stop.empty()) core::ShowMessageBox(owner, stop.c_str(), kConvertComplaint, MB_OK | MB_ICONWARNING);
+        outcome.stopText = stop;
     }
-    failures.Show(owner, kConvertComplaint);
+    outcome.failures = failures.Names();
+    return outcome;
 }
 
-void ConvertSelectedFiles(core::AppContext& context, const std::vector<std::string>& paths, HWND owner,
-                          Progress& progress) {
-    if (paths.empty()) return;
+Outcome ConvertSelectedFiles(core::AppContext& context, const core::Selection& selection, Progress& progress) {
+    Outcome outcome;
+    outcome.complaint = kConvertComplaint;
+    if (!selection.HasRows()) return outcome;
     std::string base;
-    OutputFolderResult folder = SelectedEntryOutputFolder(context, false, base);
-    if (folder != OutputFolderResult::kReady) {
-        ShowOutputFolderProblem(owner, folder, base, kConvertComplaint);
-        return;
+    outcome.outputFolder = SelectedEntryOutputFolder(context, selection, base);
+    if (outcome.outputFolder != OutputFolderResult::kReady) {
+        outcome.outputFolderPath = base;
+        return outcome;
     }
     core::AddPathSeparator(base);
-    for (const std::string& path : paths) {
+    for (const std::string& path : selection.paths) {
+        if (path.empty()) continue;
         if (!progress.Step(path.c_str(), Progress::kCountItem)) break;
         core::PluginModule* plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
         int result = susie::kUnsupportedFormat;
@@ -95,10 +99,14 @@ void ConvertSelectedFiles(core::AppContext& context, const std::vector<std::stri
             std::string destination = base + core::GetFileNamePart(path.c_str());
             result = WriteImageFile(context, destination, path.c_str(), *plugin, 0, 0);
         }
-        if (result != susie::kSuccess) {
-            core::ShowMessageBox(owner, kConvertComplaint, path.c_str(), MB_OK | MB_ICONWARNING);
-        }
+        if (result != susie::kSuccess) outcome.unconvertedFiles.push_back(path);
     }
+    return outcome;
+}
+
+Outcome ConvertSelection(core::AppContext& context, const core::Selection& selection, Progress& progress) {
+    if (selection.archiveView) return ConvertSelectedEntries(context, selection, progress);
+    return ConvertSelectedFiles(context, selection, progress);
 }
 
 }  // namespace operations

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "batch_conversion.h"
-#include "batch_conversion_progress.h"
 #include "file_dialog.h"
 #include "file_filter.h"
 #include "main_dlg.h"
+#include "progress_operations.h"
 #include "unique_handle.h"
 
 namespace {
@@ -33,7 +33,7 @@ void CMainDlg::OnBatchConvertArchive(WORD, WORD, HWND) {
     if (dialog.DoModal(m_hWnd) != IDOK) return;
     std::string path = dialog.m_szFileName;
     if (!PrepareBatch(m_configPage, m_context, false)) return;
-    CConvertArchiveProgress(&m_listPage, path).Execute();
+    operations::ConvertArchiveOperation(m_context, path, m_listPage).Start();
 }
 
 void CMainDlg::OnBatchConvertFolder(WORD, WORD, HWND) {
@@ -41,5 +41,5 @@ void CMainDlg::OnBatchConvertFolder(WORD, WORD, HWND) {
                                            BIF_RETURNONLYFSDIRS);
     if (path.empty()) return;
     if (!PrepareBatch(m_configPage, m_context, true)) return;
-    CConvertDirectoryProgress(&m_listPage, path).Execute();
+    operations::ConvertFolderOperation(m_context, path, m_listPage).Start();
 }

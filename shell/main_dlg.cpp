@@ -4,11 +4,12 @@
 #include "app_module.h"
 #include "help_command.h"
 #include "image_view_windows.h"
+#include "list_drag.h"
 #include "list_page_commands.h"
-#include "test_bench_commands.h"
 #include "message_box.h"
 #include "registry_clear.h"
 #include "resource.h"
+#include "spi_commands.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ CMainDlg::CMainDlg()
     // No caption: the list page sets the title.
     AddPage(m_listPage);
     AddPage(m_configPage);
-    operations::InstallListPageCommands(m_listPage);
-    testbench::InstallTestBenchCommands(m_listPage);
+    m_listPage.AddCommands(operations::ListPageCommands());
+    m_listPage.AddCommands(testbench::TestBenchCommands());
+    m_listPage.SetDragCommand(operations::DragSelectedRows);
     m_context.SetCodecMissingHandler([this] { PostMessage(kEndForWantOfCodec); });
 }
 

@@ -106,8 +106,9 @@ int Run(const std::string& tree, const std::string& out, int type, int threads) 
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    operations::ConvertFolderTree(context, tree, nullptr, progress);
+    const operations::Outcome outcome = operations::ConvertFolderTree(context, tree, progress);
     QueryPerformanceCounter(&end);
+    operations::ShowOutcome(nullptr, outcome);
     std::printf("run %d %d %.3f %d %d %.0f\n", type, threads,
                 static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart, progress.items, g_failures,
                 bench::ReadWorkingSet().peakMiB);

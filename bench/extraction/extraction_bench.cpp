@@ -30,12 +30,12 @@
 #include "bench_page.h"
 #include "entry_table.h"
 #include "entry_writer.h"
-#include "extract_file_progress.h"
 #include "mapped_file.h"
 #include "mbcs.h"
 #include "message_box.h"
 #include "plugin_calls.h"
 #include "plugin_selection.h"
+#include "progress_operations.h"
 #include "prop_list.h"
 #include "safe_file.h"
 #include "working_set.h"
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
 
         const int boxes = g_boxes;
         double start = Seconds();
-        CPropList::CExtractFileProgress(&sheet.page, mode).Execute();
+        operations::ExtractOperation(context, sheet.page.TakeSelection(), sheet.page, mode).Start();
         double total = Seconds() - start;
         double peak = bench::ReadWorkingSet().peakMiB;
         if (g_boxes != boxes) {

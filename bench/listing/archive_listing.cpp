@@ -7,9 +7,9 @@
 #include "archive_row.h"
 #include "entry_probe.h"
 #include "entry_table.h"
-#include "extract_file_progress.h"
 #include "mbcs.h"
 #include "plugin_selection.h"
+#include "progress_operations.h"
 #include "working_set.h"
 
 namespace bench {
@@ -124,7 +124,7 @@ double ExtractMiddleRow(BenchSheet& sheet, const char* outputFolder, std::string
     context.createArchiveFolder = false;
     context.OutPath = outputFolder;
     double start = Seconds();
-    CPropList::CExtractFileProgress(&page, susie::kOutputMemory).Execute();
+    operations::ExtractOperation(context, page.TakeSelection(), page).Start();
     double took = Seconds() - start;
     // With or without the entry's folder, as the settings say.
     for (const std::string& written : {std::string(outputFolder) + "\\" + folder + name,

@@ -19,19 +19,18 @@
 #include <string>
 #include <vector>
 
-#include "batch_conversion_progress.h"
 #include "drag_out.h"
 #include "file_filter.h"
 #include "hostile_files.h"
 #include "image_view_class.h"
-#include "list_page_commands.h"
 #include "list_page_fixture.h"
+#include "program_commands.h"
+#include "progress_operations.h"
 #include "plugin_failure.h"
 #include "plugin_host.h"
 #include "resource.h"
 #include "spi_configs_dlg.h"
 #include "susie_plugin.h"
-#include "test_bench_commands.h"
 
 using browser_testing::ListPageTest;
 
@@ -195,8 +194,12 @@ const std::set<Operation> kSeveralItems = {kExtract, kBatchFolder};
 
 class HostilePlugins : public ListPageTest, public ::testing::WithParamInterface<size_t> {
 protected:
+    // A command of the page, as its menus give it.
+    void Command(WORD id) { hostile_testing::RunPageCommand(Page(), id); }
+
     void SetUp() override {
         ListPageTest::SetUp();
+        hostile_testing::AddProgramCommands(Page());
         core::SetPluginTimeLimit(300);
         Context().OutPathType = 2;
         Context().OutPath = output / "out";
@@ -296,21 +299,21 @@ protected:
         case kExtract:
             // The file in its folder (an archive extracted whole), then
             // every entry of its own listing.
-            if (SelectInFolder(true)) operations::RunExtraction(Page(), susie::kOutputMemory);
+            if (SelectInFolder(true)) Command(ID_FILE_EXTRACT);
             if (OpenOwnArchive(hostileFile)) {
                 SelectAll();
-                operations::RunExtraction(Page(), susie::kOutputMemory);
+                Command(ID_FILE_EXTRACT);
             }
             break;
         case kConvert:
-            if (SelectInFolder()) operations::RunConversion(Page());
+            if (SelectInFolder()) Command(ID_FILE_CONVERT);
             if (OpenOwnArchive(hostileFile)) {
                 SelectAll();
-                operations::RunConversion(Page());
+                Command(ID_FILE_CONVERT);
             }
             break;
-        case kBatchArchive: CConvertArchiveProgress(&Page(), hostileFile).Execute(); break;
-        case kBatchFolder: CConvertDirectoryProgress(&Page(), files.Path()).Execute(); break;
+        case kBatchArchive: operations::ConvertArchiveOperation(Context(), hostileFile, Page()).Start(); break;
+        case kBatchFolder: operations::ConvertFolderOperation(Context(), files.Path(), Page()).Start(); break;
         case kDragOut:
             // What a receiver's request for the file list makes the drag's
             // data source do (the rows of a folder listing are no plug-in's).
@@ -323,32 +326,32 @@ protected:
             // A folder row's information is the shell's.
             if (OpenOwnArchive(hostileFile)) {
                 SelectOnly(0);
-                testbench::ShowFileInformation(Page());
+                Command(ID_LIST_FILE_INFO);
             }
             break;
         case kPictureInformation:
-            if (SelectInFolder()) testbench::ShowPictureInformation(Page());
-            if (OpenOwnArchive(hostileFile) && SelectPictureEntry()) testbench::ShowPictureInformation(Page());
+            if (SelectInFolder()) Command(ID_SPI_GET_PICTURE_INFO);
+            if (OpenOwnArchive(hostileFile) && SelectPictureEntry()) Command(ID_SPI_GET_PICTURE_INFO);
             break;
         case kApiTests:
-            if (SelectInFolder()) testbench::ShowPreview(Page());
+            if (SelectInFolder()) Command(ID_SPI_GET_PREVIEW);
             if (OpenOwnArchive(hostileFile) && SelectPictureEntry()) {
-                testbench::ShowPreview(Page());
-                testbench::CompareArchiveInfo(Page());
-                testbench::CompareFileInfo(Page(), false);
-                testbench::CompareFileInfo(Page(), true);
+                Command(ID_SPI_GET_PREVIEW);
+                Command(ID_SPI_MEMORY_GET_ARCHIVE_INFO);
+                Command(ID_SPI_FILE_GET_FILE_INFO);
+                Command(ID_SPI_MEMORY_GET_FILE_INFO);
                 SelectAll();
-                for (unsigned mode : {susie::kOutputMemory, 0u, susie::kInputMemory | susie::kOutputMemory,
-                                      susie::kInputMemory}) {
-                    testbench::RunGetFileTest(Page(), mode);
+                for (WORD test : {ID_SPI_FILE_GET_FILE_TO_MEMORY, ID_SPI_FILE_GET_FILE_TO_FILE,
+                                  ID_SPI_MEMORY_GET_FILE_TO_MEMORY, ID_SPI_MEMORY_GET_FILE_TO_FILE}) {
+                    Command(test);
                 }
             }
             break;
         case kSpeed:
             // A folder's file with file input (an archive measured as one),
             // an archive's picture entry with memory input.
-            if (SelectInFolder()) testbench::MeasureSpeed(Page());
-            if (OpenOwnArchive(hostileFile) && SelectPictureEntry()) testbench::MeasureSpeed(Page());
+            if (SelectInFolder()) Command(ID_SPI_MEASURE_SPEED);
+            if (OpenOwnArchive(hostileFile) && SelectPictureEntry()) Command(ID_SPI_MEASURE_SPEED);
             break;
         }
     }

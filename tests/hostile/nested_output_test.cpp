@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "file_tree.h"
-#include "list_page_commands.h"
 #include "list_page_fixture.h"
+#include "program_commands.h"
+#include "progress_operations.h"
 #include "susie_plugin.h"
-#include "test_bench_commands.h"
 
 using browser_testing::ListPageTest;
 
@@ -34,8 +34,12 @@ class NestedOutput : public ListPageTest {
 protected:
     NestedOutput() { codecLibrary = testing_support::ProgramFolder() + "pixlode.dll"; }
 
+    // A command of the page, as its menus give it.
+    void Command(WORD id) { hostile_testing::RunPageCommand(Page(), id); }
+
     void SetUp() override {
         ListPageTest::SetUp();
+        hostile_testing::AddProgramCommands(Page());
         ASSERT_TRUE(Context().codec);
         Context().OutPathType = 1;
         Context().OutImageType = 0;
@@ -75,12 +79,12 @@ protected:
     void Run(Operation operation) {
         SelectOnly(FindRow(operation == kConvert ? "pic.fxi" : "x.txt"));
         switch (operation) {
-        case kExtract: operations::RunExtraction(Page(), susie::kOutputMemory); break;
-        case kConvert: operations::RunConversion(Page()); break;
-        case kGetFileToFile: testbench::RunGetFileTest(Page(), 0); break;
-        case kGetFileMemoryToFile: testbench::RunGetFileTest(Page(), susie::kInputMemory); break;
+        case kExtract: Command(ID_FILE_EXTRACT); break;
+        case kConvert: Command(ID_FILE_CONVERT); break;
+        case kGetFileToFile: Command(ID_SPI_FILE_GET_FILE_TO_FILE); break;
+        case kGetFileMemoryToFile: Command(ID_SPI_MEMORY_GET_FILE_TO_FILE); break;
         case kGetFileMemoryToMemory:
-            testbench::RunGetFileTest(Page(), susie::kInputMemory | susie::kOutputMemory);
+            Command(ID_SPI_MEMORY_GET_FILE_TO_MEMORY);
             break;
         }
     }

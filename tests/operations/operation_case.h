@@ -1,7 +1,8 @@
 // The frame of the tests that run an operation's logic without its dialog:
 // a context with chosen plug-ins and codec library, the output settings
 // pointing into a scratch folder, archives opened as the list page opens
-// them, the message boxes caught, and a progress that records its items.
+// them, the selections the list page would take, the message boxes caught,
+// and a progress that records its items.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include "app_context.h"
 #include "plugin_selection.h"
 #include "progress.h"
+#include "selection.h"
 #include "registry_keys.h"
 #include "test_support.h"
 
@@ -56,6 +58,20 @@ protected:
         context->SetCurrentPath(path.c_str());
     }
 
+    // The selection of these records of the open archive, or of these
+    // files of the shown folder, as the list page takes it.
+    core::Selection Entries(const std::vector<size_t>& indices) const {
+        core::Selection selection = Shown();
+        selection.archiveView = true;
+        selection.indices = indices;
+        return selection;
+    }
+    core::Selection Files(const std::vector<std::string>& paths) const {
+        core::Selection selection = Shown();
+        selection.paths = paths;
+        return selection;
+    }
+
     // The texts of the boxes shown with this caption.
     std::vector<std::string> BoxesCaptioned(const std::string& caption) const {
         std::vector<std::string> texts;
@@ -65,6 +81,8 @@ protected:
         return texts;
     }
 
+    using Names = std::vector<std::string>;
+
     testing_support::ScopedRegistryKey maker{TW_REG_MAKER_KEY};
     testing_support::CapturedMessageBoxes boxes;
     testing_support::TempFolder plugins;
@@ -72,4 +90,12 @@ protected:
     std::unique_ptr<testing_support::ScopedCurrentDirectory> cd;
     std::unique_ptr<core::AppContext> context;
     RecordingProgress progress;
+
+private:
+    core::Selection Shown() const {
+        core::Selection selection;
+        selection.location = context->CurrentPath();
+        selection.sourceFile = context->SourceFile();
+        return selection;
+    }
 };
