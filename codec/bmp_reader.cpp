@@ -1,8 +1,8 @@
 #include "bmp_reader.h"
 
 #include "dib_layout.h"
+#include "picture_blocks.h"
 #include "resolution.h"
-#include "unique_handle.h"
 
 #include <algorithm>
 #include <cstring>
@@ -166,45 +166,24 @@ int ReadDirectBmp(PictureInput& input, const DirectBmp& plan, HLOCAL& infoHandle
                   HLOCAL& bitsHandle) {
     const BmpHeader& h = plan.header;
     const size_t imageSize = static_cast<size_t>(h.Stride() * static_cast<uint64_t>(h.height));
-    const size_t tableBytes =
-        plan.bitfields565 ? 3 * sizeof(DWORD) : plan.paletteCount * sizeof(RGBQUAD);
-    base::UniqueLocal info(LocalAlloc(LHND, sizeof(BITMAPINFOHEADER) + tableBytes));
-    // Every byte of the rows is written below: no need to have them zeroed first.
-    base::UniqueLocal bits(LocalAlloc(LMEM_MOVEABLE, imageSize));
-    if (!info || !bits) return susie::kNoMemory;
-    {
-        base::LocalLock<uint8_t> rows(bits.get());
-        if (!rows) return susie::kNoMemory;
+    DecodedShape shape;
+    shape.width = h.width;
+    shape.height = h.height;
+    shape.bitCount = h.bitCount;
+    shape.bitfields565 = plan.bitfields565;
+    shape.imageSize = imageSize;
+    shape.dpiX = plan.dpiX;
+    shape.dpiY = plan.dpiY;
+    shape.palette = plan.palette;
+    shape.paletteCount = plan.paletteCount;
+    // Every byte of the rows is written: no need to have them zeroed first.
+    return HandOverPicture(shape, false, [&](uint8_t* rows) {
         const uint64_t present = input.size() - h.pixelOffset;
-        if (const int result = ReadRows(input, h, present, rows.get()); result != susie::kSuccess)
+        if (const int result = ReadRows(input, h, present, rows); result != susie::kSuccess)
             return result;
-        ZeroPadding(h, rows.get());
-    }
-    {
-        base::LocalLock<BITMAPINFO> header(info.get());
-        if (!header) return susie::kNoMemory;
-        BITMAPINFOHEADER& out = header.get()->bmiHeader;
-        out.biSize = sizeof(BITMAPINFOHEADER);
-        out.biWidth = h.width;
-        out.biHeight = h.height;
-        out.biPlanes = 1;
-        out.biBitCount = static_cast<WORD>(h.bitCount);
-        out.biCompression = plan.bitfields565 ? BI_BITFIELDS : BI_RGB;
-        out.biSizeImage = static_cast<DWORD>(imageSize);
-        out.biXPelsPerMeter = PelsPerMeter(plan.dpiX);
-        out.biYPelsPerMeter = PelsPerMeter(plan.dpiY);
-        out.biClrUsed = plan.paletteCount;
-        auto* table = reinterpret_cast<uint8_t*>(&out + 1);
-        if (plan.bitfields565) {
-            const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
-            std::memcpy(table, masks, sizeof(masks));
-        } else if (plan.paletteCount) {
-            std::memcpy(table, plan.palette, tableBytes);
-        }
-    }
-    infoHandle = info.release();
-    bitsHandle = bits.release();
-    return susie::kSuccess;
+        ZeroPadding(h, rows);
+        return static_cast<int>(susie::kSuccess);
+    }, infoHandle, bitsHandle);
 }
 
 }  // namespace pixlode

@@ -1,6 +1,7 @@
 #include "dib_layout.h"
 
 #include "dib_header.h"
+#include "resolution.h"
 #include "susie_plugin.h"
 
 #include <bit>
@@ -38,6 +39,42 @@ size_t DibStride(int32_t width, int bitCount) {
     if (width <= 0 || width > kMaxDimension || bitCount <= 0 || bitCount > 32) return 0;
     const uint64_t bits = static_cast<uint64_t>(width) * static_cast<uint64_t>(bitCount);
     return static_cast<size_t>(((bits + 31) / 32) * 4);
+}
+
+size_t DecodedHeaderBytes(const DecodedShape& shape) {
+    return sizeof(BITMAPINFOHEADER) +
+           (shape.bitfields565 ? 3 * sizeof(DWORD) : shape.paletteCount * sizeof(RGBQUAD));
+}
+
+void WriteDecodedHeader(const DecodedShape& shape, BITMAPINFO* out) {
+    BITMAPINFOHEADER& h = out->bmiHeader;
+    h = {};
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biWidth = shape.width;
+    h.biHeight = shape.height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(shape.bitCount);
+    h.biCompression = shape.bitfields565 ? BI_BITFIELDS : BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(shape.imageSize);
+    h.biXPelsPerMeter = PelsPerMeter(shape.dpiX);
+    h.biYPelsPerMeter = PelsPerMeter(shape.dpiY);
+    h.biClrUsed = shape.paletteCount;
+    auto* table = reinterpret_cast<uint8_t*>(&h + 1);
+    if (shape.bitfields565) {
+        const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+        std::memcpy(table, masks, sizeof(masks));
+    } else if (shape.paletteCount) {
+        std::memcpy(table, shape.palette, shape.paletteCount * sizeof(RGBQUAD));
+    }
+}
+
+std::vector<RGBQUAD> GrayColours(uint32_t levels) {
+    std::vector<RGBQUAD> palette(levels);
+    for (uint32_t i = 0; i < levels; ++i) {
+        const BYTE v = static_cast<BYTE>(i * 255 / (levels - 1));
+        palette[i] = RGBQUAD{v, v, v, 0};
+    }
+    return palette;
 }
 
 void ReverseRows(uint8_t* rows, size_t count, size_t stride) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace pixlode {
 
@@ -58,6 +59,25 @@ struct DibLayout {
 // Bytes in one row of width pixels at bitCount bits, padded to 4 bytes; 0 when
 // the numbers are out of range.
 size_t DibStride(int32_t width, int bitCount);
+
+// What a decoder hands back besides the rows (bottom-up, padded to 4 bytes):
+// written into its header block by WriteDecodedHeader.
+struct DecodedShape {
+    int32_t width = 0, height = 0;
+    int bitCount = 24;
+    bool bitfields565 = false;  // 16-bit 5-6-5: the masks follow the header
+    size_t imageSize = 0;
+    double dpiX = 0, dpiY = 0;  // 0 when unknown
+    const RGBQUAD* palette = nullptr;
+    uint32_t paletteCount = 0;
+};
+
+// Bytes of the header block: the header, then the masks or the colours.
+size_t DecodedHeaderBytes(const DecodedShape& shape);
+void WriteDecodedHeader(const DecodedShape& shape, BITMAPINFO* out);
+
+// levels greys from black to white, as a colour table.
+std::vector<RGBQUAD> GrayColours(uint32_t levels);
 
 // Turns count rows of stride bytes upside down in place.
 void ReverseRows(uint8_t* rows, size_t count, size_t stride);

@@ -34,7 +34,7 @@ constexpr uint8_t kChromaQuant[64] = {
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 // Where each coefficient in zigzag order sits in a transposed block, as
-// QuantizedDct leaves it.
+// the DCT leaves it.
 constexpr std::array<uint8_t, 64> TransposedZigzag() {
     std::array<uint8_t, 64> out{};
     for (int k = 0; k < 64; ++k) out[k] = static_cast<uint8_t>(kZigzag[k] % 8 * 8 + kZigzag[k] / 8);
@@ -125,7 +125,8 @@ constexpr size_t kMaxKeptTokens = size_t{16} << 20;
 class Encoding {
 public:
     Encoding(const JpegParams& p, const JpegRowReader& readRow, bool subsampled)
-        : p_(p), readRow_(readRow), subsampled_(subsampled), mcu_(subsampled ? 16 : 8),
+        : p_(p), readRow_(readRow), dsp_(JpegEncodeDspFor(ActiveSimd())), subsampled_(subsampled),
+          mcu_(subsampled ? 16 : 8),
           planeWidth_((static_cast<size_t>(p.width) + mcu_ - 1) / mcu_ * mcu_),
           luma_(MakeDivisors(ScaleQuant(kLumaQuant, p.quality))),
           chroma_(MakeDivisors(ScaleQuant(kChromaQuant, p.quality))) {
@@ -135,6 +136,11 @@ public:
         for (int c = 0; c < planes; ++c) plane_[c].resize(planeWidth_ * mcu_);
         if (subsampled_)
             for (int c = 1; c < 3; ++c) half_[c].resize(planeWidth_ / 2 * 8);
+        // The row of MCUs' blocks: mcu_ / 8 rows of luma blocks, then one of
+        // each chroma component's.
+        const size_t lumaBlocks = planeWidth_ / 8;
+        const size_t chromaBlocks = p.gray ? 0 : (subsampled_ ? lumaBlocks / 2 : lumaBlocks);
+        dct_.resize((lumaBlocks * (mcu_ / 8) + 2 * chromaBlocks) * 64);
     }
 
     void Restart() {
@@ -161,21 +167,29 @@ public:
         // A block takes at most 64 tokens and 3 runs of 16 zeros.
         const size_t blocks = planeWidth_ / mcu_ * (subsampled_ ? 6 : p_.gray ? 1 : 3);
         tokens_.Reserve(blocks * 68);
-        alignas(16) int16_t q[64];
-        for (size_t left = 0; left < planeWidth_; left += mcu_) {
-            for (int by = 0; by < mcu_; by += 8)
-                for (int bx = 0; bx < mcu_; bx += 8) {
-                    QuantizedDct(&plane_[0][by * planeWidth_ + left + bx], planeWidth_, luma_, q);
-                    Tokenize(q, 0);
-                }
-            if (p_.gray) continue;
+        // Every block of the row transformed first, whole rows of blocks at
+        // a time (two blocks to a step with AVX2), then coded in MCU order.
+        const size_t lumaBlocks = planeWidth_ / 8;
+        const size_t chromaBlocks = subsampled_ ? lumaBlocks / 2 : lumaBlocks;
+        int16_t* const luma = dct_.data();
+        int16_t* const chroma[3] = {nullptr, luma + lumaBlocks * (mcu_ / 8) * 64,
+                                    luma + (lumaBlocks * (mcu_ / 8) + chromaBlocks) * 64};
+        for (int by = 0; by < mcu_ / 8; ++by)
+            dsp_.quantizedDcts(&plane_[0][by * 8 * planeWidth_], planeWidth_, lumaBlocks, luma_,
+                               luma + by * lumaBlocks * 64);
+        if (!p_.gray)
             for (int c = 1; c < 3; ++c) {
                 if (subsampled_)
-                    QuantizedDct(&half_[c][left / 2], halfWidth, chroma_, q);
+                    dsp_.quantizedDcts(half_[c].data(), halfWidth, chromaBlocks, chroma_, chroma[c]);
                 else
-                    QuantizedDct(&plane_[c][left], planeWidth_, chroma_, q);
-                Tokenize(q, c);
+                    dsp_.quantizedDcts(plane_[c].data(), planeWidth_, chromaBlocks, chroma_, chroma[c]);
             }
+        for (size_t mcu = 0, left = 0; left < planeWidth_; ++mcu, left += mcu_) {
+            for (int by = 0; by < mcu_ / 8; ++by)
+                for (int bx = 0; bx < mcu_ / 8; ++bx)
+                    Tokenize(luma + (by * lumaBlocks + left / 8 + bx) * 64, 0);
+            if (p_.gray) continue;
+            for (int c = 1; c < 3; ++c) Tokenize(chroma[c] + mcu * 64, c);
         }
     }
 
@@ -189,7 +203,7 @@ private:
         if (p_.gray) {
             GrayToSamples(row_.data(), groups, &plane_[0][at]);
         } else {
-            BgrToYcc(row_.data(), groups, &plane_[0][at], &plane_[1][at], &plane_[2][at]);
+            dsp_.bgrToYcc(row_.data(), groups, &plane_[0][at], &plane_[1][at], &plane_[2][at]);
         }
         for (int c = 0; c < (p_.gray ? 1 : 3); ++c)
             std::fill(plane_[c].begin() + at + width, plane_[c].begin() + at + planeWidth_,
@@ -230,6 +244,7 @@ private:
 
     const JpegParams& p_;
     const JpegRowReader& readRow_;
+    const JpegEncodeDsp& dsp_;
     const bool subsampled_;
     const int mcu_;
     const size_t planeWidth_;
@@ -237,6 +252,7 @@ private:
     std::vector<uint8_t> row_;
     std::vector<int16_t> plane_[3];  // mcu_ rows of planeWidth_ samples
     std::vector<int16_t> half_[3];   // halved chroma: 8 rows of planeWidth_ / 2
+    std::vector<int16_t> dct_;       // the row of MCUs' transformed blocks
     TokenRun tokens_;
     uint32_t frequencies_[kTables][256] = {};
     int lastDc_[3] = {};

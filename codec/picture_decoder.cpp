@@ -2,6 +2,8 @@
 
 #include "bmp_reader.h"
 #include "format_signature.h"
+#include "jpeg_decoder.h"
+#include "png_decoder.h"
 #include "wic_decoder.h"
 
 namespace pixlode {
@@ -29,7 +31,14 @@ int ReadPictureInfo(PictureInput& input, susie::PictureInfoRecord& info) {
         return susie::kSuccess;
     }
     if (const int result = input.LoadWhole(); result != susie::kSuccess) return result;
-    return ReadPictureInfoWithWic(input.data(), static_cast<size_t>(input.size()), info);
+    const size_t size = static_cast<size_t>(input.size());
+    const ImageFormat format = IdentifyFormat(input.head(), input.headSize());
+    if (format == ImageFormat::kJpeg || format == ImageFormat::kPng)
+        if (const int result = format == ImageFormat::kJpeg ? ReadJpegInfo(input.data(), size, info)
+                                                            : ReadPngInfo(input.data(), size, info);
+            result != kLeftToPlatform)
+            return result;
+    return ReadPictureInfoWithWic(input.data(), size, info);
 }
 
 int DecodePicture(PictureInput& input, HLOCAL& info, HLOCAL& bits) {
@@ -38,7 +47,14 @@ int DecodePicture(PictureInput& input, HLOCAL& info, HLOCAL& bits) {
     if (const int result = Route(input, route, plan); result != susie::kSuccess) return result;
     if (route == BmpRoute::kDirect) return ReadDirectBmp(input, plan, info, bits);
     if (const int result = input.LoadWhole(); result != susie::kSuccess) return result;
-    return DecodePictureWithWic(input.data(), static_cast<size_t>(input.size()), info, bits);
+    const size_t size = static_cast<size_t>(input.size());
+    const ImageFormat format = IdentifyFormat(input.head(), input.headSize());
+    if (format == ImageFormat::kJpeg || format == ImageFormat::kPng)
+        if (const int result = format == ImageFormat::kJpeg ? DecodeJpeg(input.data(), size, info, bits)
+                                                            : DecodePng(input.data(), size, info, bits);
+            result != kLeftToPlatform)
+            return result;
+    return DecodePictureWithWic(input.data(), size, info, bits);
 }
 
 }  // namespace pixlode

@@ -1,6 +1,8 @@
 // GetPictureInfo's and GetPicture's work: uncompressed BMPs read directly
-// (bmp_reader.h), everything else through the platform decoder
-// (wic_decoder.h), which gets the whole picture in memory.
+// (bmp_reader.h), most JPEG and PNG files by our own decoders
+// (jpeg_decoder.h, png_decoder.h), everything else through the platform
+// decoder (wic_decoder.h); all but the first get the whole picture in
+// memory.
 #pragma once
 
 #include "picture_input.h"

@@ -17,13 +17,22 @@
 namespace pixlode {
 namespace {
 
-// The filtered strategy (libpng's choice for filtered rows) at level 4: on
-// photographs (the codec benchmark's) its files are 4 % smaller than PIL's
-// at level 6 with the default strategy, in 60 % of the time. Level 6 with
-// this strategy takes twice as long for 0.3 % less; level 3 and below, or
-// the default strategy, give files some 10 % larger.
-constexpr int kDeflateLevel = 4;
-constexpr int kDeflateStrategy = Z_FILTERED;
+// How the image data is deflated, chosen for each picture (ChooseMethod).
+// Matching strings is what drawn pictures, screenshots and flat areas
+// need: the filtered strategy (libpng's choice for filtered rows) at level
+// 4, whose files are 4 % smaller than PIL's at level 6 with the default
+// strategy on photographs; level 6 takes twice as long for 0.3 % less,
+// level 3 and below or the default strategy give files some 10 % larger.
+// To a photograph's filtered rows, which are mostly noise, matching adds
+// next to nothing and costs nearly all of the time: Huffman codes alone,
+// or with runs of one byte, pack them as small, six times as fast.
+struct DeflateMethod {
+    int level;
+    int strategy;
+};
+constexpr DeflateMethod kMatching = {4, Z_FILTERED};
+constexpr DeflateMethod kRuns = {1, Z_RLE};
+constexpr DeflateMethod kCodesOnly = {1, Z_HUFFMAN_ONLY};
 constexpr size_t kIdatBytes = 256 * 1024;
 
 enum class RowFormat { kIndexed, kRgb24, kRgba32 };
@@ -95,8 +104,8 @@ public:
     ImageData(const ImageData&) = delete;
     ImageData& operator=(const ImageData&) = delete;
 
-    int Start() {
-        const int z = deflateInit2(&stream_, kDeflateLevel, Z_DEFLATED, 15, 8, kDeflateStrategy);
+    int Start(DeflateMethod method) {
+        const int z = deflateInit2(&stream_, method.level, Z_DEFLATED, 15, 8, method.strategy);
         if (z != Z_OK) return z == Z_MEM_ERROR ? susie::kNoMemory : susie::kInternalError;
         started_ = true;
         stream_.next_out = out_.data();
@@ -182,6 +191,58 @@ void PickPixels(const PngShape& shape, const uint8_t* full, const Pass& pass, in
     }
 }
 
+// What each method makes of four bands of the picture's rows, filtered as
+// they will be, spread over its height: 1/32 of the picture or less. The
+// quicker methods win unless matching saves at least 1 %.
+DeflateMethod ChooseMethod(const PngShape& shape, const DibLayout& layout, const void* bits) {
+    const size_t bytes = RowBytes(shape, static_cast<size_t>(layout.width));
+    const int32_t height = layout.height;
+    // Palette pictures are drawn ones; small pictures are quick anyway.
+    if (shape.rows == RowFormat::kIndexed || bytes * static_cast<size_t>(height) < (1u << 18))
+        return kMatching;
+    const DeflateMethod methods[3] = {kCodesOnly, kRuns, kMatching};
+    z_stream streams[3] = {};
+    int started = 0;
+    for (; started < 3; ++started)
+        if (deflateInit2(&streams[started], methods[started].level, Z_DEFLATED, 15, 8,
+                         methods[started].strategy) != Z_OK)
+            break;
+    std::vector<uint8_t> sink(64 * 1024);
+    const auto feed = [&](const uint8_t* data, size_t size, int flush) {
+        for (int m = 0; m < started; ++m) {
+            z_stream& z = streams[m];
+            z.next_in = const_cast<Bytef*>(data);
+            z.avail_in = static_cast<uInt>(size);
+            do {
+                z.next_out = sink.data();
+                z.avail_out = static_cast<uInt>(sink.size());
+            } while (deflate(&z, flush) == Z_OK && (z.avail_in != 0 || z.avail_out == 0));
+        }
+    };
+    const int32_t bandRows = std::clamp<int32_t>(height / 128, 1, 8);
+    PngRowBuffer current(bytes), prior(bytes);
+    PngFilter filter(bytes);
+    for (int band = 0; band < 4; ++band) {
+        const int32_t top = static_cast<int32_t>(static_cast<int64_t>(height) * (2 * band + 1) / 8);
+        std::fill(prior.data(), prior.data() + bytes, 0);
+        if (top > 0) PngRow(shape, layout, bits, top - 1, prior.data());
+        for (int32_t y = top; y < std::min(height, top + bandRows); ++y) {
+            PngRow(shape, layout, bits, y, current.data());
+            feed(filter.Adaptive(current, prior, shape.bytesPerPixel), bytes + 1, Z_NO_FLUSH);
+            std::swap(current, prior);
+        }
+    }
+    feed(nullptr, 0, Z_FINISH);
+    DeflateMethod best = kMatching;
+    if (started == 3) {
+        const uLong quick = std::min(streams[0].total_out, streams[1].total_out);
+        if (streams[2].total_out * 100 > quick * 99)
+            best = streams[0].total_out <= streams[1].total_out ? kCodesOnly : kRuns;
+    }
+    for (int m = 0; m < started; ++m) deflateEnd(&streams[m]);
+    return best;
+}
+
 int WriteImageData(ImageData& data, const PngShape& shape, const DibLayout& layout,
                    const void* bits, bool interlace) {
     const size_t width = static_cast<size_t>(layout.width);
@@ -256,7 +317,8 @@ int WritePng(HANDLE file, const DibLayout& layout, const void* bits, const PngSh
         if (!chunks.Chunk("PLTE", palette.data(), palette.size())) return susie::kWriteError;
     }
     ImageData data(chunks);
-    if (const int result = data.Start(); result != susie::kSuccess) return result;
+    if (const int result = data.Start(ChooseMethod(shape, layout, bits)); result != susie::kSuccess)
+        return result;
     if (const int result = WriteImageData(data, shape, layout, bits, settings.pngInterlace);
         result != susie::kSuccess)
         return result;

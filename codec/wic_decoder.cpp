@@ -3,6 +3,7 @@
 #include "com_session.h"
 #include "dib_layout.h"
 #include "format_signature.h"
+#include "picture_blocks.h"
 #include "resolution.h"
 #include "unique_handle.h"
 
@@ -258,15 +259,6 @@ int OpenedPicture::PrepareSource() {
     return susie::kSuccess;
 }
 
-std::vector<RGBQUAD> GrayPalette(uint32_t levels) {
-    std::vector<RGBQUAD> palette(levels);
-    for (uint32_t i = 0; i < levels; ++i) {
-        const BYTE v = static_cast<BYTE>(i * 255 / (levels - 1));
-        palette[i] = RGBQUAD{v, v, v, 0};
-    }
-    return palette;
-}
-
 std::vector<RGBQUAD> FramePalette(const OpenedPicture& picture) {
     const uint32_t most = 1u << (picture.plan().widen2To4 ? 2 : picture.plan().bitCount);
     base::ComPtr<IWICPalette> palette;
@@ -282,13 +274,13 @@ std::vector<RGBQUAD> FramePalette(const OpenedPicture& picture) {
                              static_cast<BYTE>(colours[i] >> 16), 0};
         return out;
     }
-    return GrayPalette(most);  // an indexed picture without colours: show its indices
+    return GrayColours(most);  // an indexed picture without colours: show its indices
 }
 
 std::vector<RGBQUAD> PaletteOf(const OpenedPicture& picture) {
     switch (picture.plan().palette) {
     case PaletteSource::kFrame: return FramePalette(picture);
-    case PaletteSource::kGray: return GrayPalette(picture.plan().grayLevels);
+    case PaletteSource::kGray: return GrayColours(picture.plan().grayLevels);
     case PaletteSource::kNone: break;
     }
     return {};
@@ -383,44 +375,20 @@ int DecodePictureWithWic(const uint8_t* data, size_t size, HLOCAL& infoHandle, H
     if (const int result = picture.Open(data, size); result != susie::kSuccess) return result;
     const OutputPlan& plan = picture.plan();
     const std::vector<RGBQUAD> palette = PaletteOf(picture);
-    const size_t tableBytes =
-        plan.bitfields565 ? 3 * sizeof(DWORD) : palette.size() * sizeof(RGBQUAD);
+    DecodedShape shape;
+    shape.width = picture.width();
+    shape.height = picture.height();
+    shape.bitCount = plan.bitCount;
+    shape.bitfields565 = plan.bitfields565;
+    shape.imageSize = picture.imageSize();
+    shape.palette = palette.data();
+    shape.paletteCount = static_cast<uint32_t>(palette.size());
 
-    base::UniqueLocal info(LocalAlloc(LHND, sizeof(BITMAPINFOHEADER) + tableBytes));
-    base::UniqueLocal bits(LocalAlloc(LHND, picture.imageSize()));
-    if (!info || !bits) return susie::kNoMemory;
-    {
-        base::LocalLock<uint8_t> rows(bits.get());
-        if (!rows) return susie::kNoMemory;
-        if (const HRESULT hr = CopyRows(picture, rows.get()); FAILED(hr)) return DecodeResult(hr);
-    }
-    double dpiX = 0, dpiY = 0;
-    if (FAILED(picture.frame()->GetResolution(&dpiX, &dpiY))) dpiX = dpiY = 0;
-    {
-        base::LocalLock<BITMAPINFO> header(info.get());
-        if (!header) return susie::kNoMemory;
-        BITMAPINFOHEADER& h = header.get()->bmiHeader;
-        h.biSize = sizeof(BITMAPINFOHEADER);
-        h.biWidth = picture.width();
-        h.biHeight = picture.height();
-        h.biPlanes = 1;
-        h.biBitCount = static_cast<WORD>(plan.bitCount);
-        h.biCompression = plan.bitfields565 ? BI_BITFIELDS : BI_RGB;
-        h.biSizeImage = static_cast<DWORD>(picture.imageSize());
-        h.biXPelsPerMeter = PelsPerMeter(dpiX);
-        h.biYPelsPerMeter = PelsPerMeter(dpiY);
-        h.biClrUsed = static_cast<DWORD>(palette.size());
-        auto* table = reinterpret_cast<uint8_t*>(&h + 1);
-        if (plan.bitfields565) {
-            const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
-            std::memcpy(table, masks, sizeof(masks));
-        } else if (!palette.empty()) {
-            std::memcpy(table, palette.data(), tableBytes);
-        }
-    }
-    infoHandle = info.release();
-    bitsHandle = bits.release();
-    return susie::kSuccess;
+    if (FAILED(picture.frame()->GetResolution(&shape.dpiX, &shape.dpiY))) shape.dpiX = shape.dpiY = 0;
+    return HandOverPicture(shape, true, [&](uint8_t* rows) {
+        const HRESULT hr = CopyRows(picture, rows);
+        return FAILED(hr) ? DecodeResult(hr) : static_cast<int>(susie::kSuccess);
+    }, infoHandle, bitsHandle);
 }
 
 }  // namespace pixlode

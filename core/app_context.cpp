@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "host_process.h"
 #include "mbcs.h"
 #include "message_box.h"
+#include "plugin_host.h"
 #include "registry_keys.h"
 #include "unique_handle.h"
 
@@ -83,11 +85,17 @@ unsigned CodecFlags(const CodecLibrary* codec) {
 AppContext::AppContext(const char* codecLibrary, StartFolders start)
     : codecLibrary_(codecLibrary), startFolders_(std::move(start)), work_(TempFolder()) {
     CopyText(workFolder, sizeof workFolder, work_.Path());
+    // The plug-in hosts' temporary files go with the work folder.
+    const std::string hostTemporary = work_.Path() + "host";
+    if (work_.IsHeld() && CreateHostWritableFolder(hostTemporary)) SetHostTemporaryFolder(hostTemporary);
     LoadSettings();
     if (!Reload()) ShowCodecMissing();
 }
 
 AppContext::~AppContext() {
+    // No host keeps a file of its temporary folder open while it goes.
+    SetHostTemporaryFolder("");
+    PluginHost::Instance().Stop();
     work_.Remove();
     ReleaseEntryTable();
     if (!registryCleared) SaveSettings();
@@ -104,7 +112,10 @@ bool AppContext::Reload() {
     codec = nullptr;
     codecModule_.reset();
     PluginModule entry;
-    if (entry.Rebind(codecLibrary_) != 0) {
+    // Without a host the library is still the picture writer (the user has
+    // been told why no plug-in runs), only not a plug-in.
+    const bool asPlugin = entry.Rebind(codecLibrary_) != 0;
+    if (asPlugin || PluginHost::Instance().Unavailable()) {
         // Loaded here as the plug-in entry would load it: by its bare name
         // in the normal order, by a full path with its own folder first.
         const bool fullPath = codecLibrary_.size() >= 3 && codecLibrary_[1] == ':';
@@ -119,7 +130,7 @@ bool AppContext::Reload() {
         codecModule_.reset();
         return false;  // the entry releases the module
     }
-    catalogue.Append(std::move(entry));
+    if (asPlugin) catalogue.Append(std::move(entry));
     return true;
 }
 

@@ -20,7 +20,7 @@ void PluginBinding::ClearEntryPoints() {
     boundType_ = 0;
 }
 
-uint32_t PluginBinding::Load(const std::string& path) {
+uint32_t PluginBinding::Load(const std::string& path, const std::function<void(HMODULE)>& loaded) {
     if (module_) return Type();
 
     // A plug-in given by its full path may bring DLLs of its own beside it:
@@ -31,6 +31,7 @@ uint32_t PluginBinding::Load(const std::string& path) {
         IsAbsolutePath(path) ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS : 0;
     module_.reset(LoadLibraryExA(path.c_str(), nullptr, flags));
     if (!module_) return 0;
+    if (loaded) loaded(module_.get());
 
     getPluginInfo_ = ExportAs<susie::GetPluginInfoFn>(FindExport(susie::kExportGetPluginInfo));
     isSupported_ = ExportAs<susie::IsSupportedFn>(FindExport(susie::kExportIsSupported));

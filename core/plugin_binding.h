@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "susie_plugin.h"
@@ -23,7 +24,9 @@ public:
 
     // Loads the library at path and binds its exports; the type code, or 0
     // when the file is no usable plug-in (it is then released again).
-    uint32_t Load(const std::string& path);
+    // loaded sees the module as soon as the library is in memory, before
+    // any of its exports runs.
+    uint32_t Load(const std::string& path, const std::function<void(HMODULE)>& loaded = {});
     bool Release();
     bool IsLoaded() const { return static_cast<bool>(module_); }
     HMODULE Module() const { return module_.get(); }

@@ -8,6 +8,8 @@
 namespace core {
 
 inline constexpr char kPluginFailureCaption[] = "プラグインが異常終了しました";
+// When no plug-in host can be started (the message names the reason).
+inline constexpr char kHostFailureCaption[] = "プラグインを実行できません";
 
 // "アクセス違反 (0xC0000005, アドレス 0x10001234)" and the like.
 std::string ExceptionText(uint32_t code, uint32_t address);

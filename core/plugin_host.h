@@ -1,9 +1,20 @@
 // The program's side of the plug-in host processes (tarnwick-host.exe,
-// beside the program): starts one when a plug-in is first needed, sends it
-// one request at a time and waits for the reply, the host's end or the time
-// limit, whichever comes first. A host that crashed, hung or was stopped is
-// replaced by a new one at the next call; the plug-in that brought it down
-// is not called again while the program runs, in any host.
+// beside the program, started with fewer rights than the program: see
+// host_process.h): starts one when a plug-in is first needed, sends it one
+// request at a time and waits for the reply, the host's end, the time limit
+// or the user, whichever comes first. A host that crashed, hung or was
+// stopped is replaced by a new one at the next call; the plug-in that
+// brought it down is not called again while the program runs, in any host.
+//
+// Only a plug-in that is to blame is blamed. A host found ended before a
+// request (a thread a plug-in left behind crashed between calls) is
+// replaced without a word. A crash is charged to the plug-in whose code it
+// happened in, where the host can tell. A plug-in that crashes or hangs
+// while it is loaded, asked GetPluginInfo or called for the first time,
+// right after another plug-in's call in the same host, is tried once more
+// in a fresh host before it is blamed: the host may have been broken by
+// the other. And once a plug-in has returned an error or crashed, the next
+// call of another plug-in goes to a fresh host.
 //
 // There are a few hosts side by side ("lanes"), each with its own process
 // and its own lock: a thread calls in the lane it chose (ScopedHostLane;
@@ -27,11 +38,17 @@ namespace core {
 
 // How many hosts may run side by side.
 inline constexpr int kHostLanes = 8;
+// And one more, for a plug-in's settings dialog (ScopedSettingsHost).
+inline constexpr int kSettingsLane = kHostLanes;
+inline constexpr int kAllLanes = kHostLanes + 1;
 
 // What the program asks the host to do; see hostlink::ControlBlock.
 struct HostRequest {
     hostlink::Request kind = hostlink::Request::kNone;
     uint32_t slot = 0;
+    // The host the slot was given by (PluginHost::Generation); a load
+    // names none.
+    uint32_t generation = 0;
     int32_t len = 0;
     uint32_t flag = 0;
     uint32_t options = 0;
@@ -48,6 +65,9 @@ struct HostRequest {
     // Waits without a time limit (the plug-in's own dialogs wait for the
     // user, not for the plug-in).
     bool untimed = false;
+    // The second try of a call whose host ended in a way that may have been
+    // another plug-in's doing; there is no third.
+    bool retry = false;
     // The caller's own work, done once the request is sent, while the host
     // runs it (making ready for the reply).
     std::function<void()> whileWaiting;
@@ -60,6 +80,14 @@ enum class HostCallEnd {
     // No room for the request or the reply, or the host could not map the
     // memory input: the plug-in was not asked, or its results were lost.
     kNoMemory,
+    // The host the slot belonged to is gone (ended, found ended, or handed
+    // over to a fresh one): load the plug-in in the lane's host again and
+    // send the request once more.
+    kReload,
+    // The host ended in the call in a way that may not have been this
+    // plug-in's doing; nobody was blamed. Load it in the lane's new host and
+    // send the request once more, with retry set.
+    kRetry,
 };
 
 class PluginHost {
@@ -79,17 +107,16 @@ public:
     uint32_t FailureCount() const { return failures_.load(); }
 
     // Sends the request to the host of this thread's lane and waits.
-    // readReply sees the control block and the data area while they hold
-    // this call's reply (only with kReturned).
-    using ReplyReader = std::function<void(const hostlink::ControlBlock&, const char* data)>;
+    // readReply sees a copy of this call's reply, taken once and checked,
+    // and the data area its blocks lie in (only with kReturned).
+    using ReplyReader = std::function<void(const hostlink::Reply&, const char* data)>;
     HostCallEnd Call(const HostRequest& request, const ReplyReader& readReply);
-
-    // Starts a host in this thread's lane unless one runs; false when none
-    // can be started (the host is not beside the program).
-    bool EnsureRunning();
 
     // A plug-in that crashed or hung in this run, in any lane.
     bool HasFailed(const std::string& pluginPath) const;
+    // The last try to start a host failed (the user has been told why), and
+    // none has started since.
+    bool Unavailable() const;
 
     // Ends every host now (the tests start from fresh ones).
     void Stop();
@@ -98,16 +125,22 @@ public:
     // the largest picture they passed, do not stay mapped here.
     void EndLane(int lane);
 
+    // The process of a lane's host, null while none runs (for the tests).
+    HANDLE Process(int lane) const;
+
 private:
     PluginHost();
     struct Connection;
     struct Lane;
-    bool Start(Lane& lane);
+    struct Verdict;
+    bool Start(Lane& lane, std::string* problem);
     void EndConnection(Lane& lane);  // under the lane's lock
+    HostCallEnd CallLocked(Lane& lane, int laneNumber, const HostRequest& request, const ReplyReader& readReply,
+                           Verdict& verdict);
+    void Blame(const std::string& pluginPath, const char* function, const std::string& what, Verdict& verdict);
 
-    Lane* lanes_;  // kHostLanes of them
+    Lane* lanes_;  // kAllLanes of them
     std::atomic<uint32_t> generations_{0};
-    std::atomic<uint32_t> started_{0};
     std::atomic<uint32_t> failures_{0};
 };
 
@@ -128,9 +161,26 @@ private:
     int previous_;
 };
 
-// How long a plug-in call may take before its host is ended, in
-// milliseconds; a plug-in that reports progress gets this long again each
-// time it does. 30 seconds unless set.
+// While one lives, this thread's plug-in calls go to a host of their own
+// that runs with the user's own rights (a plug-in's settings dialog writes
+// its settings where the plug-in keeps them), started for them and ended
+// when the scope ends.
+class ScopedSettingsHost {
+public:
+    ScopedSettingsHost();
+    ~ScopedSettingsHost();
+    ScopedSettingsHost(const ScopedSettingsHost&) = delete;
+    ScopedSettingsHost& operator=(const ScopedSettingsHost&) = delete;
+
+private:
+    int previous_;
+};
+
+// How long a plug-in call may take, in milliseconds, counted from when its
+// host takes it; 30 seconds unless set. A call given a progress callback
+// that the plug-in calls gets this long again each time it does, up to ten
+// times the limit in all. At the limit the slow-call prompt (if installed)
+// asks the user; without one, the host is ended and the plug-in reported.
 void SetPluginTimeLimit(DWORD milliseconds);
 DWORD PluginTimeLimit();
 

@@ -5,6 +5,7 @@
 
 #include "performance_clock.h"
 #include "plugin_calls.h"
+#include "shared_channel.h"
 #include "unique_handle.h"
 
 namespace core {
@@ -19,11 +20,12 @@ constexpr char kLoadFunction[] = "LoadLibrary / GetPluginInfo";
 
 // A block of the reply as a handle of this process, exactly as large as
 // the plug-in's: a fixed block, also of no bytes (one that locks, unlike a
-// movable block of size 0).
+// movable block of size 0). The span is the reply's checked copy; the bytes
+// are read once.
 HLOCAL CopyToLocal(const char* data, const Span& span) {
     if (!span.present) return nullptr;
     HLOCAL h = LocalAlloc(LMEM_FIXED, span.size);
-    if (h && span.size) std::memcpy(h, data + span.offset, span.size);
+    if (h && span.size) hostlink::CopyOnce(h, data + span.offset, span.size);
     return h;
 }
 
@@ -64,6 +66,8 @@ auto Timed(Call call) {
 
 }  // namespace
 
+HLOCAL CopyReplyBlock(const char* data, const hostlink::Span& span) { return CopyToLocal(data, span); }
+
 PluginModule::PluginModule(PluginModule&& other) noexcept { *this = std::move(other); }
 
 PluginModule& PluginModule::operator=(PluginModule&& other) noexcept {
@@ -72,7 +76,7 @@ PluginModule& PluginModule::operator=(PluginModule&& other) noexcept {
     path_ = std::move(other.path_);
     loadedType_ = std::exchange(other.loadedType_, 0);
     local_ = std::move(other.local_);
-    for (int lane = 0; lane < kHostLanes; ++lane) {
+    for (int lane = 0; lane < kAllLanes; ++lane) {
         hostSlot_[lane] = std::exchange(other.hostSlot_[lane], 0);
         hostGeneration_[lane] = std::exchange(other.hostGeneration_[lane], 0);
     }
@@ -90,9 +94,9 @@ bool PluginModule::InCurrentHost() const {
 
 uint32_t PluginModule::Load() {
     if (IsLoaded()) return Type();
-    // Without its host beside it (a copy of the program alone), the program
-    // still reads files, with the plug-ins in its own process.
-    if (!PluginsInProcess() && !PluginHost::Instance().EnsureRunning()) SetPluginsInProcess(true);
+    // Wherever it would run: a plug-in that crashed or hung in a host is not
+    // loaded into the program either.
+    if (HasFailed()) return 0;
     if (PluginsInProcess()) {
         auto binding = std::make_unique<PluginBinding>();
         PluginCallScope scope;
@@ -102,9 +106,8 @@ uint32_t PluginModule::Load() {
         loadedType_ = type;
         return type;
     }
-    if (HasFailed()) return 0;
     PluginCallScope scope;
-    const uint32_t type = LoadInCurrentHost();
+    const uint32_t type = LoadInCurrentHost(false);
     if (type == 0) return 0;
     loadedType_ = type;
     return type;
@@ -120,16 +123,19 @@ bool PluginModule::Release() {
         local_.reset();
         return freed;
     }
-    for (int lane = 0; lane < kHostLanes; ++lane) {
+    for (int lane = 0; lane < kAllLanes; ++lane) {
         // Only from the host it was loaded in: a later one never had it.
-        if (hostSlot_[lane] != 0 && hostGeneration_[lane] == PluginHost::Instance().Generation(lane)) {
+        // (A settings dialog's host has gone with its dialog.)
+        if (lane < kHostLanes && hostSlot_[lane] != 0 &&
+            hostGeneration_[lane] == PluginHost::Instance().Generation(lane)) {
             ScopedHostLane there(lane);
             HostRequest request;
             request.kind = Request::kRelease;
             request.slot = hostSlot_[lane];
+            request.generation = hostGeneration_[lane];
             request.pluginPath = &path_;
             request.function = "FreeLibrary";
-            PluginHost::Instance().Call(request, [](const hostlink::ControlBlock&, const char*) {});
+            PluginHost::Instance().Call(request, [](const hostlink::Reply&, const char*) {});
         }
         hostSlot_[lane] = 0;
         hostGeneration_[lane] = 0;
@@ -143,20 +149,24 @@ uint32_t PluginModule::Rebind(std::string newPath) {
     return Load();
 }
 
-uint32_t PluginModule::LoadInCurrentHost() const {
+uint32_t PluginModule::LoadInCurrentHost(bool retry) const {
     HostRequest request;
     request.kind = Request::kLoad;
     request.text = path_;
     request.pluginPath = &path_;
     request.function = kLoadFunction;
+    request.retry = retry;
     uint32_t type = 0, slot = 0;
-    if (PluginHost::Instance().Call(request, [&](const hostlink::ControlBlock& c, const char*) {
-            type = static_cast<uint32_t>(c.result);
-            slot = c.resultSlot;
-        }) != HostCallEnd::kReturned ||
-        type == 0 || slot == 0) {
-        return 0;
+    auto readReply = [&](const hostlink::Reply& r, const char*) {
+        type = static_cast<uint32_t>(r.result);
+        slot = r.resultSlot;
+    };
+    HostCallEnd end = PluginHost::Instance().Call(request, readReply);
+    if (end == HostCallEnd::kRetry && !HasFailed()) {
+        request.retry = true;
+        end = PluginHost::Instance().Call(request, readReply);
     }
+    if (end != HostCallEnd::kReturned || type == 0 || slot == 0) return 0;
     const int lane = CurrentHostLane();
     hostSlot_[lane] = slot;
     hostGeneration_[lane] = PluginHost::Instance().Generation(lane);
@@ -165,24 +175,35 @@ uint32_t PluginModule::LoadInCurrentHost() const {
 
 int PluginModule::HostCall(HostRequest& request, int failed, const PluginHost::ReplyReader& readReply) const {
     SetLastPluginCallTicks(0);
-    if (HasFailed()) return failed;
     PluginHost& host = PluginHost::Instance();
     request.pluginPath = &path_;
     const int lane = CurrentHostLane();
-    // A new host since this plug-in was loaded, or a lane it was never
-    // called in: load it there.
-    if (!InCurrentHost() && LoadInCurrentHost() == 0) return failed;
-    request.slot = hostSlot_[lane];
-    auto timedReply = [&](const hostlink::ControlBlock& c, const char* data) {
-        SetLastPluginCallTicks(c.callTicks);
-        readReply(c, data);
+    auto timedReply = [&](const hostlink::Reply& r, const char* data) {
+        SetLastPluginCallTicks(r.callTicks);
+        readReply(r, data);
     };
-    switch (host.Call(request, timedReply)) {
-    case HostCallEnd::kReturned: return 0;
-    case HostCallEnd::kAborted: return susie::kAborted;
-    case HostCallEnd::kNoMemory: return susie::kNoMemory;
-    default: return failed;
+    // A new host since this plug-in was loaded, or a lane it was never
+    // called in: it loads there first. A host replaced before the request
+    // asks for that once more; one that ended in a way that may not have
+    // been this plug-in's doing, for one more try in a fresh host.
+    for (int turn = 0; turn < 4; ++turn) {
+        if (HasFailed()) return failed;
+        if (!InCurrentHost() && LoadInCurrentHost(request.retry) == 0) return failed;
+        request.slot = hostSlot_[lane];
+        request.generation = hostGeneration_[lane];
+        switch (host.Call(request, timedReply)) {
+        case HostCallEnd::kReturned: return 0;
+        case HostCallEnd::kAborted: return susie::kAborted;
+        case HostCallEnd::kNoMemory: return susie::kNoMemory;
+        case HostCallEnd::kReload: continue;
+        case HostCallEnd::kRetry:
+            if (request.retry) return failed;
+            request.retry = true;
+            continue;
+        case HostCallEnd::kFailed: return failed;
+        }
     }
+    return failed;
 }
 
 int PluginModule::GetInfo(int infono, char* buffer, int size) const {
@@ -201,7 +222,7 @@ int PluginModule::GetInfo(int infono, char* buffer, int size) const {
     request.inputSize = bytes ? bytes : 1;
     request.function = susie::kExportGetPluginInfo;
     int result = 0;
-    HostCall(request, 0, [&](const hostlink::ControlBlock& c, const char* data) {
+    HostCall(request, 0, [&](const hostlink::Reply& c, const char* data) {
         result = c.result;
         if (bytes && c.blocks[0].present) std::memcpy(buffer, data + c.blocks[0].offset, std::min(bytes, c.blocks[0].size));
     });
@@ -235,7 +256,7 @@ bool PluginModule::HasExport(const char* name) const {
     request.text = name;
     request.function = "GetProcAddress";
     bool found = false;
-    HostCall(request, 0, [&](const hostlink::ControlBlock& c, const char*) { found = c.result != 0; });
+    HostCall(request, 0, [&](const hostlink::Reply& c, const char*) { found = c.result != 0; });
     return found;
 }
 
@@ -251,9 +272,12 @@ int PluginModule::ConfigurationDlg(HWND parent, int fnc) const {
     request.len = fnc;
     request.function = susie::kExportConfigurationDlg;
     request.untimed = true;  // the user takes the time, not the plug-in
+    // In a host with the user's own rights, for this dialog alone: the
+    // plug-in keeps its settings where a restricted host may not write.
+    ScopedSettingsHost settings;
     // A dialog that crashed has been reported; nothing more to show.
     int result = 0;
-    HostCall(request, 0, [&](const hostlink::ControlBlock& c, const char*) { result = c.result; });
+    HostCall(request, 0, [&](const hostlink::Reply& c, const char*) { result = c.result; });
     return result;
 }
 
@@ -269,7 +293,7 @@ int PluginModule::IsSupported(const char* fileName, const void* header) const {
     request.inputSize = susie::kHeaderSize;
     request.function = susie::kExportIsSupported;
     int result = 0;
-    HostCall(request, 0, [&](const hostlink::ControlBlock& c, const char*) { result = c.result; });
+    HostCall(request, 0, [&](const hostlink::Reply& c, const char*) { result = c.result; });
     return result;
 }
 
@@ -300,7 +324,7 @@ int PluginModule::GetPictureInfo(const char* buf, long len, unsigned flag, susie
     request.function = susie::kExportGetPictureInfo;
     SetInput(request, buf, len, flag);
     int result = susie::kInternalError;
-    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::ControlBlock& c, const char* data) {
+    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::Reply& c, const char* data) {
         result = c.result;
         *info = c.pictureInfo;
         info->hInfo = CopyToLocal(data, c.blocks[0]);
@@ -316,7 +340,7 @@ int PluginModule::ReadPicture(hostlink::Request kind, const char* function, cons
     request.options = progress ? hostlink::kWithProgress : 0;
     SetInput(request, buf, len, flag);
     int result = susie::kInternalError;
-    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::ControlBlock& c, const char* data) {
+    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::Reply& c, const char* data) {
         result = c.result;
         if (c.blocks[0].present) *info = CopyToLocal(data, c.blocks[0]);
         if (c.blocks[1].present) *bits = CopyToLocal(data, c.blocks[1]);
@@ -349,7 +373,7 @@ int PluginModule::GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCA
     request.function = susie::kExportGetArchiveInfo;
     SetInput(request, buf, len, flag);
     int result = susie::kInternalError;
-    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::ControlBlock& c, const char* data) {
+    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::Reply& c, const char* data) {
         result = c.result;
         if (c.blocks[0].present) *table = CopyToLocal(data, c.blocks[0]);
     });
@@ -373,7 +397,7 @@ int PluginModule::GetFile(const char* src, long len, char* dest, unsigned flag, 
         request.whileWaiting = [&] { ready.reset(TouchedBlock(expectedSize)); };
     }
     int result = susie::kInternalError;
-    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::ControlBlock& c, const char* reply) {
+    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::Reply& c, const char* reply) {
         result = c.result;
         if (!toMemory || !c.blocks[0].present) return;
         HLOCAL& block = *reinterpret_cast<HLOCAL*>(dest);
@@ -398,7 +422,7 @@ int PluginModule::GetFileInfo(const char* buf, long len, const char* name, unsig
     SetInput(request, buf, len, flag);
     request.text2 = name ? name : "";
     int result = susie::kInternalError;
-    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::ControlBlock& c, const char*) {
+    int failed = HostCall(request, susie::kInternalError, [&](const hostlink::Reply& c, const char*) {
         result = c.result;
         *info = c.fileInfo;
     });

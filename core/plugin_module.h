@@ -5,10 +5,13 @@
 // results come back as handles of this process, so a caller sees the
 // interface as if the plug-in were loaded here. Threads in different host
 // lanes may call one entry at the same time: each lane's host has a copy of
-// the plug-in of its own, loaded at the entry's first call there. A plug-in that crashed or
-// hung in this run loads no more, and its calls fail (the user was told).
-// SetPluginsInProcess (plugin_calls.h) runs plug-ins loaded afterwards in
-// the program's own process instead.
+// the plug-in of its own, loaded at the entry's first call there. A plug-in
+// that crashed or hung in this run loads no more, and its calls fail (the
+// user was told). Its settings dialog runs in a host of its own, with the
+// user's rights. SetPluginsInProcess (plugin_calls.h) runs plug-ins loaded
+// afterwards in the program's own process instead, for comparison only:
+// nothing switches to it by itself, and a plug-in that failed in a host is
+// not loaded there either.
 #pragma once
 
 #include <windows.h>
@@ -23,6 +26,11 @@
 #include "susie_plugin.h"
 
 namespace core {
+
+// A block of a host's reply as a handle of this process, as the plug-in's
+// own would have been; span is of the reply's checked copy
+// (hostlink::TakeReply), and the bytes are read once. Null for no block.
+HLOCAL CopyReplyBlock(const char* data, const hostlink::Span& span);
 
 class PluginModule {
 public:
@@ -89,8 +97,8 @@ private:
     int HostCall(HostRequest& request, int failed, const PluginHost::ReplyReader& readReply) const;
     bool InCurrentHost() const;
     // Loads the plug-in in the host of this thread's lane and notes where;
-    // its type code, or 0.
-    uint32_t LoadInCurrentHost() const;
+    // its type code, or 0. retry: for the second try of a call.
+    uint32_t LoadInCurrentHost(bool retry) const;
     bool HasFailed() const;
     int ReadPicture(hostlink::Request kind, const char* function, const char* buf, long len, unsigned flag,
                     HLOCAL* info, HLOCAL* bits, susie::ProgressCallback progress) const;
@@ -101,8 +109,8 @@ private:
     std::unique_ptr<PluginBinding> local_;
     // In the hosts, by lane: the host's number for it, under which host
     // (each lane's own written only by the calls in that lane).
-    mutable uint32_t hostSlot_[kHostLanes] = {};
-    mutable uint32_t hostGeneration_[kHostLanes] = {};
+    mutable uint32_t hostSlot_[kAllLanes] = {};
+    mutable uint32_t hostGeneration_[kAllLanes] = {};
     // Calls of this entry that have not returned (a plug-in that pumps
     // messages can be asked to unload in the middle of one).
     mutable std::atomic<int> callsRunning_{0};

@@ -1,7 +1,8 @@
 // tarnwick-host.exe: the process in which the program's plug-ins run, so
 // that one that crashes or hangs takes only this process with it. Started by
-// the program with the name of the shared objects and its own process id;
-// ends when the program does.
+// the program with the values of the handles it inherits (the control
+// block, the two events, the program's process, which it may only wait
+// on); ends when the program does, also in the middle of a call.
 #include <windows.h>
 
 #include <ole2.h>
@@ -13,27 +14,43 @@
 #include "request_loop.h"
 #include "shared_channel.h"
 
+namespace {
+
+// The program may end without a word (killed, crashed): the host goes too,
+// whatever a plug-in is doing on the main thread.
+DWORD WINAPI WatchProgram(void* program) {
+    WaitForSingleObject(program, INFINITE);
+    TerminateProcess(GetCurrentProcess(), 0);
+    return 0;
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     // No box of the system's for a plug-in that fails to load, and no DLLs
     // from whatever folder is current.
     core::HardenDllSearchPath();
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX | SEM_NOGPFAULTERRORBOX);
 
-    std::string arguments = commandLine ? commandLine : "";
-    size_t space = arguments.find(' ');
-    if (space == std::string::npos) return 1;
-    std::string baseName = arguments.substr(0, space);
-    DWORD programId = std::strtoul(arguments.c_str() + space + 1, nullptr, 10);
-
-    hostlink::UniqueKernelHandle program(OpenProcess(SYNCHRONIZE, FALSE, programId));
+    HANDLE handles[4] = {};
+    const char* at = commandLine ? commandLine : "";
+    for (HANDLE& handle : handles) {
+        char* end = nullptr;
+        handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoul(at, &end, 16)));
+        if (end == at || !handle) return 1;
+        at = end;
+    }
+    const HANDLE program = handles[3];
+    HANDLE watcher = CreateThread(nullptr, 0, WatchProgram, program, 0, nullptr);
     hostlink::SharedChannel channel;
-    if (!program || !channel.Open(baseName)) return 1;
+    if (!watcher || !channel.Open(handles[0], handles[1], handles[2])) return 1;
+    CloseHandle(watcher);
 
     // Plug-ins run on a single-threaded apartment, as they do in the
     // program's own user-interface thread.
     OleInitialize(nullptr);
     host::RequestLoop loop(channel);
-    int code = loop.Run(program.get());
+    int code = loop.Run(program);
     // Plug-ins are not unloaded one by one: the process goes with them.
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
     return code;

@@ -22,23 +22,57 @@ constexpr int kSpinMicroseconds = 1000;
 
 ControlBlock* g_control = nullptr;
 
+// Where each slot's plug-in lies in memory, for telling whose code faulted.
+// A plain array, written before its slot is handed out: it is read from the
+// filter of a crash on any thread, where the heap may be broken.
+struct ModuleRange {
+    uintptr_t start;
+    uintptr_t end;
+};
+constexpr uint32_t kMaxRanges = 1024;
+ModuleRange g_ranges[kMaxRanges + 1];  // by slot
+
+void NoteRange(uint32_t slot, HMODULE module) {
+    if (slot == 0 || slot > kMaxRanges) return;
+    const auto start = reinterpret_cast<uintptr_t>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(start + dos->e_lfanew);
+    g_ranges[slot] = {start, start + nt->OptionalHeader.SizeOfImage};
+}
+
+uint32_t SlotHolding(uint32_t address) {
+    for (uint32_t slot = 1; slot <= kMaxRanges; ++slot) {
+        if (address >= g_ranges[slot].start && address < g_ranges[slot].end) return slot;
+    }
+    return 0;
+}
+
+void ReplyCrashed(ControlBlock* c, uint32_t code, uint32_t address) {
+    c->reply.outcome = Outcome::kCrashed;
+    c->reply.exceptionCode = code;
+    c->reply.exceptionAddress = address;
+    c->reply.faultSlot = SlotHolding(address);
+}
+
 // The progress callback every plug-in gets: counts, so that the program
 // sees the plug-in is alive, and asks it to stop when the program says so.
 int __stdcall HostProgress(int, int, long) {
-    InterlockedIncrement(&g_control->heartbeat);
+    InterlockedIncrement(&g_control->progress);
     return g_control->abort ? 1 : 0;
 }
 
 // A fault outside the guard (on a thread a plug-in started, say): report it
-// as the call's end if one runs, and go at once, before the system's
-// debugger is started for it.
+// as the call's end if one runs, naming the plug-in whose code it was in,
+// and go at once, before the system's debugger is started for it. Between
+// calls nobody is told: the program sees the host gone before its next
+// request and starts another.
 LONG WINAPI LastChance(EXCEPTION_POINTERS* pointers) {
     if (g_control && g_control->replySeq != g_control->requestSeq) {
-        g_control->outcome = Outcome::kCrashed;
-        g_control->exceptionCode = pointers->ExceptionRecord->ExceptionCode;
-        g_control->exceptionAddress =
-            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointers->ExceptionRecord->ExceptionAddress));
+        ReplyCrashed(g_control, pointers->ExceptionRecord->ExceptionCode,
+                     static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointers->ExceptionRecord->ExceptionAddress)));
         InterlockedIncrement(&g_control->replySeq);
+    } else if (g_control) {
+        InterlockedExchange(&g_control->ended, 1);
     }
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;
@@ -83,17 +117,14 @@ int RequestLoop::Run(HANDLE program) {
         handled = expected;
         // Taken: the program's time limit for the call counts from here, not
         // from a host that was slow to start or to be scheduled.
-        InterlockedIncrement(&c->heartbeat);
+        InterlockedExchange(&c->taken, expected);
 
         Fault fault;
-        c->outcome = Outcome::kReturned;
-        c->blocks[0] = c->blocks[1] = hostlink::Span{};
+        c->reply.outcome = Outcome::kReturned;
+        c->reply.faultSlot = 0;
+        c->reply.blocks[0] = c->reply.blocks[1] = hostlink::Span{};
         bool returned = RunGuarded(&RequestLoop::ServeGuarded, this, &fault);
-        if (!returned) {
-            c->outcome = Outcome::kCrashed;
-            c->exceptionCode = fault.code;
-            c->exceptionAddress = fault.address;
-        }
+        if (!returned) ReplyCrashed(c, fault.code, fault.address);
         SharedChannel::Send(&c->replySeq, &c->clientSleeping, channel_.ReplyEvent());
         // While the program copies the reply out.
         replied_[0].reset();
@@ -110,25 +141,35 @@ void RequestLoop::Serve() {
     ControlBlock& c = *channel_.Control();
     const char* data = channel_.Data();
     if (!data) {
-        c.outcome = Outcome::kNoMemory;
+        c.reply.outcome = Outcome::kNoMemory;
         return;
     }
     CloseImages(c, data);
-    c.callTicks = 0;
+    c.reply.callTicks = 0;
     switch (c.request) {
     case Request::kLoad: {
         auto binding = std::make_unique<core::PluginBinding>();
-        c.result = static_cast<int32_t>(binding->Load(Text(data, c.text)));
-        c.resultSlot = 0;
-        if (c.result != 0) {
+        // The slot this load will have, so that a fault in the library's
+        // start-up code is its own.
+        const uint32_t slot = static_cast<uint32_t>(slots_.size() + 1);
+        c.reply.result = static_cast<int32_t>(binding->Load(Text(data, c.text), [slot](HMODULE module) {
+            NoteRange(slot, module);
+        }));
+        c.reply.resultSlot = 0;
+        if (c.reply.result != 0) {
             slots_.push_back(std::move(binding));
-            c.resultSlot = static_cast<uint32_t>(slots_.size());
+            c.reply.resultSlot = slot;
+        } else if (slot <= kMaxRanges) {
+            g_ranges[slot] = {};
         }
         return;
     }
     case Request::kRelease:
-        if (c.slot != 0 && c.slot <= slots_.size()) slots_[c.slot - 1].reset();
-        c.result = 1;
+        if (c.slot != 0 && c.slot <= slots_.size()) {
+            slots_[c.slot - 1].reset();
+            if (c.slot <= kMaxRanges) g_ranges[c.slot] = {};
+        }
+        c.reply.result = 1;
         return;
     default:
         ServeCall(c, data);
@@ -139,7 +180,7 @@ void RequestLoop::Serve() {
 void RequestLoop::ServeCall(ControlBlock& c, const char* data) {
     core::PluginBinding* plugin = Slot(c.slot);
     if (!plugin) {
-        c.outcome = Outcome::kBadRequest;
+        c.reply.outcome = Outcome::kBadRequest;
         return;
     }
     const bool memoryInput = c.flag & susie::kInputMemory;
@@ -149,7 +190,7 @@ void RequestLoop::ServeCall(ControlBlock& c, const char* data) {
     if (memoryInput && c.image) {
         buf = ImageInput(c);
         if (!buf) {
-            c.outcome = Outcome::kNoMemory;
+            c.reply.outcome = Outcome::kNoMemory;
             return;
         }
     }
@@ -164,60 +205,60 @@ void RequestLoop::ServeCall(ControlBlock& c, const char* data) {
         // The caller's buffer, as it was, is the input block; the plug-in
         // writes into it where it lies, and the same block goes back.
         char* buffer = const_cast<char*>(data) + c.input.offset;
-        c.result = plugin->GetInfo(c.len, buffer, static_cast<int>(c.flag));
-        c.blocks[0] = c.input;
+        c.reply.result = plugin->GetInfo(c.len, buffer, static_cast<int>(c.flag));
+        c.reply.blocks[0] = c.input;
         withBlocks = false;
         break;
     }
     case Request::kIsSupported:
-        c.result = plugin->IsSupported(Text(data, c.text), const_cast<char*>(data) + c.input.offset);
+        c.reply.result = plugin->IsSupported(Text(data, c.text), const_cast<char*>(data) + c.input.offset);
         withBlocks = false;
         break;
     case Request::kHasExport:
-        c.result = plugin->FindExport(Text(data, c.text)) != nullptr;
+        c.reply.result = plugin->FindExport(Text(data, c.text)) != nullptr;
         withBlocks = false;
         break;
     case Request::kConfigurationDlg:
-        c.result = plugin->ConfigurationDlg(reinterpret_cast<HWND>(static_cast<uintptr_t>(c.window)), c.len);
+        c.reply.result = plugin->ConfigurationDlg(reinterpret_cast<HWND>(static_cast<uintptr_t>(c.window)), c.len);
         withBlocks = false;
         break;
     case Request::kGetPictureInfo:
-        c.pictureInfo = susie::PictureInfoRecord{};
-        c.result = plugin->GetPictureInfo(buf, len, c.flag, &c.pictureInfo);
-        first = c.pictureInfo.hInfo;
-        c.pictureInfo.hInfo = nullptr;
+        c.reply.pictureInfo = susie::PictureInfoRecord{};
+        c.reply.result = plugin->GetPictureInfo(buf, len, c.flag, &c.reply.pictureInfo);
+        first = c.reply.pictureInfo.hInfo;
+        c.reply.pictureInfo.hInfo = nullptr;
         break;
     case Request::kGetPicture:
-        c.result = plugin->GetPicture(buf, len, c.flag, &first, &second, progress, 0);
+        c.reply.result = plugin->GetPicture(buf, len, c.flag, &first, &second, progress, 0);
         break;
     case Request::kGetPreview:
-        c.result = plugin->GetPreview(buf, len, c.flag, &first, &second, progress, 0);
+        c.reply.result = plugin->GetPreview(buf, len, c.flag, &first, &second, progress, 0);
         break;
     case Request::kGetArchiveInfo:
-        c.result = plugin->GetArchiveInfo(buf, len, c.flag, &first);
+        c.reply.result = plugin->GetArchiveInfo(buf, len, c.flag, &first);
         break;
     case Request::kGetFileInfo:
-        c.fileInfo = susie::FileEntryRecord{};
-        c.result = plugin->GetFileInfo(buf, len, Text(data, c.text2), c.flag, &c.fileInfo);
+        c.reply.fileInfo = susie::FileEntryRecord{};
+        c.reply.result = plugin->GetFileInfo(buf, len, Text(data, c.text2), c.flag, &c.reply.fileInfo);
         break;
     case Request::kGetFile: {
         if (c.flag & susie::kOutputMemory) {
-            c.result = plugin->GetFile(buf, len, reinterpret_cast<char*>(&first), c.flag, progress, 0);
+            c.reply.result = plugin->GetFile(buf, len, reinterpret_cast<char*>(&first), c.flag, progress, 0);
         } else {
             // The plug-in writes into the folder; a copy keeps one that
             // writes into its argument from reaching the data area's rest.
             char folder[1024] = {};
             lstrcpynA(folder, Text(data, c.text2), sizeof folder);
-            c.result = plugin->GetFile(buf, len, folder, c.flag, progress, 0);
+            c.reply.result = plugin->GetFile(buf, len, folder, c.flag, progress, 0);
         }
         break;
     }
     default:
-        c.outcome = Outcome::kBadRequest;
+        c.reply.outcome = Outcome::kBadRequest;
         return;
     }
     // Taken before the blocks are copied: what the plug-in itself took.
-    c.callTicks = base::PerformanceTicks() - entered;
+    c.reply.callTicks = base::PerformanceTicks() - entered;
     if (withBlocks) ReplyBlocks(c, first, second);
 }
 
@@ -259,7 +300,7 @@ void RequestLoop::ReplyBlocks(ControlBlock& c, HLOCAL first, HLOCAL second) {
     const uint32_t sizeB = b ? static_cast<uint32_t>(LocalSize(b.get())) : 0;
     char* data = channel_.Reserve(hostlink::SpanWriter::Room(sizeA) + hostlink::SpanWriter::Room(sizeB));
     if (!data) {
-        c.result = susie::kNoMemory;
+        c.reply.result = susie::kNoMemory;
         return;
     }
     hostlink::SpanWriter writer(data);
@@ -269,8 +310,8 @@ void RequestLoop::ReplyBlocks(ControlBlock& c, HLOCAL first, HLOCAL second) {
         if (!bytes) return {};
         return writer.Put(bytes.data(), size);
     };
-    c.blocks[0] = put(a, sizeA);
-    c.blocks[1] = put(b, sizeB);
+    c.reply.blocks[0] = put(a, sizeA);
+    c.reply.blocks[1] = put(b, sizeB);
 }
 
 }  // namespace host

@@ -1,7 +1,9 @@
 // The requests the program sends to its plug-in host process and the
 // replies it gets, laid out in one shared control block. Variable-length
 // inputs and outputs (names, headers, memory images, returned blocks) go
-// through a separate data area that either side may grow.
+// through a separate data area that either side may grow. No shared object
+// has a name: the host inherits the first handles and is handed the rest, so
+// that nothing else can open them, squat on them or guess them.
 #pragma once
 
 #include <windows.h>
@@ -48,6 +50,27 @@ struct Span {
 // Flags of a request.
 constexpr uint32_t kWithProgress = 0x1;  // the caller gave a progress callback
 
+// What the host answers. The program copies all of it out of the shared
+// block at once and checks the copy: the host's memory is the plug-in's, and
+// a plug-in may change any of it at any time.
+struct Reply {
+    Outcome outcome;
+    int32_t result;
+    uint32_t exceptionCode;
+    uint32_t exceptionAddress;
+    // The slot of the plug-in whose code the exception happened in, 0 when
+    // it was in no plug-in's module (the system's, a library a plug-in
+    // loaded) or the host could not tell.
+    uint32_t faultSlot;
+    uint32_t resultSlot;
+    susie::PictureInfoRecord pictureInfo;
+    susie::FileEntryRecord fileInfo;
+    Span blocks[2];  // returned handles' contents: info/bits, table, file, text
+    // Performance-counter ticks from the plug-in's entry to its return, as
+    // the host counted them: the call without the hand-over.
+    int64_t callTicks;
+};
+
 struct ControlBlock {
     // Signalling: each side counts what it sent and announces when it sleeps,
     // so that the other side sets the event only when somebody waits on it.
@@ -55,14 +78,22 @@ struct ControlBlock {
     volatile LONG replySeq;
     volatile LONG hostSleeping;
     volatile LONG clientSleeping;
-    // The host counts here when it takes a request (the call's time limit
-    // runs from then) and in its progress callback (a plug-in that reports
-    // progress is alive), which answers "stop" while abort is set.
-    volatile LONG heartbeat;
+    // The request the host has taken (its number in requestSeq): the call's
+    // time limit runs from then, not from a host slow to start.
+    volatile LONG taken;
+    // Counts the calls of the progress callback the host gives a plug-in,
+    // which answers "stop" while abort is set.
+    volatile LONG progress;
     volatile LONG abort;
-    // Which data area is current, and its size.
+    // Set by a host that ends between calls (a thread a plug-in left behind
+    // crashed): the program starts another before its next request.
+    volatile LONG ended;
+    // The current data area: a file mapping without a name, its handle in
+    // the host's process (the program duplicates it into or out of the
+    // host), a number that changes with each new area, and its size.
     volatile LONG dataGeneration;
     volatile LONG dataCapacity;
+    volatile LONG dataHandle;
 
     // The request.
     Request request;
@@ -84,18 +115,7 @@ struct ControlBlock {
     // uint32_t in the data area; it unmaps and closes them first.
     Span closedImages;
 
-    // The reply.
-    Outcome outcome;
-    int32_t result;
-    uint32_t exceptionCode;
-    uint32_t exceptionAddress;
-    uint32_t resultSlot;
-    susie::PictureInfoRecord pictureInfo;
-    susie::FileEntryRecord fileInfo;
-    Span blocks[2];  // returned handles' contents: info/bits, table, file, text
-    // Performance-counter ticks from the plug-in's entry to its return, as
-    // the host counted them: the call without the hand-over.
-    int64_t callTicks;
+    Reply reply;
 };
 
 inline constexpr DWORD kControlSize = 4096;

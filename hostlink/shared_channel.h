@@ -1,6 +1,9 @@
 // The shared memory between the program and its plug-in host: the control
-// block, two events and a data area that grows by being replaced. One side
-// creates the objects under a base name, the other opens them by name.
+// block, two events and a data area that grows by being replaced. The
+// program makes every object without a name; the host inherits the control
+// block and the events, and each new data area is duplicated from the side
+// that made it into the other (the program, which holds the host's process,
+// does both), so no other process can open, guess or squat on any of them.
 //
 // A round trip through events alone costs about 100 µs under Wine; a side
 // that expects an answer soon first spins on the other side's counter for a
@@ -11,7 +14,7 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
+#include <cstring>
 
 #include "host_protocol.h"
 #include "unique_handle.h"
@@ -20,6 +23,12 @@ namespace hostlink {
 
 using UniqueKernelHandle = base::UniqueHandle<base::KernelHandleTraits>;
 
+// What the host may do with the objects it is handed: map the memory, set
+// and wait on the events, nothing else (no changing their security, no
+// handing them on with more rights).
+inline constexpr DWORD kHostMappingAccess = FILE_MAP_READ | FILE_MAP_WRITE;
+inline constexpr DWORD kHostEventAccess = EVENT_MODIFY_STATE | SYNCHRONIZE;
+
 class SharedChannel {
 public:
     SharedChannel() = default;
@@ -27,12 +36,17 @@ public:
     SharedChannel(const SharedChannel&) = delete;
     SharedChannel& operator=(const SharedChannel&) = delete;
 
-    // The program's side: makes every object under baseName.
-    bool Create(const std::string& baseName);
-    // The host's side: opens what Create made.
-    bool Open(const std::string& baseName);
+    // The program's side: makes the control block and the events.
+    bool Create();
+    // The program's side, once the host's process exists (suspended, say):
+    // data areas go into it and come out of it from now on; makes the
+    // first one.
+    bool Connect(HANDLE host);
+    // The host's side: takes over the handles it inherited.
+    bool Open(HANDLE controlMapping, HANDLE requestEvent, HANDLE replyEvent);
 
     ControlBlock* Control() const { return control_; }
+    HANDLE ControlMapping() const { return controlMapping_.get(); }
     HANDLE RequestEvent() const { return requestEvent_.get(); }
     HANDLE ReplyEvent() const { return replyEvent_.get(); }
 
@@ -64,18 +78,33 @@ public:
     static bool Reached(const volatile LONG* seq, LONG expected) { return *seq - expected >= 0; }
 
 private:
-    bool MapData(LONG generation, bool create, uint32_t capacity);
-    std::string DataName(LONG generation) const;
+    // Maps the area of mapping (ours now) as the current one.
+    bool Adopt(UniqueKernelHandle mapping, LONG generation, uint32_t capacity, bool created);
 
-    std::string baseName_;
     UniqueKernelHandle controlMapping_;
     ControlBlock* control_ = nullptr;
     UniqueKernelHandle requestEvent_, replyEvent_;
+    // The host's process, on the program's side; null on the host's.
+    HANDLE host_ = nullptr;
     UniqueKernelHandle dataMapping_;
     char* data_ = nullptr;
-    LONG dataGeneration_ = -1;
+    LONG dataGeneration_ = 0;
     uint32_t dataCapacity_ = 0;
 };
+
+// Copies bytes that the other side may be changing at the same time: each
+// byte is read once, and the compiler may not read the source again in
+// place of the copy.
+inline void CopyOnce(void* to, const void* from, size_t size) {
+    std::memcpy(to, from, size);
+    asm volatile("" : : "r"(to) : "memory");
+}
+
+// The reply as the program uses it: copied out of the control block at
+// once, with data pointing at the data area it refers to. False when the
+// data area cannot be opened or a block lies outside it; reply is then not
+// to be used.
+bool TakeReply(SharedChannel& channel, Reply* reply, const char** data);
 
 // Appends runs of bytes to a data area, each at an 8-byte boundary.
 class SpanWriter {

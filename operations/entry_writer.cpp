@@ -7,6 +7,7 @@
 #include "entry_table.h"
 #include "file_times.h"
 #include "folder_tree.h"
+#include "host_process.h"
 #include "mbcs.h"
 #include "safe_file.h"
 #include "skip_progress.h"
@@ -39,7 +40,8 @@ bool CreateScratchFolder(const std::string& parent, std::string& folder, DWORD& 
             error = ERROR_FILENAME_EXCED_RANGE;
             return false;
         }
-        if (CreateDirectoryA(folder.c_str(), nullptr)) return true;
+        // Labelled for the plug-in hosts' level: the plug-in writes here.
+        if (core::CreateHostWritableFolder(folder)) return true;
         error = GetLastError();
         if (error != ERROR_ALREADY_EXISTS) return false;
     }

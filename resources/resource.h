@@ -16,6 +16,7 @@
 #define IDD_PICTURE_INFO 205
 #define IDD_PROGRESS 206
 #define IDD_SPI_CONFIGS 207
+#define IDD_PLUGIN_WAIT 208
 
 // Menus, accelerators, icon.
 #define IDR_MAINMENU 202
@@ -92,6 +93,11 @@
 
 // About box (IDD_ABOUTBOX).
 #define IDC_ABOUT_TEXT 1042
+
+// The window of a slow plug-in call (IDD_PLUGIN_WAIT): "中止" is IDCANCEL.
+#define IDC_WAIT_TEXT 1044
+#define IDC_WAIT_CONTINUE 1045
+#define IDC_WAIT_END 1046
 
 // Commands of the "ファイル(&F)" menu. The numbers of open, close, the recent
 // files, exit, select all, help and About are the customary ones of the

@@ -7,6 +7,7 @@
 #include "dll_search.h"
 #include "main_dlg.h"
 #include "message_loop.h"
+#include "plugin_wait_dlg.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     core::HardenDllSearchPath();
@@ -20,8 +21,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     tk::AppModule().AddMessageLoop(&loop);
     int exitCode = 0;
     {
+        // A slow plug-in call asks the user instead of being ended at its
+        // time limit, and one on this thread can be stopped.
+        PluginWaitPrompt waitPrompt;
         CMainDlg main;
         if (main.Create(nullptr)) {
+            waitPrompt.SetMainWindow(main.m_hWnd);
             main.ShowWindow(show);
             exitCode = loop.Run();
         }

@@ -15,6 +15,7 @@
 #include "info_texts.h"
 #include "mbcs.h"
 #include "message_box.h"
+#include "system_error.h"
 #include "result_message.h"
 #include "selected_entry.h"
 #include "shell_items.h"
@@ -47,10 +48,7 @@ void ShowShellProperties(HWND page, const std::string& path, const std::string& 
     execute.lpIDList = const_cast<ITEMIDLIST*>(shown);
     execute.nShow = 0;
     if (ShellExecuteExA(&execute)) return;
-    char message[256] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(),
-                   MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), message, sizeof message, nullptr);
-    core::ShowMessageBox(nullptr, message, "エラー", MB_OK);
+    core::ShowMessageBox(nullptr, core::SystemErrorText(GetLastError()).c_str(), "エラー", MB_OK);
 }
 
 }  // namespace

@@ -6,6 +6,12 @@
 //   picture INDEX WIDTH HEIGHT DECODE_MS
 //   png INDEX MS BYTES
 //   jpeg INDEX QUALITY OPTIMIZED MS BYTES      (one line per JPEG setting)
+// and each JPEG file of the standard-table settings decoded back from
+// memory, by the library's GetPicture and by the platform decoder path
+// (wic_decoder.h, built in here), which GetPicture used before:
+//   jpegdecode INDEX QUALITY FILE OURS_MS PLATFORM_MS
+// and the PNG file decoded back the same two ways:
+//   pngdecode INDEX OURS_MS PLATFORM_MS
 // Last, the pool figure: every picture encoded by THREADS threads at once,
 // as a batch conversion does, against the same encodes one after another:
 //   pool FORMAT THREADS SERIAL_MS PARALLEL_MS
@@ -13,6 +19,7 @@
 #include "codec_library.h"
 #include "photographs.h"
 #include "susie_plugin.h"
+#include "wic_decoder.h"
 
 #include <windows.h>
 
@@ -65,6 +72,19 @@ double MedianMs(int repeat, const std::function<bool()>& work, bool& ok) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+    std::vector<char> bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(file, nullptr));
+    DWORD read = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) read = 0;
+    bytes.resize(read);
+    CloseHandle(file);
+    return bytes;
 }
 
 long long FileSize(const std::string& path) {
@@ -134,6 +154,28 @@ struct Decoded {
     const BITMAPINFO* header() const { return static_cast<const BITMAPINFO*>(LocalLock(info)); }
     const void* pixels() const { return LocalLock(bits); }
 };
+
+// A file decoded from memory by GetPicture and by the platform decoder
+// path, the median of REPEAT runs of each.
+struct DecodeTimes {
+    double oursMs, platformMs;
+};
+
+DecodeTimes TimeDecoding(susie::GetPictureFn getPicture, const std::vector<char>& bytes, int repeat,
+                         bool& ok) {
+    DecodeTimes times;
+    times.oursMs = MedianMs(repeat, [&] {
+        Decoded back;
+        return getPicture(bytes.data(), static_cast<long>(bytes.size()), susie::kInputMemory,
+                          &back.info, &back.bits, nullptr, 0) == 0;
+    }, ok);
+    times.platformMs = MedianMs(repeat, [&] {
+        Decoded back;
+        return pixlode::DecodePictureWithWic(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                             bytes.size(), back.info, back.bits) == 0;
+    }, ok);
+    return times;
+}
 
 using Writer = int(__stdcall CodecLibrary::*)(const char*, int, const BITMAPINFO*, const void*);
 
@@ -229,6 +271,10 @@ int main(int argc, char** argv) {
             return codec->SavePng((name + ".png").c_str(), 0, header, pixels) == 0;
         }, ok);
         std::printf("png %d %.1f %lld\n", i, pngMs, FileSize(name + ".png"));
+        {
+            const DecodeTimes times = TimeDecoding(getPicture, FileBytes(name + ".png"), repeat, ok);
+            std::printf("pngdecode %d %.1f %.1f\n", i, times.oursMs, times.platformMs);
+        }
         for (const JpegSetting& jpeg : kJpegSettings) {
             settings.Set(jpeg);
             const std::string file = name + "_q" + std::to_string(jpeg.quality) + ".jpg";
@@ -237,6 +283,10 @@ int main(int argc, char** argv) {
             }, ok);
             std::printf("jpeg %d %lu %lu %.1f %lld\n", i, jpeg.quality, jpeg.optimized, jpegMs,
                         FileSize(file));
+            if (jpeg.optimized && jpeg.quality == 90) continue;  // decodes as the other q90
+            const DecodeTimes times = TimeDecoding(getPicture, FileBytes(file), repeat, ok);
+            std::printf("jpegdecode %d %lu %s %.1f %.1f\n", i, jpeg.quality, file.c_str(),
+                        times.oursMs, times.platformMs);
         }
         if (!ok) {
             std::fprintf(stderr, "writing %s failed\n", name.c_str());

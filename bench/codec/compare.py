@@ -8,7 +8,9 @@ References, each on the same BMP files, each time the median of REPEAT runs:
 JPEG by libjpeg-turbo's cjpeg (same quality and chroma sampling, with and
 without -optimize) and ImageMagick's convert; PNG by PIL at level 6 (in this
 process: open the BMP, save the PNG), pnmtopng -compression 6 (from a PPM
-made beforehand) and convert.
+made beforehand) and convert. Decoding: pixlode's GetPicture against the
+platform decoder path it used before (both timed under Wine) on the same
+files, and natively libjpeg-turbo's djpeg (to a PPM thrown away) or PIL.
 """
 import concurrent.futures
 import os
@@ -44,7 +46,7 @@ def cjpeg_command(quality, optimized, source, target):
 
 
 def read_pixlode(results):
-    pictures, png, jpeg, pool = {}, {}, {}, {}
+    pictures, png, jpeg, pool, decodes, png_decodes = {}, {}, {}, {}, {}, {}
     with open(results, encoding="utf-8", errors="replace") as lines:
         for line in lines:
             f = line.split()
@@ -58,7 +60,12 @@ def read_pixlode(results):
                 jpeg[(int(f[1]), int(f[2]), int(f[3]))] = (float(f[4]) / 1000, int(f[5]))
             elif f[0] == "pool" and len(f) == 5:
                 pool[f[1]] = (int(f[2]), float(f[3]) / 1000, float(f[4]) / 1000)
-    return pictures, png, jpeg, pool
+            elif f[0] == "pngdecode" and len(f) == 4:
+                png_decodes[int(f[1])] = (float(f[2]) / 1000, float(f[3]) / 1000)
+            elif f[0] == "jpegdecode" and len(f) == 6:
+                name = f[3].replace("\\", "/").rsplit("/", 1)[-1]
+                decodes[(int(f[1]), int(f[2]))] = (name, float(f[4]) / 1000, float(f[5]) / 1000)
+    return pictures, png, jpeg, pool, decodes, png_decodes
 
 
 def pil_png(source, warm_up=False):
@@ -85,7 +92,7 @@ class Row:
 def main():
     work, results = sys.argv[1], sys.argv[2]
     repeat, threads = int(sys.argv[3]), int(sys.argv[4])
-    pictures, png, jpeg, pool = read_pixlode(results)
+    pictures, png, jpeg, pool, decodes, png_decodes = read_pixlode(results)
     if not pictures:
         sys.exit("no figures from pixlode")
     jpeg_settings = sorted({(q, o) for (_, q, o) in jpeg}, key=lambda s: (-s[0], s[1]))
@@ -156,6 +163,48 @@ def main():
     print(f"(pixlode: GetPicture on the BMP file ({decode_total:.2f} s in all) plus the writer, "
           f"under Wine; the references natively, reading the same BMP files, the command-line "
           f"ones including their start)")
+
+    # The writers' goals: their time alone and their files against the
+    # reference encoder's on the same BMP files.
+    goals = [("JPEG writer q90 1x1 (optimised tables) vs cjpeg", ("cjpeg", 90, 1, 0), 1.0, 0.95),
+             ("PNG writer vs PIL level 6", "png-pil", 0.9, 0.97)]
+    print()
+    print(f"{'goals':48}{'time':>7}{'goal':>7}{'size':>7}{'goal':>7}")
+    for label, key, time_goal, size_goal in goals:
+        if key not in rows:
+            continue
+        r = rows[key]
+        time_ratio, size_ratio = r.writer / r.theirs, r.ours_bytes / r.their_bytes
+        met = "met" if time_ratio <= time_goal and size_ratio <= size_goal else "missed"
+        print(f"{label:48}{time_ratio:>7.2f}{time_goal:>7.2f}{size_ratio:>7.3f}{size_goal:>7.2f}  {met}")
+
+    if decodes:
+        print()
+        print("File to picture (GetPicture from memory, under Wine; native: djpeg from the "
+              "file to a PPM thrown away, including its start, or PIL's open and load)")
+        print(f"{'':32}{'MP':>7}{'pixlode s':>11}{'platform s':>12}{'native s':>10}"
+              f"{'vs platform':>13}{'vs native':>11}{'ns/pixel':>10}")
+        for quality in sorted({q for (_, q) in decodes}, reverse=True):
+            keys = [k for k in sorted(decodes) if k[1] == quality]
+            mp = sum(pictures[i][0] * pictures[i][1] for i, _ in keys) / 1e6
+            ours = sum(decodes[k][1] for k in keys)
+            platform = sum(decodes[k][2] for k in keys)
+            djpeg = 0.0
+            for k in keys:
+                path = os.path.join(work, decodes[k][0])
+                djpeg += median_time(repeat, lambda: run(["djpeg", "-outfile", os.devnull, path]))
+            label = f"JPEG q{quality} {'1x1' if quality >= 90 else '2x2'} vs djpeg"
+            print(f"{label:32}{mp:>7.1f}{ours:>11.2f}{platform:>12.2f}{djpeg:>10.2f}"
+                  f"{ours / platform:>13.2f}{ours / djpeg:>11.2f}{ours / mp * 1000:>10.1f}")
+    if png_decodes:
+        keys = sorted(png_decodes)
+        mp = sum(pictures[i][0] * pictures[i][1] for i in keys) / 1e6
+        ours = sum(png_decodes[i][0] for i in keys)
+        platform = sum(png_decodes[i][1] for i in keys)
+        pil = sum(median_time(repeat, lambda: Image.open(os.path.join(work, f"photo{i}.png")).load())
+                  for i in keys)
+        print(f"{'PNG vs PIL':32}{mp:>7.1f}{ours:>11.2f}{platform:>12.2f}{pil:>10.2f}"
+              f"{ours / platform:>13.2f}{ours / pil:>11.2f}{ours / mp * 1000:>10.1f}")
 
     if pool:
         print()

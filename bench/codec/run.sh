@@ -4,8 +4,11 @@
 # program makes photograph-like pictures, stores each as BMP and converts it
 # under Wine as the program would (GetPicture, then the codec's writer), each
 # step three times; then the references convert the same BMP files natively.
-# Prints the medians' sums, the output sizes and every ratio, then the same
-# encodes on all cores (a pool of threads against as many native processes).
+# Prints the medians' sums, the output sizes and every ratio, the writers'
+# goals, then the decoders: the JPEG and PNG files decoded back by
+# GetPicture and by the platform decoder path it used before, against djpeg
+# and PIL; last, the same encodes on all cores (a pool of threads against as
+# many native processes).
 # The default set is small (12 pictures of 2 to 4 megapixels, a few
 # minutes); --full runs 50 pictures of 2 to 12 megapixels.
 #   bench/codec/run.sh [--full] [BUILD_DIR]

@@ -4,6 +4,9 @@
 //   tarnwick-check test PLUGIN FILE... [--json]
 //   tarnwick-check bench PLUGIN FILE [--count N] [--json]
 //
+// Every command takes --time-limit SECONDS: how long one plug-in call may
+// run before its host is ended and the plug-in reported (30 unless given).
+//
 // Exit status: 0 when everything agrees, 1 when something disagrees or a
 // call fails, 2 for a usage error or a file that cannot be read.
 #include <windows.h>
@@ -30,13 +33,15 @@ constexpr int kAgrees = 0, kDisagrees = 1, kUsageError = 2;
 constexpr char kUsage[] =
     "usage: tarnwick-check info PLUGIN [--json]\n"
     "       tarnwick-check test PLUGIN FILE... [--json]\n"
-    "       tarnwick-check bench PLUGIN FILE [--count N] [--json]\n";
+    "       tarnwick-check bench PLUGIN FILE [--count N] [--json]\n"
+    "       --time-limit SECONDS: how long one plug-in call may run (30)\n";
 
 struct Options {
     std::string command;
     std::vector<std::string> operands;
     bool json = false;
     uint32_t count = 100;
+    DWORD timeLimit = 30000;  // milliseconds
 };
 
 using checker::JsonString;
@@ -266,6 +271,15 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& proble
                 return false;
             }
             options.count = static_cast<uint32_t>(count);
+        } else if (arg == "--time-limit") {
+            char* end = nullptr;
+            const std::string value = i + 1 < argc ? argv[++i] : "";
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end || !(seconds >= 0.001 && seconds <= 86400)) {
+                problem = "--time-limit needs a number of seconds from 0.001 to 86400, not " + value;
+                return false;
+            }
+            options.timeLimit = static_cast<DWORD>(seconds * 1000 + 0.5);
         } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             problem = "unknown option " + arg;
             return false;
@@ -298,6 +312,8 @@ int main(int argc, char** argv) {
     Options options;
     std::string problem;
     if (!ParseArguments(argc, argv, options, problem)) return Fail(options, problem + "\n" + kUsage);
+    // Nobody is there to be asked whether to wait: the limit holds.
+    core::SetPluginTimeLimit(options.timeLimit);
     core::PluginModule plugin;
     if (!LoadPlugin(options, plugin, problem)) return Fail(options, problem);
     int status = options.command == "info"   ? Info(options, plugin)

@@ -8,6 +8,7 @@
 
 #include "entry_table.h"
 #include "folder_tree.h"
+#include "host_process.h"
 #include "mbcs.h"
 #include "result_message.h"
 #include "skip_progress.h"
@@ -35,7 +36,7 @@ std::string MakeScratchFolder() {
     for (unsigned i = 0; i < 1000; ++i) {
         char folder[MAX_PATH];
         std::snprintf(folder, sizeof folder, "%stwcheck%lu-%u", temp, GetCurrentProcessId(), i);
-        if (CreateDirectoryA(folder, nullptr)) return folder;
+        if (core::CreateHostWritableFolder(folder)) return folder;
     }
     return {};
 }

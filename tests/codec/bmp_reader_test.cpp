@@ -3,6 +3,7 @@
 // memory and from a file at an offset; the kinds left to the platform
 // decoder still decode.
 #include "bmp_reader.h"
+#include "decoded_blocks.h"
 #include "file_helpers.h"
 #include "picture_decoder.h"
 #include "picture_input.h"
@@ -157,30 +158,6 @@ std::vector<uint8_t> WriteBmp(const BmpKind& kind) {
     return b;
 }
 
-struct Blocks {
-    int result = -100;
-    std::vector<uint8_t> info, bits;
-};
-
-Blocks Take(int result, HLOCAL info, HLOCAL bits) {
-    Blocks out;
-    out.result = result;
-    if (result != 0) return out;
-    for (auto [handle, target] : {std::pair{info, &out.info}, std::pair{bits, &out.bits}}) {
-        const auto* p = static_cast<const uint8_t*>(LocalLock(handle));
-        target->assign(p, p + LocalSize(handle));
-        LocalUnlock(handle);
-        LocalFree(handle);
-    }
-    return out;
-}
-
-Blocks ThroughPlatform(const std::vector<uint8_t>& bytes) {
-    HLOCAL info = nullptr, bits = nullptr;
-    const int result = pixlode::DecodePictureWithWic(bytes.data(), bytes.size(), info, bits);
-    return Take(result, info, bits);
-}
-
 Blocks Decode(pixlode::PictureInput& input) {
     HLOCAL info = nullptr, bits = nullptr;
     const int result = pixlode::DecodePicture(input, info, bits);
@@ -206,12 +183,6 @@ struct Inputs {
     int OpenFile(pixlode::PictureInput& input) const { return input.Open(path.c_str(), 77, 0); }
 };
 
-void ExpectSame(const Blocks& expected, const Blocks& actual, const char* how) {
-    ASSERT_EQ(actual.result, expected.result) << how;
-    EXPECT_EQ(actual.info, expected.info) << how << ": header and colour table";
-    EXPECT_EQ(actual.bits, expected.bits) << how << ": rows";
-}
-
 class BmpKinds : public testing::TestWithParam<BmpKind> {};
 
 TEST_P(BmpKinds, DecodeAsThePlatformDecoderDoes) {
@@ -236,7 +207,7 @@ TEST_P(BmpKinds, DecodeAsThePlatformDecoderDoes) {
         {
             pixlode::PictureInput input;
             ASSERT_EQ(fromFile ? inputs.OpenFile(input) : inputs.OpenMemory(input), 0);
-            ExpectSame(expected, Decode(input), how);
+            ExpectSameBlocks(expected, Decode(input), how);
         }
         pixlode::PictureInput input;
         ASSERT_EQ(fromFile ? inputs.OpenFile(input) : inputs.OpenMemory(input), 0);

@@ -202,5 +202,38 @@ TEST(PaletteIndexPastTable, IsWrittenAsBlack) {
     EXPECT_EQ(rgb[0] | rgb[1] | rgb[2], 0);
 }
 
+// Large pictures are deflated as their rows suit: a photograph by codes
+// alone, a drawn picture by matching strings, which packs it many times
+// smaller. Both come back exactly.
+TEST(PngDeflateMethod, SuitsThePicture) {
+    const auto photo = MakeNaturalPicture(640, 480);
+    auto drawn = MakeDib(DibShape{24, BI_RGB, false, 640, 480});
+    {
+        // A tile of random colours over and over, as patterns, text and
+        // icons repeat in drawn pictures: only matching finds it again.
+        const size_t stride = (640 * 3 + 3) & ~size_t{3};
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                for (int c = 0; c < 3; ++c)
+                    drawn->bits.data()[static_cast<size_t>(y) * stride + 3 * static_cast<size_t>(x) + c] =
+                        static_cast<uint8_t>(((x % 24) * 131 + (y % 24) * 71 + c * 37) * 2654435761u >> 24);
+    }
+    const struct {
+        const char* name;
+        const SourceDib& source;
+        double mostOfRaw;  // file size against the rows' 3 bytes a pixel
+    } cases[] = {{"photograph", *photo, 0.8}, {"drawn", *drawn, 0.02}};
+    testing_support::TempFolder folder;
+    for (const auto& c : cases) {
+        const std::string path = folder / (std::string(c.name) + ".png");
+        ASSERT_EQ(Library().codec->SavePng(path.c_str(), 0, c.source.header(), c.source.bits.data()), 0);
+        const std::vector<uint8_t> bytes = ReadFileBytes(path);
+        EXPECT_LT(static_cast<double>(bytes.size()), c.mostOfRaw * 640 * 480 * 3) << c.name;
+        DecodedDib decoded;
+        ASSERT_EQ(DecodeMemory(bytes, decoded), 0) << c.name;
+        ExpectSamePixels(DibView(c.source), DibView(decoded), false);
+    }
+}
+
 }  // namespace
 }  // namespace codec_test

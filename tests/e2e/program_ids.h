@@ -77,4 +77,9 @@ inline constexpr char kCodecSettingsCaption[] = "Pixlode の設定";
 inline constexpr char kPluginSettingsCaption[] = "プラグインの設定";
 inline constexpr int kPluginList = 1038;
 
+// The window of a slow plug-in call: "中止" is IDCANCEL.
+inline constexpr char kPluginWaitCaption[] = "プラグインの応答待ち";
+inline constexpr int kWaitContinue = 1045;  // "待つ"
+inline constexpr int kWaitEnd = 1046;       // "終了"
+
 }  // namespace program

@@ -51,10 +51,13 @@ std::string NewWorkFolder(const std::vector<std::string>& before) {
 }
 
 TEST_F(E2EStartUp, WithoutTheCodecLibraryTheProgramWarnsAndGoesOn) {
-    // A copy of the program alone in a folder: no pixlode.dll beside it, in
-    // its current directory or in the system's folders.
+    // A copy of the program with only its plug-in host in a folder: no
+    // pixlode.dll beside it, in its current directory or in the system's
+    // folders.
     const std::string lonelyCopy = startFolder / "tarnwick.exe";
     ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), lonelyCopy.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((testing_support::ProgramFolder() + "tarnwick-host.exe").c_str(),
+                          (startFolder / "tarnwick-host.exe").c_str(), FALSE));
     ASSERT_TRUE(process.Start(lonelyCopy, startFolder.Path()));
 
     HWND box = e2e::WaitForDialog(process.Id(), nullptr, "Warning!");
@@ -74,8 +77,11 @@ TEST_F(E2EStartUp, WithoutTheCodecLibraryTheProgramWarnsAndGoesOn) {
 // the program ends as at any exit: the settings page stored, the work folder
 // removed; but with an exit code that says something went wrong.
 TEST_F(E2EStartUp, WithoutTheCodecLibraryWhatNeedsItEndsTheProgramAsAnExitDoes) {
+    // With its plug-in host, without the codec library.
     const std::string lonelyCopy = startFolder / "tarnwick.exe";
     ASSERT_TRUE(CopyFileA(ProgramPath().c_str(), lonelyCopy.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((testing_support::ProgramFolder() + "tarnwick-host.exe").c_str(),
+                          (startFolder / "tarnwick-host.exe").c_str(), FALSE));
     const std::vector<std::string> before = HeldWorkFolders();
     ASSERT_TRUE(process.Start(lonelyCopy, startFolder.Path()));
     HWND box = e2e::WaitForDialog(process.Id(), nullptr, "Warning!");

@@ -133,6 +133,97 @@ TEST_F(HostedPlugins, ACrashIsReportedOnceTheCallFailsAndTheNextCallGetsANewHost
     }
 }
 
+// A plug-in whose call returned well leaves a thread behind that strikes
+// while the host serves another plug-in (one slow to load and to decode,
+// so that the strike falls inside its load or its first call), or after the
+// host has gone idle. Only a plug-in the host can tell is to blame is
+// blamed; the other plug-in loads and works.
+TEST_F(HostedPlugins, OnlyThePluginToBlameIsBlamed) {
+    struct Case {
+        const char* left;  // the plug-in whose thread strikes
+        bool slowFirst;    // the slow one is loaded before the other's call (its first call meets the strike)
+        DWORD idle;        // how long the host is left alone after the call
+        bool blamed;       // the plug-in that left the thread is reported
+    };
+    const Case cases[] = {
+        // A crash in its own code: it is named, the slow one's load goes to
+        // a fresh host.
+        {"fx_hostile_late_crash.spi", false, 0, true},
+        // A crash in the system's code or the heap locked: nobody can tell
+        // whose, and the slow one was at its first steps; a fresh host tells.
+        {"fx_hostile_late_system_crash.spi", false, 0, false},
+        {"fx_hostile_late_system_crash.spi", true, 0, false},
+        {"fx_hostile_late_heap_lock.spi", false, 0, false},
+        // The host found ended before the next request: replaced, nobody told.
+        {"fx_hostile_late_crash.spi", false, 1000, false},
+    };
+    core::SetPluginTimeLimit(1500);
+    const std::string picture = files.Write("a.fx", hostile_testing::Picture());
+    const std::string slowPicture = files.Write("slow.fx", hostile_testing::Picture(fixture::kPictureMagic));
+    int copy = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + (c.slowFirst ? " slow first" : "") + " idle " + std::to_string(c.idle));
+        core::PluginHost::Instance().Stop();
+        boxes.Clear();
+        const std::string left = plugins.AddFixture(c.left, std::to_string(++copy) + c.left);
+        const std::string slowPath = plugins.AddFixture("fx_image_slow.spi", std::to_string(copy) + "slow.spi");
+        core::PluginModule leaving(left), slow(slowPath);
+        if (c.slowFirst) {
+            ASSERT_EQ(slow.Load(), susie::kTypeImage);
+        }
+        ASSERT_EQ(leaving.Load(), susie::kTypeImage);
+        EXPECT_EQ(GetPicture(leaving, picture, ""), 0);
+        Sleep(c.idle);
+        if (!c.slowFirst) {
+            ASSERT_EQ(slow.Load(), susie::kTypeImage);
+        }
+        EXPECT_EQ(GetPicture(slow, slowPicture, ""), 0);
+        EXPECT_TRUE(slow.RunsInHost());
+        EXPECT_EQ(core::PluginModule(slowPath).Load(), susie::kTypeImage) << "not taken for a broken one";
+
+        if (c.blamed) {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            const std::string& text = boxes.Boxes()[0].text;
+            EXPECT_NE(text.find(left), std::string::npos) << text;
+            EXPECT_NE(text.find("GetPicture の後に残したスレッド"), std::string::npos) << text;
+            EXPECT_NE(text.find("アクセス違反"), std::string::npos) << text;
+            EXPECT_EQ(core::PluginModule(left).Load(), 0u);
+        } else {
+            EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+        }
+    }
+}
+
+TEST_F(HostedPlugins, AfterAPluginReturnedAnErrorOnlyItsOwnCallsStayInThatHost) {
+    // As a plug-in that wrote past its block and then said the data was
+    // broken: what it left in its host is no other plug-in's to meet.
+    core::PluginModule failing(Plugin("fx_image.spi")), other(Plugin("fx_archive.spi"));
+    ASSERT_EQ(failing.Load(), susie::kTypeImage);
+    ASSERT_EQ(other.Load(), susie::kTypeArchive);
+    const std::string notAPicture = files.Write("not.fx", "FXIMG?? but not quite");
+    const std::string archive = files.Write("a.fxa", hostile_testing::Archive({{"a.txt", "abc"}}, 0, fixture::kArchiveMagic));
+    core::PluginHost& host = core::PluginHost::Instance();
+
+    EXPECT_EQ(GetArchiveInfo(other, "", archive), 0);
+    const uint32_t before = host.Generation();
+    EXPECT_NE(GetPicture(failing, notAPicture, ""), 0);
+    EXPECT_EQ(GetPicture(failing, notAPicture, ""), susie::kUnsupportedFormat);
+    EXPECT_EQ(host.Generation(), before) << "its own calls stay";
+    EXPECT_EQ(GetArchiveInfo(other, "", archive), 0);
+    const uint32_t after = host.Generation();
+    EXPECT_NE(after, before) << "another plug-in's call went to a fresh host";
+    // "Not implemented" is no error that leaves anything behind.
+    core::PluginModule noPreview(Plugin("fx_image_nopreview.spi"));
+    ASSERT_EQ(noPreview.Load(), susie::kTypeImage);
+    HLOCAL info = nullptr, bits = nullptr;
+    const std::string picture = files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic));
+    EXPECT_EQ(noPreview.GetPreview(picture.c_str(), 0, 0, &info, &bits, core::SkipProgress, 0),
+              susie::kNotImplemented);
+    EXPECT_EQ(GetArchiveInfo(other, "", archive), 0);
+    EXPECT_EQ(host.Generation(), after);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(HostedPlugins, APluginThatCrashesWhileLoadingIsLeftOut) {
     const std::string path = Plugin("fx_hostile_av_load.spi");
     EXPECT_EQ(core::PluginModule(path).Load(), 0u);
@@ -162,18 +253,10 @@ TEST_F(HostedPlugins, APluginThatNeverReturnsIsEndedAtTheTimeLimit) {
 
 // Suspends or resumes every thread of the hosts this process started.
 void SuspendHosts(bool suspend) {
-    HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS | TH32CS_SNAPTHREAD, 0);
-    ASSERT_NE(processes, INVALID_HANDLE_VALUE);
-    std::vector<DWORD> hosts;
-    PROCESSENTRY32 process = {};
-    process.dwSize = sizeof process;
-    for (BOOL more = Process32First(processes, &process); more; more = Process32Next(processes, &process)) {
-        if (process.th32ParentProcessID == GetCurrentProcessId() &&
-            lstrcmpiA(process.szExeFile, "tarnwick-host.exe") == 0) {
-            hosts.push_back(process.th32ProcessID);
-        }
-    }
+    const std::vector<DWORD> hosts = testing_support::PluginHostsOf(GetCurrentProcessId());
     ASSERT_FALSE(hosts.empty());
+    HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    ASSERT_NE(processes, INVALID_HANDLE_VALUE);
     THREADENTRY32 thread = {};
     thread.dwSize = sizeof thread;
     for (BOOL more = Thread32First(processes, &thread); more; more = Thread32Next(processes, &thread)) {

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <shlwapi.h>
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <cstdio>
@@ -163,6 +164,21 @@ bool GetRegistryString(const std::string& key, const char* name, std::string& va
         return false;
     value = buffer;
     return true;
+}
+
+std::vector<DWORD> PluginHostsOf(DWORD parent) {
+    std::vector<DWORD> hosts;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return hosts;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == parent && lstrcmpiA(entry.szExeFile, "tarnwick-host.exe") == 0) {
+            hosts.push_back(entry.th32ProcessID);
+        }
+    }
+    CloseHandle(snapshot);
+    return hosts;
 }
 
 ScopedPluginsInProcess::ScopedPluginsInProcess(bool inProcess) : previous_(core::PluginsInProcess()) {

@@ -59,6 +59,9 @@ private:
     bool previous_;
 };
 
+// The plug-in hosts (tarnwick-host.exe) whose parent is that process.
+std::vector<DWORD> PluginHostsOf(DWORD parent);
+
 // Catches every message box of the program while it lives, answering with
 // the given button.
 struct ShownBox {

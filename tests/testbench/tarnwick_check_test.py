@@ -13,6 +13,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -22,12 +23,24 @@ FIXTURES = os.path.join(BIN, "fixtures")
 # Archive options of the fixture format (fixture_format.h).
 UNTERMINATED_NAMES = 0x2
 TRUE_CRC = 0x80
+# What the attacking fixture does from inside its host.
+ATTACK_SQUAT = 0x200
+ATTACK_FLIP = 0x400
+ATTACK_BEAT = 0x800
+ATTACK_PROGRESS = 0x1000  # in an entry's timestamp: GetFile
 
 
 def fixture_archive(entries, options=TRUE_CRC, magic=b"FXARC\0"):
     data = magic + struct.pack("<II", len(entries), options)
     for name, payload in entries:
         data += name.encode("cp932").ljust(64, b"\0") + struct.pack("<II", len(payload), 0) + payload
+    return data
+
+
+def hostile_archive(entries, options=0, timestamp=0):
+    data = b"FXHOS\0" + struct.pack("<II", len(entries), options)
+    for name, payload in entries:
+        data += name.encode("cp932").ljust(64, b"\0") + struct.pack("<II", len(payload), timestamp) + payload
     return data
 
 
@@ -99,6 +112,8 @@ class TarnwickCheck(unittest.TestCase):
             (("test", os.path.join(BIN, "axzip.spi"), os.path.join(self.folder, "missing.zip")), "cannot read"),
             (("bench", os.path.join(BIN, "axzip.spi"), "a", "b"), "bench takes one file"),
             (("bench", os.path.join(BIN, "axzip.spi"), "a", "--count", "-1"), "--count needs a number"),
+            (("info", os.path.join(BIN, "axzip.spi"), "--time-limit", "0"), "--time-limit needs a number"),
+            (("info", os.path.join(BIN, "axzip.spi"), "--time-limit"), "--time-limit needs a number"),
             (("frob",), "unknown command frob"),
             ((), "no command"),
         ]
@@ -294,6 +309,50 @@ class TarnwickCheck(unittest.TestCase):
             self.assertRegex(out, r"\n\S*crash2\.fxh: not tested, the plug-in is off since it crashed or did not answer"
                                   r" on .*crash1\.fxh\n$")
             self.assertNotIn("プラグインが異常終了しました", done.stderr.decode("utf-8"))
+
+    def run_timed(self, *args):
+        """Exit status, the report and what went to standard error, seconds taken."""
+        start = time.monotonic()
+        done = subprocess.run([WINE_RUN, CHECK, *args], capture_output=True, timeout=120)
+        output = done.stdout.decode("utf-8") + done.stderr.decode("utf-8")
+        return done.returncode, output, time.monotonic() - start
+
+    def test_the_time_limit_holds_and_is_set_by_an_option(self):
+        # Nobody is there to be asked whether to wait: a call that does not
+        # return ends at the limit given, and the plug-in is reported.
+        archive = self.write("endless.fxh", hostile_archive([("a.txt", b"abc")]))
+        status, out, took = self.run_timed("test", os.path.join(FIXTURES, "fx_hostile_loop_archive.spi"), archive,
+                                           "--time-limit", "0.5")
+        self.assertEqual(status, 1, out)
+        self.assertIn("応答がありません (0.5 秒)", out)
+        self.assertLess(took, 20)
+
+    def test_attacks_from_inside_the_host_do_not_get_through(self):
+        attacker = os.path.join(FIXTURES, "fx_hostile_attack.spi")
+        entries = [("a.txt", b"abc"), ("b.txt", b"defg")]
+        cases = [
+            # Counting in the shared block without a callback is no progress;
+            # a callback called for ever gets ten limits, no more.
+            ("beat", hostile_archive(entries, ATTACK_BEAT), "応答がありません (0.5 秒)", 15),
+            ("progress", hostile_archive(entries, timestamp=ATTACK_PROGRESS), "応答がありません (5 秒)", 40),
+            # Names squatted for later hosts, then a crash: told, and the
+            # checker goes on with its hosts.
+            ("squat", hostile_archive(entries, ATTACK_SQUAT), "プラグインが異常終了しました", 20),
+        ]
+        for name, data, message, most in cases:
+            with self.subTest(name):
+                archive = self.write(name + ".fxh", data)
+                status, out, took = self.run_timed("test", attacker, archive, "--time-limit", "0.5")
+                self.assertEqual(status, 1, out)
+                self.assertIn(message, out)
+                self.assertLess(took, most)
+        # Spans flipped while the checker reads them: a whole table or a
+        # refused reply, never a crash of the checker itself.
+        archive = self.write("flip.fxh", hostile_archive(entries, ATTACK_FLIP))
+        for _ in range(4):
+            status, doc = self.run_json("test", attacker, archive)
+            self.assertIn(status, (0, 1))
+            self.assertEqual(doc["command"], "test")
 
     def test_bench_gives_the_figures(self):
         picture = self.write("p.fx", b"FXIMG\0" + struct.pack("<HH", 2, 2) + b"\x10" * 12)
