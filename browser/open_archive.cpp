@@ -68,8 +68,8 @@ int CPropList::OpenArchive(const char* name, uint32_t sizeOrOffset, const void* 
     // rewrites.
     const std::string input = name ? name : "";
     core::PluginModule* plugin =
-        image ? core::SelectForImage(m_context->catalogue, input.c_str(), image, sizeOrOffset)
-              : core::SelectForFile(m_context->catalogue, input.c_str(), sizeOrOffset);
+        image ? core::SelectForImage(m_context->Catalogue(), input.c_str(), image, sizeOrOffset)
+              : core::SelectForFile(m_context->Catalogue(), input.c_str(), sizeOrOffset);
     if (!plugin) return susie::kUnsupportedFormat;
 
     tk::CWaitCursor wait;
@@ -114,8 +114,8 @@ int CPropList::OpenArchive(const char* name, uint32_t sizeOrOffset, const void* 
     }
 
     if (!image && !m_context->IsInWorkFolder(input.c_str())) {
-        m_context->recentFiles.AddToList(input);
-        m_context->recentFiles.WriteToRegistry(TW_REG_APP_KEY);
+        m_context->RecentFiles().AddToList(input);
+        m_context->RecentFiles().WriteToRegistry(TW_REG_APP_KEY);
     }
     return susie::kSuccess;
 }

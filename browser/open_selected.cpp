@@ -124,7 +124,7 @@ void CPropList::OpenSelectedItem(int row) {
 
 void CPropList::OpenSelectedEntry(int row) {
     const std::string archive = m_context->CurrentPath();
-    core::PluginModule* plugin = core::SelectForFile(m_context->catalogue, archive.c_str(), 0);
+    core::PluginModule* plugin = core::SelectForFile(m_context->Catalogue(), archive.c_str(), 0);
     if (!plugin) {
         core::ShowResult(m_context->OwnerWindow(), susie::kUnsupportedFormat, kCannotOpen);
         return;

@@ -101,10 +101,10 @@ void CPropList::InitFrame() {
     HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MAINMENU));
     main.SetMenu(menu);
     HMENU fileMenu = GetSubMenu(menu, 0);
-    m_context->recentFiles.Bind(GetSubMenu(fileMenu, kRecentFilesPosition), 8);
-    m_context->recentFiles.ReadFromRegistry(TW_REG_APP_KEY);
-    m_context->recentFolders.Bind(GetSubMenu(fileMenu, kRecentFoldersPosition), 4);
-    m_context->recentFolders.ReadFromRegistry(TW_REG_APP_KEY);
+    m_context->RecentFiles().Bind(GetSubMenu(fileMenu, kRecentFilesPosition), 8);
+    m_context->RecentFiles().ReadFromRegistry(TW_REG_APP_KEY);
+    m_context->RecentFolders().Bind(GetSubMenu(fileMenu, kRecentFoldersPosition), 4);
+    m_context->RecentFolders().ReadFromRegistry(TW_REG_APP_KEY);
 
     HMENU system = main.GetSystemMenu();
     InsertMenuA(system, SC_CLOSE, MF_BYCOMMAND | MF_STRING, SC_MINIMIZE, "最小化(&N)");

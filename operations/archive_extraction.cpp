@@ -30,7 +30,8 @@ public:
 private:
     // Whether an entry's bytes must be looked at to tell what it is.
     bool NeedsKind() const {
-        return context_.extractNestedArchives || context_.OutImageType != 3 || context_.extractImagesOnly;
+        const core::Settings& settings = context_.Settings();
+        return settings.extractNestedArchives || settings.OutImageType != 3 || settings.extractImagesOnly;
     }
     // The checked path of the record below base, its folder made; false
     // (and the entry on the failure list) when it cannot be had.
@@ -100,7 +101,7 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
     ArchiveExtractionResult outcome;
     std::string base = destination;
     core::AddPathSeparator(base);
-    if (context_.createArchiveFolder && !CreateArchiveFolder(base, shownName.c_str(), base)) {
+    if (context_.Settings().createArchiveFolder && !CreateArchiveFolder(base, shownName.c_str(), base)) {
         outcome.result = susie::kWriteError;
         return outcome;
     }
@@ -139,7 +140,7 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
             // Too large for memory: no picture or archive we could read
             // here, but the plug-in may still write it out as a file.
             bool large = !entry->blockTooSmall && record.filesize > kLargestEntryInMemory;
-            if (!large || context_.extractImagesOnly) {
+            if (!large || context_.Settings().extractImagesOnly) {
                 failures_.Add(prefix + core::RecordName(record));
                 continue;
             }
@@ -150,17 +151,17 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
             }
             continue;
         }
-        core::PluginModule* kind = core::SelectForImage(context_.catalogue, name.c_str(), entry->bytes, entry->size);
+        core::PluginModule* kind = core::SelectForImage(context_.Catalogue(), name.c_str(), entry->bytes, entry->size);
         uint32_t type = TypeOf(kind);
-        if (type == susie::kTypeArchive && context_.extractNestedArchives) {
+        if (type == susie::kTypeArchive && context_.Settings().extractNestedArchives) {
             if (!ExtractNested(record, base, std::move(entry), *kind, depth, prefix, outcome)) break;
-        } else if (type == susie::kTypeImage && context_.OutImageType != 3) {
+        } else if (type == susie::kTypeImage && context_.Settings().OutImageType != 3) {
             std::string path;
             if (Destination(record, base, prefix, path)) {
                 pictures_.Write(*kind, entry->bytes, static_cast<long>(entry->size), susie::kInputMemory, path,
                                 prefix + core::RecordName(record));
             }
-        } else if (type == susie::kTypeImage || !context_.extractImagesOnly) {
+        } else if (type == susie::kTypeImage || !context_.Settings().extractImagesOnly) {
             // "変換しない": pictures are copied as they are, also when only
             // pictures are wanted.
             if (!writer.Write(record, base, *entry)) {
@@ -197,7 +198,7 @@ ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::str
 ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
                                        const std::string& archivePath, const core::PluginModule& plugin,
                                        Progress& progress, FailureList& failures) {
-    PictureWriter pictures(context.codec, context.OutImageType, failures);
+    PictureWriter pictures(context.Codec(), context.Settings().OutImageType, failures);
     ArchiveExtractionResult result = ExtractArchive(context, destination, archivePath, plugin, progress, failures,
                                                     pictures);
     pictures.Finish();

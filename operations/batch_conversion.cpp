@@ -94,7 +94,7 @@ bool FolderWalk::Walk(const std::string& destination, const std::string& folder,
     for (const FolderItem& item : items) {
         std::string path = Join(folder, item.name);
         if (item.folder) {
-            if (!context_.extractSubfolders) {
+            if (!context_.Settings().extractSubfolders) {
                 passedSubfolder_ = true;
                 continue;
             }
@@ -116,7 +116,7 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
         failures_.Add(shown);
         return true;
     }
-    core::PluginModule* plugin = core::SelectForFile(context_.catalogue, path.c_str(), 0);
+    core::PluginModule* plugin = core::SelectForFile(context_.Catalogue(), path.c_str(), 0);
     uint32_t type = TypeOf(plugin);
     if (type != susie::kTypeArchive && type != susie::kTypeImage) return true;
     foundAny_ = true;
@@ -145,13 +145,13 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
 }  // namespace
 
 bool NeedsCodec(const core::AppContext& context, bool folderTree) {
-    return folderTree || context.OutImageType != 3;
+    return folderTree || context.Settings().OutImageType != 3;
 }
 
 Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, Progress& progress) {
     Outcome outcome;
     outcome.complaint = kConvertComplaint;
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
+    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path.c_str(), 0);
     if (TypeOf(plugin) != susie::kTypeArchive) {
         outcome.EndWith(susie::kUnsupportedFormat, kUnsupportedArchive);
         return outcome;
@@ -167,7 +167,7 @@ Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, P
     FailureList failures;
     ArchiveExtractionResult result;
     {
-        PictureWriter pictures(context.codec, context.OutImageType, failures);
+        PictureWriter pictures(context.Codec(), context.Settings().OutImageType, failures);
         result = ExtractArchive(context, output, path, *plugin, progress, failures, pictures);
         pictures.Finish();
         if (result.stopText.empty()) result.stopText = pictures.StopReason();
@@ -189,7 +189,7 @@ Outcome ConvertFolderTree(core::AppContext& context, const std::string& folder, 
     }
     FailureList failures;
     {
-        PictureWriter pictures(context.codec, context.OutImageType, failures);
+        PictureWriter pictures(context.Codec(), context.Settings().OutImageType, failures);
         FolderWalk walk(context, progress, failures, pictures);
         walk.Walk(output, folder, "");
         pictures.Finish();

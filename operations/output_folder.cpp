@@ -8,7 +8,7 @@ namespace operations {
 
 OutputFolderResult ResolveOutputFolder(const core::AppContext& context, const std::string& samePlace,
                                        std::string& folder) {
-    if (context.OutPathType == 1) {
+    if (context.Settings().OutPathType == 1) {
         folder = samePlace;
     } else {
         char buffer[520];
@@ -16,7 +16,7 @@ OutputFolderResult ResolveOutputFolder(const core::AppContext& context, const st
         folder = buffer;
     }
     if (folder.empty()) {
-        return context.OutPathType == 0 ? OutputFolderResult::kNoDesktop : OutputFolderResult::kNotSet;
+        return context.Settings().OutPathType == 0 ? OutputFolderResult::kNoDesktop : OutputFolderResult::kNotSet;
     }
     DWORD attributes = GetFileAttributesA(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -61,15 +61,15 @@ int EncodePicture(CodecLibrary& codec, int outImageType, const std::string& path
 
 int WriteImageFile(const core::AppContext& context, std::string& outputPath, const char* source,
                    const core::PluginModule& plugin, long length, unsigned flag) {
-    const char* extension = PictureExtension(context.OutImageType);
-    if (!extension || !context.codec) return susie::kUnsupportedFormat;
+    const char* extension = PictureExtension(context.Settings().OutImageType);
+    if (!extension || !context.Codec()) return susie::kUnsupportedFormat;
     DecodedPicture picture;
     if (int result = picture.Decode(plugin, source, length, flag)) return result;
     core::ReplaceExtension(outputPath, extension);
     // A longer extension may push the path past what the system takes;
     // such a path is refused, never cut.
     if (outputPath.size() > core::kLongestPath) return susie::kWriteError;
-    return EncodePicture(*context.codec, context.OutImageType, outputPath, picture);
+    return EncodePicture(*context.Codec(), context.Settings().OutImageType, outputPath, picture);
 }
 
 }  // namespace operations

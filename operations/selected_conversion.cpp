@@ -30,11 +30,11 @@ Outcome ConvertSelectedEntries(core::AppContext& context, const core::Selection&
     }
     core::AddPathSeparator(base);
     const char* archive = selection.location.c_str();
-    if (context.createArchiveFolder && !CreateArchiveFolder(base, archive, base)) {
+    if (context.Settings().createArchiveFolder && !CreateArchiveFolder(base, archive, base)) {
         outcome.EndWith(susie::kReadError);
         return outcome;
     }
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, archive, 0);
+    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), archive, 0);
     if (TypeOf(plugin) != susie::kTypeArchive) {
         outcome.EndWith(susie::kInternalError);
         return outcome;
@@ -46,7 +46,7 @@ Outcome ConvertSelectedEntries(core::AppContext& context, const core::Selection&
     source.path = selection.location;
     FailureList failures;
     {
-        PictureWriter pictures(context.codec, context.OutImageType, failures);
+        PictureWriter pictures(context.Codec(), context.Settings().OutImageType, failures);
         std::string stop;
         for (size_t index : selection.indices) {
             const susie::FileEntryRecord* record = table.At(index);
@@ -59,7 +59,7 @@ Outcome ConvertSelectedEntries(core::AppContext& context, const core::Selection&
                 failures.Add(core::RecordName(*record));
                 continue;
             }
-            core::PluginModule* kind = core::SelectForImage(context.catalogue, name.c_str(), entry.bytes, entry.size);
+            core::PluginModule* kind = core::SelectForImage(context.Catalogue(), name.c_str(), entry.bytes, entry.size);
             if (TypeOf(kind) != susie::kTypeImage) continue;  // no picture: passed over
             std::string destination;
             if (core::JoinEntryPath(base, core::FieldText(record->path), name, destination) !=
@@ -93,7 +93,7 @@ Outcome ConvertSelectedFiles(core::AppContext& context, const core::Selection& s
     for (const std::string& path : selection.paths) {
         if (path.empty()) continue;
         if (!progress.Step(path.c_str(), Progress::kCountItem)) break;
-        core::PluginModule* plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
+        core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path.c_str(), 0);
         int result = susie::kUnsupportedFormat;
         if (TypeOf(plugin) == susie::kTypeImage) {
             std::string destination = base + core::GetFileNamePart(path.c_str());

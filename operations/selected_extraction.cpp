@@ -32,12 +32,12 @@ Outcome ExtractSelectedEntries(core::AppContext& context, const core::Selection&
     }
     core::AddPathSeparator(base);
     const char* archive = selection.location.c_str();
-    if (context.createArchiveFolder && !CreateArchiveFolder(base, archive, base)) {
+    if (context.Settings().createArchiveFolder && !CreateArchiveFolder(base, archive, base)) {
         outcome.EndWith(susie::kWriteError);
         return outcome;
     }
 
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, archive, 0);
+    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), archive, 0);
     if (!IsArchivePlugin(plugin)) {
         outcome.EndWith(susie::kUnsupportedFormat);
         return outcome;
@@ -90,7 +90,7 @@ Outcome ExtractSelectedFiles(core::AppContext& context, const core::Selection& s
     for (const std::string& path : selection.paths) {
         if (path.empty()) continue;
         if (!progress.Step(path.c_str(), Progress::kCountItem)) break;
-        core::PluginModule* plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
+        core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path.c_str(), 0);
         if (!IsArchivePlugin(plugin)) {
             failures.Add(core::GetFileNamePart(path.c_str()));
             continue;

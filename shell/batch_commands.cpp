@@ -25,7 +25,7 @@ bool PrepareBatch(CPropConfig& configPage, core::AppContext& context, bool folde
 }  // namespace
 
 void CMainDlg::OnBatchConvertArchive(WORD, WORD, HWND) {
-    base::UniqueLocal filter(BuildFilter(m_context.catalogue, kFilterImagePlugins | kFilterArchivePlugins |
+    base::UniqueLocal filter(BuildFilter(m_context.Catalogue(), kFilterImagePlugins | kFilterArchivePlugins |
                                                                    kFilterPatternPairs));
     const char* filterText = filter ? static_cast<const char*>(filter.get()) : "全てのファイル (*.*)\0*.*\0";
     tk::CFileDialog dialog(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filterText, filter ? 2 : 1);

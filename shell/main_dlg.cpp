@@ -122,7 +122,7 @@ void CMainDlg::OnExit(WORD, WORD, HWND) { Exit(ID_APP_EXIT); }
 
 void CMainDlg::OnClearRegistry(WORD, WORD, HWND) {
     bool cleared = ClearRegistry();
-    m_context.registryCleared = true;
+    m_context.SetRegistryCleared();
     if (cleared) {
         core::ShowMessageBox(m_hWnd, "アンインストールする場合は、このまま速やかに終了して下さい", "レジストリのクリア",
                              MB_OK | MB_ICONINFORMATION);

@@ -30,7 +30,7 @@ bool ParseKind(HWND owner, const char* path, bool& isFolder) {
 }  // namespace
 
 void CMainDlg::OnOpenFile(WORD, WORD, HWND) {
-    base::UniqueLocal filter(BuildFilter(m_context.catalogue, kFilterImagePlugins | kFilterArchivePlugins |
+    base::UniqueLocal filter(BuildFilter(m_context.Catalogue(), kFilterImagePlugins | kFilterArchivePlugins |
                                                                    kFilterPatternPairs));
     const char* filterText = filter ? static_cast<const char*>(filter.get()) : "全てのファイル (*.*)\0*.*\0";
     tk::CFileDialog dialog(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filterText, filter ? 2 : 1);
@@ -46,9 +46,9 @@ void CMainDlg::OnOpenFolder(WORD, WORD, HWND) {
     if (result != 0) core::ShowResult(m_hWnd, result, "フォルダが開けません");
 }
 
-void CMainDlg::OnRecentFile(WORD, WORD id, HWND) { OpenRecent(m_context.recentFiles, id, false); }
+void CMainDlg::OnRecentFile(WORD, WORD id, HWND) { OpenRecent(m_context.RecentFiles(), id, false); }
 
-void CMainDlg::OnRecentFolder(WORD, WORD id, HWND) { OpenRecent(m_context.recentFolders, id, true); }
+void CMainDlg::OnRecentFolder(WORD, WORD id, HWND) { OpenRecent(m_context.RecentFolders(), id, true); }
 
 // An entry that no longer opens, or is of the other kind, is reported and
 // leaves the list and the registry.

@@ -19,7 +19,7 @@ tk::MessageMap<CPropConfig> CPropConfig::GetMessageMap() {
 }
 
 bool CPropConfig::DoDataExchange(bool save, UINT) {
-    core::AppContext& c = *m_context;
+    core::Settings& c = m_context->Settings();
     return DDX_Radio(IDC_OUT_PATH_DESKTOP, c.OutPathType, save) &&
            DDX_Radio(IDC_OUT_IMAGE_BMP, c.OutImageType, save) && DDX_Text(IDC_OUT_PATH, c.OutPath, save) &&
            DDX_Text(IDC_SEARCH_PATH, c.SearchPath, save) &&
@@ -47,14 +47,14 @@ void CPropConfig::OnBrowseOutPath(WORD, WORD, HWND) {
     if (LOBYTE(LOWORD(GetVersion())) >= 5) flags |= BIF_NEWDIALOGSTYLE;
     std::string folder = tk::BrowseForFolder(m_hWnd, "展開先のフォルダを指定してください", flags);
     if (folder.empty()) return;
-    m_context->OutPath = folder;
+    m_context->Settings().OutPath = folder;
     DoDataExchange(false);
 }
 
 void CPropConfig::OnBrowseSearchPath(WORD, WORD, HWND) {
     std::string folder = tk::BrowseForFolder(m_hWnd, "プラグインを検索する場所を指定してください", BIF_RETURNONLYFSDIRS);
     if (folder.empty()) return;
-    m_context->SearchPath = folder;
+    m_context->Settings().SearchPath = folder;
     DoDataExchange(false);
 }
 

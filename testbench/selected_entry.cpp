@@ -25,7 +25,7 @@ bool HasFirstRow(const core::Selection& selection) {
 }
 
 core::PluginModule* ArchivePlugin(core::AppContext& context) {
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, context.CurrentPath(), 0);
+    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), context.CurrentPath(), 0);
     return IsOfType(plugin, susie::kTypeArchive) ? plugin : nullptr;
 }
 
@@ -59,12 +59,12 @@ int EntryMemory::Fetch(const core::PluginModule& plugin, const char* archive, co
 }
 
 core::PluginModule* ImagePluginForMemory(core::AppContext& context, const char* name, const EntryMemory& memory) {
-    core::PluginModule* plugin = core::SelectForImage(context.catalogue, name, memory.Bytes(), memory.Size());
+    core::PluginModule* plugin = core::SelectForImage(context.Catalogue(), name, memory.Bytes(), memory.Size());
     return IsOfType(plugin, susie::kTypeImage) ? plugin : nullptr;
 }
 
 core::PluginModule* ImagePluginForFile(core::AppContext& context, const char* path) {
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, path, 0);
+    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path, 0);
     return IsOfType(plugin, susie::kTypeImage) ? plugin : nullptr;
 }
 

@@ -30,7 +30,7 @@ void MeasureSpeed(core::AppContext& context, const core::Selection& selection, H
             ShowResultFor(context, susie::kReadError, kFailed);
             return;
         }
-        plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
+        plugin = core::SelectForFile(context.Catalogue(), path.c_str(), 0);
         input = {path.c_str(), 0, 0};
         name = path;
     } else {
@@ -47,7 +47,7 @@ void MeasureSpeed(core::AppContext& context, const core::Selection& selection, H
         }
         name = std::string(core::FieldText(entry.filename));
         input = {memory.Bytes(), static_cast<long>(memory.Size()), susie::kInputMemory};
-        plugin = core::SelectForImage(context.catalogue, name.c_str(), memory.Bytes(), memory.Size());
+        plugin = core::SelectForImage(context.Catalogue(), name.c_str(), memory.Bytes(), memory.Size());
     }
     // The type is asked here, before the clock runs.
     const uint32_t type = plugin ? plugin->Type() : 0;
@@ -60,7 +60,7 @@ void MeasureSpeed(core::AppContext& context, const core::Selection& selection, H
     {
         tk::CWaitCursor wait;
         if (type == susie::kTypeImage) {
-            checks::PictureTiming timing = checks::MeasurePicture(*plugin, input, context.performanceCount);
+            checks::PictureTiming timing = checks::MeasurePicture(*plugin, input, context.Settings().performanceCount);
             if (timing.result != susie::kSuccess) ShowResultFor(context, timing.result, kFailed);
             report = checks::PictureReport(plugin->Path(), timing);
         } else {

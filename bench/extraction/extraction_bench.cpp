@@ -56,7 +56,7 @@ struct Parts {
 // The two parts of the work, measured apart, on the open archive.
 Parts MeasureParts(core::AppContext& context, const std::string& scratch) {
     Parts parts;
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, context.CurrentPath(), 0);
+    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), context.CurrentPath(), 0);
     if (!plugin) return parts;
     core::EntryTableView records(context.EntryTable());
     operations::ArchiveSource source;
@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
     InitCommonControlsEx(&controls);
 
     core::AppContext context;
-    context.OutPathType = 2;
-    context.createArchiveFolder = false;
+    context.Settings().OutPathType = 2;
+    context.Settings().createArchiveFolder = false;
     BenchSheet sheet(&context);
     if (!sheet.Create(nullptr)) {
         std::fprintf(stderr, "the sheet could not be made\n");
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
         Pump();
         for (int i = 0, n = sheet.page.List().GetItemCount(); i < n; ++i)
             sheet.page.List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
-        context.OutPath = output + "\\" + name;
+        context.Settings().OutPath = output + "\\" + name;
         if (memoryInput && !core::MappedFile().OpenImage(path)) {
             std::printf("%s: too large to map\n", path);
             continue;

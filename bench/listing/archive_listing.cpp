@@ -33,7 +33,7 @@ struct Figures {
 // The plug-in's part, and what a shown row costs (its probe and the texts
 // of its cells), outside the page.
 bool MeasureParts(core::AppContext& context, const char* path, Figures& figures) {
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, path, 0);
+    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path, 0);
     if (!plugin) return false;
     HLOCAL table = nullptr;
     double start = Seconds();
@@ -120,9 +120,9 @@ double ExtractMiddleRow(BenchSheet& sheet, const char* outputFolder, std::string
     const std::string folder = page.List().GetItemText(row, browser::kColumnPath);
 
     core::AppContext& context = *page.Context();
-    context.OutPathType = 2;
-    context.createArchiveFolder = false;
-    context.OutPath = outputFolder;
+    context.Settings().OutPathType = 2;
+    context.Settings().createArchiveFolder = false;
+    context.Settings().OutPath = outputFolder;
     double start = Seconds();
     operations::ExtractOperation(context, page.TakeSelection(), page).Start();
     double took = Seconds() - start;

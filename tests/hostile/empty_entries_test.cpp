@@ -78,9 +78,9 @@ protected:
         inProcess_ = std::make_unique<testing_support::ScopedPluginsInProcess>(GetParam().inProcess);
         // axzip.spi is found in the program's folder; every plug-in is
         // loaded afresh where the case runs it.
-        for (core::PluginModule& entry : Context().catalogue) entry.Release();
-        Context().OutPathType = 2;
-        Context().OutImageType = 0;
+        for (core::PluginModule& entry : Context().Catalogue()) entry.Release();
+        Context().Settings().OutPathType = 2;
+        Context().Settings().OutImageType = 0;
         archive = files.Write(GetParam().file, ArchiveBytes(GetParam().file));
     }
     void TearDown() override {
@@ -164,7 +164,7 @@ TEST_P(EmptyEntries, AreWrittenAsEmptyFilesOrToldAsNoPicture) {
     for (const auto& c : cases) {
         SCOPED_TRACE(kOperationNames[c.operation]);
         const std::string out = output / kOperationNames[c.operation];
-        Context().OutPath = out;
+        Context().Settings().OutPath = out;
         boxes.Clear();
         Run(c.operation);
         EXPECT_EQ(Shown(), c.shown);

@@ -201,9 +201,9 @@ protected:
         ListPageTest::SetUp();
         hostile_testing::AddProgramCommands(Page());
         core::SetPluginTimeLimit(300);
-        Context().OutPathType = 2;
-        Context().OutPath = output / "out";
-        Context().performanceCount = 3;
+        Context().Settings().OutPathType = 2;
+        Context().Settings().OutPath = output / "out";
+        Context().Settings().performanceCount = 3;
     }
     void TearDown() override {
         core::SetPluginTimeLimit(30000);
@@ -217,8 +217,8 @@ protected:
         CreateDirectoryA(folder.c_str(), nullptr);
         std::string path = folder + "\\" + fixture;
         CopyFileA(testing_support::FixturePath(fixture).c_str(), path.c_str(), FALSE);
-        Context().searchUserFolder = true;
-        Context().SearchPath = folder;
+        Context().Settings().searchUserFolder = true;
+        Context().Settings().SearchPath = folder;
         Context().Reload();
         return path;
     }
@@ -289,7 +289,8 @@ protected:
             break;
         }
         case kFileTypes:
-            LocalFree(BuildFilter(Context().catalogue, kFilterImagePlugins | kFilterArchivePlugins | kFilterPatternPairs));
+            LocalFree(
+                BuildFilter(Context().Catalogue(), kFilterImagePlugins | kFilterArchivePlugins | kFilterPatternPairs));
             break;
         case kReload: Context().Reload(); break;
         case kPluginSettings:

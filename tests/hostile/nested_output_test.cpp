@@ -40,10 +40,10 @@ protected:
     void SetUp() override {
         ListPageTest::SetUp();
         hostile_testing::AddProgramCommands(Page());
-        ASSERT_TRUE(Context().codec);
-        Context().OutPathType = 1;
-        Context().OutImageType = 0;
-        Context().createArchiveFolder = true;
+        ASSERT_TRUE(Context().Codec());
+        Context().Settings().OutPathType = 1;
+        Context().Settings().OutImageType = 0;
+        Context().Settings().createArchiveFolder = true;
         const std::string picture = FixturePicture(4, 3);
         const std::string deep = FixtureArchive({{"x.txt", "deep x"}, {"pic.fxi", picture}});
         const std::string inner = FixtureArchive({{"x.txt", "inner x"}, {"pic.fxi", picture}, {"deep.fxa", deep}});

@@ -52,7 +52,7 @@ protected:
     // The real codec library, so that real files come out.
     void Start(const std::string& archivePlugin) {
         OperationCase::Start({archivePlugin, "fx_image.spi"}, testing_support::ProgramFolder() + "pixlode.dll");
-        ASSERT_TRUE(context->codec);
+        ASSERT_TRUE(context->Codec());
     }
     void SetUp() override { Start("fx_archive.spi"); }
     void TearDown() override {
@@ -82,15 +82,15 @@ TEST_F(ConversionTest, SelectedEntriesBecomeFilesOfTheOutputTypeInTheirSubFolder
     };
     for (Case c : {Case{0, "bmp", "bmp"}, Case{1, "jpg", "jpg"}, Case{2, "png", "png"}, Case{3, "bmp", "bmp"}}) {
         SCOPED_TRACE(c.type);
-        context->OutImageType = c.type;
-        context->OutPath = files / ("out" + std::to_string(c.type) + ".d");  // a dot in the folder's name
+        context->Settings().OutImageType = c.type;
+        context->Settings().OutPath = files / ("out" + std::to_string(c.type) + ".d");  // a dot in the folder's name
         progress.items.clear();
         const operations::Outcome outcome =
             operations::ConvertSelectedEntries(*context, Entries({0, 1, 2, 3, 4}), progress);
         std::string ext = c.extension;
-        EXPECT_EQ(Tree(context->OutPath), (Names{"pics\\readme." + ext, "pics\\sub\\photo." + ext}));
-        EXPECT_EQ(FormatOf(context->OutPath + "\\pics\\sub\\photo." + ext), c.format);
-        EXPECT_EQ(FormatOf(context->OutPath + "\\pics\\readme." + ext), c.format);
+        EXPECT_EQ(Tree(context->Settings().OutPath), (Names{"pics\\readme." + ext, "pics\\sub\\photo." + ext}));
+        EXPECT_EQ(FormatOf(context->Settings().OutPath + "\\pics\\sub\\photo." + ext), c.format);
+        EXPECT_EQ(FormatOf(context->Settings().OutPath + "\\pics\\readme." + ext), c.format);
         EXPECT_EQ(progress.items.size(), 5u);
         // The entry that is no picture is passed over without a word.
         EXPECT_EQ(outcome.failures, (Names{"..\\evil.fxi", "broken.fxi"}));
@@ -104,8 +104,8 @@ TEST_F(ConversionTest, SelectedFilesOfAFolderAreConvertedAndEachFailureToldAtOnc
     std::string text = files.Write("in\\notes.txt", "no picture");
     std::string broken = files.Write("in\\broken.fxi", kBroken);
     context->SetCurrentPath((files / "in").c_str());
-    context->OutImageType = 2;
-    context->OutPathType = 1;  // beside the source
+    context->Settings().OutImageType = 2;
+    context->Settings().OutPathType = 1;  // beside the source
     const operations::Outcome outcome =
         operations::ConvertSelectedFiles(*context, Files({text, picture, broken}), progress);
     EXPECT_EQ(Tree(files / "in"), (Names{"broken.fxi", "notes.txt", "photo.fxi", "photo.png"}));
@@ -123,7 +123,7 @@ protected:
         outer = files.Write("outer.fx", FixtureArchive({{"top.fxi", kPicture},
                                                          {"docs\\inner.fx", inner},
                                                          {"readme.txt", "read me"}}));
-        context->OutImageType = 2;
+        context->Settings().OutImageType = 2;
     }
     std::string inner;
     std::string outer;
@@ -148,13 +148,13 @@ TEST_F(BatchArchiveTest, EachOptionOnAnArchiveHoldingANestedArchive) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        context->createArchiveFolder = c.folder;
-        context->extractNestedArchives = c.nested;
-        context->extractImagesOnly = c.imagesOnly;
-        context->OutImageType = c.type;
-        context->OutPath = files / (std::string("out\\") + c.name);  // made by the run
+        context->Settings().createArchiveFolder = c.folder;
+        context->Settings().extractNestedArchives = c.nested;
+        context->Settings().extractImagesOnly = c.imagesOnly;
+        context->Settings().OutImageType = c.type;
+        context->Settings().OutPath = files / (std::string("out\\") + c.name);  // made by the run
         const operations::Outcome outcome = operations::ConvertArchiveFile(*context, outer, progress);
-        EXPECT_EQ(Tree(context->OutPath), c.expected);
+        EXPECT_EQ(Tree(context->Settings().OutPath), c.expected);
         EXPECT_TRUE(WorkFolderFiles().empty());
         EXPECT_TRUE(outcome.Silent());
     }
@@ -165,7 +165,7 @@ TEST_F(BatchArchiveTest, EachOptionOnAnArchiveHoldingANestedArchive) {
 }
 
 TEST_F(BatchArchiveTest, BesideTheArchiveAndAPictureChosenInsteadOfAnArchive) {
-    context->OutPathType = 1;
+    context->Settings().OutPathType = 1;
     EXPECT_TRUE(operations::ConvertArchiveFile(*context, outer, progress).Silent());
     EXPECT_TRUE(FileExists(files / "outer\\docs\\inner\\pic.png"));
     // Items: the three outer entries and the two inner ones.
@@ -194,18 +194,18 @@ TEST_F(BatchArchiveTest, AFailedWriteOnThePoolIsListedBeforeTheFailuresThatFollo
     std::string archive = files.Write("order.fx", FixtureArchive({{"top.fxi", FixturePicture(3000, 2000)},
                                                                   {"..\\evil.txt", "x"},
                                                                   {"end.fxi", kPicture}}));
-    context->createArchiveFolder = true;
+    context->Settings().createArchiveFolder = true;
     for (int threads : {0, 3}) {
         SCOPED_TRACE(threads);
         operations::SetEncodingThreads(threads);
-        context->OutPath = files / ("out" + std::to_string(threads));
+        context->Settings().OutPath = files / ("out" + std::to_string(threads));
         for (const char* folder : {"", "\\order", "\\order\\top.png"}) {
             files.MakeFolder("out" + std::to_string(threads) + folder);
         }
         const operations::Outcome outcome = operations::ConvertArchiveFile(*context, archive, progress);
         EXPECT_EQ(outcome.failures, (Names{"order.fx: top.fxi", "order.fx: ..\\evil.txt"}));
         EXPECT_TRUE(outcome.stopText.empty());
-        EXPECT_EQ(FormatOf(context->OutPath + "\\order\\end.png"), "png");
+        EXPECT_EQ(FormatOf(context->Settings().OutPath + "\\order\\end.png"), "png");
     }
 }
 
@@ -213,13 +213,13 @@ TEST_F(ConversionTest, PicturesNotBegunWhenTheUserStoppedAreNeitherWrittenNorLis
     // Stopped before the pool's threads took any of them: as with the items
     // the run never reached, nothing is written and nothing is a failure.
     const std::string picture = files.Write("a.fxi", kPicture);
-    core::PluginModule* plugin = core::SelectForFile(context->catalogue, picture.c_str(), 0);
+    core::PluginModule* plugin = core::SelectForFile(context->Catalogue(), picture.c_str(), 0);
     ASSERT_TRUE(plugin && plugin->RunsInHost());
     std::atomic<bool> stopped{true};
     core::ScopedPluginCancelFlag cancel(&stopped);
     operations::FailureList failures;
     {
-        operations::PictureWriter writer(context->codec, 2, failures, 3);
+        operations::PictureWriter writer(context->Codec(), 2, failures, 3);
         for (int i = 0; i < 5; ++i) {
             writer.Write(*plugin, picture.c_str(), 0, 0, files / ("out" + std::to_string(i)), "a" + std::to_string(i));
         }
@@ -233,9 +233,9 @@ TEST_F(ConversionTest, TheCodecsWritersOverlapOnlyWhenTheLibrarySaysTheyMay) {
     // The pool's threads decode side by side either way; a library that
     // says nothing has its writers called one at a time, one that says
     // they may overlap (ours does) several at once.
-    EXPECT_TRUE(core::CodecFlags(context->codec) & kCodecConcurrentWriters);
+    EXPECT_TRUE(core::CodecFlags(context->Codec()) & kCodecConcurrentWriters);
     const std::string picture = files.Write("a.fxi", kPicture);
-    core::PluginModule* plugin = core::SelectForFile(context->catalogue, picture.c_str(), 0);
+    core::PluginModule* plugin = core::SelectForFile(context->Catalogue(), picture.c_str(), 0);
     ASSERT_TRUE(plugin && plugin->RunsInHost());
     const struct {
         const char* library;
@@ -292,14 +292,14 @@ TEST_F(BatchArchiveTest, PicturesDecodedInLanesComeOutAsOnTheWorkerAndListedInTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Loaded afresh where the case runs them.
-        for (core::PluginModule& entry : context->catalogue) entry.Release();
+        for (core::PluginModule& entry : context->Catalogue()) entry.Release();
         testing_support::ScopedPluginsInProcess where(c.inProcess);
         operations::SetEncodingThreads(c.threads);
-        context->OutPath = files / (std::string("out\\") + c.name);
+        context->Settings().OutPath = files / (std::string("out\\") + c.name);
         const operations::Outcome outcome = operations::ConvertArchiveFile(*context, archive, progress);
         EXPECT_EQ(outcome.failures, expected);
         EXPECT_TRUE(outcome.stopText.empty());
-        EXPECT_EQ(Tree(context->OutPath).size(), written);
+        EXPECT_EQ(Tree(context->Settings().OutPath).size(), written);
     }
     for (const std::string& name : Tree(files / "out\\worker")) {
         for (const char* other : {"lanes", "in process"}) {
@@ -317,7 +317,7 @@ TEST_F(BatchArchiveTest, NestingOfArchivesNamedAlikeStopsAtAFixedDepthOnTheFailu
     std::string level = FixtureArchive({{"leaf.txt", "leaf"}});
     for (int i = 0; i < 20; ++i) level = FixtureArchive({{"a.fx", level}});
     std::string archive = files.Write("a.fx", level);
-    context->createArchiveFolder = true;
+    context->Settings().createArchiveFolder = true;
     const operations::Outcome outcome = operations::ConvertArchiveFile(*context, archive, progress);
     std::string deepest = "a";
     for (int i = 0; i < operations::kDeepestNesting; ++i) deepest += "\\a";
@@ -343,13 +343,13 @@ protected:
         files.Write("pics\\notes.txt", "left alone");
         files.Write("pics\\sub\\b.fx", FixtureArchive({{"c.fxi", kPicture}}));
         files.Write("pics\\sub\\broken.fxi", kBroken);
-        context->OutImageType = 2;
-        context->createArchiveFolder = true;
+        context->Settings().OutImageType = 2;
+        context->Settings().createArchiveFolder = true;
     }
 };
 
 TEST_F(BatchFolderTest, AFolderTreeWithAndWithoutSubFolders) {
-    context->extractSubfolders = true;
+    context->Settings().extractSubfolders = true;
     operations::Outcome outcome = operations::ConvertFolderTree(*context, files / "pics", progress);
     EXPECT_EQ(Tree(files / "out"), (Names{"a.png", "sub\\b\\c.png"}));
     // The files that a plug-in accepts, and the archive's entry; notes.txt
@@ -359,8 +359,8 @@ TEST_F(BatchFolderTest, AFolderTreeWithAndWithoutSubFolders) {
     EXPECT_EQ(outcome.failures, Names{"sub\\broken.fxi"});
     EXPECT_TRUE(outcome.stopText.empty());
 
-    context->extractSubfolders = false;
-    context->OutPath = files / "flat";
+    context->Settings().extractSubfolders = false;
+    context->Settings().OutPath = files / "flat";
     outcome = operations::ConvertFolderTree(*context, files / "pics", progress);
     EXPECT_EQ(Tree(files / "flat"), Names{"a.png"});
     EXPECT_TRUE(outcome.Silent());
@@ -373,8 +373,8 @@ TEST_F(BatchFolderTest, AnArchiveInASubFolderIsListedByItsPathBelowTheChosenFold
                                                    {"gfx\\bg.fxi", kBroken},
                                                    {"inner.fx", FixtureArchive({{"d.fxi", kBroken}})}}));
     files.Write("pics\\top.fx", FixtureArchive({{"e.fxi", kBroken}}));
-    context->extractSubfolders = true;
-    context->extractNestedArchives = true;
+    context->Settings().extractSubfolders = true;
+    context->Settings().extractNestedArchives = true;
     Names lines = operations::ConvertFolderTree(*context, files / "pics", progress).failures;
     std::sort(lines.begin(), lines.end());  // in the order the file system gives the walk
     EXPECT_EQ(lines, (Names{"sub\\b.fx: gfx\\bg.fxi", "sub\\b.fx: inner.fx: d.fxi", "sub\\broken.fxi",
@@ -407,12 +407,12 @@ TEST_F(BatchFolderTest, AFolderWithNothingToConvertIsSaidSoWithItsPath) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + (c.subfolders ? " with sub-folders" : ""));
-        context->extractSubfolders = c.subfolders;
-        context->OutPath = files / (std::string("out\\") + c.folder);
+        context->Settings().extractSubfolders = c.subfolders;
+        context->Settings().OutPath = files / (std::string("out\\") + c.folder);
         const operations::Outcome outcome = operations::ConvertFolderTree(*context, files / c.folder, progress);
         EXPECT_EQ(outcome.nothingFound, c.shown);
         EXPECT_TRUE(outcome.failures.empty() && outcome.stopText.empty());
-        EXPECT_EQ(Tree(context->OutPath).empty(), !c.shown.empty());
+        EXPECT_EQ(Tree(context->Settings().OutPath).empty(), !c.shown.empty());
     }
 }
 
@@ -423,8 +423,8 @@ TEST_F(BatchFolderTest, AFolderByItsZDrivePathConvertsAsByItsOwn) {
     if (unix.empty()) GTEST_SKIP() << "not under Wine";
     std::string onZ = "Z:" + unix;
     std::replace(onZ.begin(), onZ.end(), '/', '\\');
-    context->extractSubfolders = true;
-    context->OutPathType = 1;
+    context->Settings().extractSubfolders = true;
+    context->Settings().OutPathType = 1;
     const operations::Outcome outcome = operations::ConvertFolderTree(*context, onZ, progress);
     EXPECT_EQ(Tree(files / "pics"), (Names{"a.fxi", "a.png", "notes.txt", "sub\\b.fx", "sub\\b\\c.png",
                                            "sub\\broken.fxi"}));
@@ -432,9 +432,9 @@ TEST_F(BatchFolderTest, AFolderByItsZDrivePathConvertsAsByItsOwn) {
 }
 
 TEST_F(BatchFolderTest, BesideTheSourcesTheWalkDoesNotMeetItsOwnOutput) {
-    context->extractSubfolders = true;
-    context->OutPathType = 1;
-    context->OutImageType = 3;  // BMP: a.bmp would be a picture the walk could meet again
+    context->Settings().extractSubfolders = true;
+    context->Settings().OutPathType = 1;
+    context->Settings().OutImageType = 3;  // BMP: a.bmp would be a picture the walk could meet again
     operations::ConvertFolderTree(*context, files / "pics", progress);
     EXPECT_EQ(Tree(files / "pics"), (Names{"a.bmp", "a.fxi", "notes.txt", "sub\\b.fx", "sub\\b\\c.fxi",
                                            "sub\\broken.fxi"}));
@@ -453,16 +453,16 @@ TEST_F(BatchFolderTest, ThePoolWritesEveryPictureAndKeepsTheFailuresInOrder) {
         files.Write(std::string("many\\") + name, broken ? kBroken : FixturePicture(64, 48, 0, 0, i * 10));
         if (broken) expectedFailures.push_back(name);
     }
-    context->OutImageType = 0;
+    context->Settings().OutImageType = 0;
     Names reference;
     for (int threads : {0, 3}) {
         SCOPED_TRACE(threads);
         operations::SetEncodingThreads(threads);
         progress.items.clear();
-        context->OutPath = files / ("out" + std::to_string(threads));
+        context->Settings().OutPath = files / ("out" + std::to_string(threads));
         const operations::Outcome outcome = operations::ConvertFolderTree(*context, files / "many", progress);
         EXPECT_EQ(progress.items.size(), 24u);
-        EXPECT_EQ(Tree(context->OutPath).size(), 24u - expectedFailures.size());
+        EXPECT_EQ(Tree(context->Settings().OutPath).size(), 24u - expectedFailures.size());
         // Failures in the order of the walk, which the file system gives.
         if (threads == 0) reference = outcome.failures;
         EXPECT_EQ(outcome.failures, reference);
@@ -476,7 +476,7 @@ TEST_F(BatchFolderTest, ThePoolWritesEveryPictureAndKeepsTheFailuresInOrder) {
 }
 
 TEST_F(BatchFolderTest, NoOutputFolderIsSaidAndNothingIsWritten) {
-    context->OutPath.clear();
+    context->Settings().OutPath.clear();
     const operations::Outcome outcome = operations::ConvertFolderTree(*context, files / "pics", progress);
     EXPECT_EQ(outcome.outputFolder, operations::OutputFolderResult::kNotSet);
     EXPECT_FALSE(FileExists(plugins / "a.png"));
@@ -529,7 +529,7 @@ TEST_F(HostileBatchTest, EscapingNamesShortBlocksAndFailuresAreListedAndNothingL
                                                                 {"fail.txt", "x"},
                                                                 {"inner.fx", nested},
                                                                 {"good.txt", "fine"}}));
-    context->OutPath = files / "deep\\out";
+    context->Settings().OutPath = files / "deep\\out";
     const operations::Outcome outcome = operations::ConvertArchiveFile(*context, archive, progress);
     EXPECT_EQ(Tree(files.Path()), (Names{"bad.fx", "deep\\out\\bad\\good.txt", "deep\\out\\bad\\inner\\fine.bmp"}));
     EXPECT_EQ(outcome.failures, (Names{"bad.fx: ..\\..\\evil1.fxi", "bad.fx: dir\\..\\..\\..\\evil2.txt",

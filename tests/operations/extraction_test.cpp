@@ -54,13 +54,13 @@ TEST_F(ExtractionTest, EveryGetFileModeWritesTheSelectedEntriesBelowAFolderNamed
     // folder's name has such a trail byte.)
     for (unsigned mode : {0x100u, 0x0u, 0x101u, 0x1u}) {
         SCOPED_TRACE(mode);
-        context->OutPath = files / ("out" + std::to_string(mode) + "\\new");  // does not exist yet
+        context->Settings().OutPath = files / ("out" + std::to_string(mode) + "\\new");  // does not exist yet
         progress.items.clear();
         const operations::Outcome outcome =
             operations::ExtractSelectedEntries(*context, Entries({0, 1, 2}), mode, progress);
 
-        std::string out = context->OutPath + "\\pics\\";
-        EXPECT_EQ(Tree(context->OutPath), (std::vector<std::string>{"pics\\a.txt", "pics\\dir\\sub\\b.txt",
+        std::string out = context->Settings().OutPath + "\\pics\\";
+        EXPECT_EQ(Tree(context->Settings().OutPath), (std::vector<std::string>{"pics\\a.txt", "pics\\dir\\sub\\b.txt",
                                                                     "pics\\表\\名前.txt"}));
         EXPECT_EQ(ReadFile(out + "a.txt"), "alpha");
         EXPECT_EQ(ReadFile(out + "dir\\sub\\b.txt"), "beta");
@@ -78,8 +78,8 @@ TEST_F(ExtractionTest, EveryGetFileModeWritesTheSelectedEntriesBelowAFolderNamed
 TEST_F(ExtractionTest, BesideTheArchiveWithoutAFolderForItAndStoppingAtAbort) {
     std::string archive = files.Write("pics.fx", FixtureArchive({{"a.txt", "1"}, {"b.txt", "2"}, {"c.txt", "3"}}));
     Open(archive);
-    context->OutPathType = 1;
-    context->createArchiveFolder = false;
+    context->Settings().OutPathType = 1;
+    context->Settings().createArchiveFolder = false;
     progress.stopAfter = 2;
     operations::ExtractSelectedEntries(*context, Entries({0, 1, 2}), susie::kOutputMemory, progress);
     EXPECT_EQ(Tree(files.Path()), (std::vector<std::string>{"a.txt", "b.txt", "pics.fx"}));
@@ -89,7 +89,7 @@ TEST_F(ExtractionTest, AMissingOutputFolderIsSaidAndNothingIsWritten) {
     // Never into the process's current folder instead.
     std::string archive = files.Write("pics.fx", FixtureArchive({{"a.txt", "1"}}));
     Open(archive);
-    context->OutPath.clear();
+    context->Settings().OutPath.clear();
     const operations::Outcome outcome =
         operations::ExtractSelectedEntries(*context, Entries({0}), susie::kOutputMemory, progress);
     EXPECT_EQ(outcome.outputFolder, operations::OutputFolderResult::kNotSet);
@@ -100,7 +100,7 @@ TEST_F(ExtractionTest, AMissingOutputFolderIsSaidAndNothingIsWritten) {
 TEST_F(ExtractionTest, AnOutputFolderThatTakesNoFilesStopsTheRunWithAMessage) {
     std::string archive = files.Write("pics.fx", FixtureArchive({{"a.txt", "1"}, {"sub\\b.txt", "2"}, {"c.txt", "3"}}));
     Open(archive);
-    context->createArchiveFolder = false;
+    context->Settings().createArchiveFolder = false;
     std::string out = files.MakeFolder("out");
     files.Write("out\\a.txt", "old");
     testing_support::ReadOnlyFolder readOnly(out);
@@ -119,7 +119,7 @@ TEST_F(ExtractionTest, AFullDiskStopsTheRunAndLeavesNoPartOfTheFileItCouldNotWri
     const std::string block(40 * 1024, 'b');
     std::string archive = files.Write("pics.fx", FixtureArchive({{"one.bin", block}, {"two.bin", block}, {"three.bin", block}}));
     Open(archive);
-    context->createArchiveFolder = false;
+    context->Settings().createArchiveFolder = false;
     std::string out = files.MakeFolder("out");
     testing_support::SmallDisk disk(out, 64);
     if (!disk.Works()) GTEST_SKIP() << "this system cannot mount a small disk";

@@ -40,8 +40,8 @@ protected:
         for (const std::string& fixture : fixtures) plugins.AddFixture(fixture);
         cd = std::make_unique<testing_support::ScopedCurrentDirectory>(plugins.Path());
         context = std::make_unique<core::AppContext>(codecPath.c_str());
-        context->OutPathType = 2;
-        context->OutPath = files / "out";
+        context->Settings().OutPathType = 2;
+        context->Settings().OutPath = files / "out";
     }
     void TearDown() override {
         context.reset();
@@ -50,7 +50,7 @@ protected:
 
     // Opens an archive the way the list page does: the table from file input.
     void Open(const std::string& path) {
-        core::PluginModule* plugin = core::SelectForFile(context->catalogue, path.c_str(), 0);
+        core::PluginModule* plugin = core::SelectForFile(context->Catalogue(), path.c_str(), 0);
         ASSERT_TRUE(plugin);
         HLOCAL table = nullptr;
         ASSERT_EQ(plugin->GetArchiveInfo(path.c_str(), 0, 0, &table), 0);

@@ -142,7 +142,7 @@ TEST_F(OutputFolderTest, FollowsTheSettingsAndCreatesTheFolder) {
     using operations::OutputFolderResult;
     std::string folder;
     context.SetCurrentPath((temp / "表\\pics.zip").c_str());
-    context.OutPathType = 1;
+    context.Settings().OutPathType = 1;
     temp.MakeFolder("表");
     EXPECT_EQ(operations::SelectedEntryOutputFolder(context, Shown(true), folder), OutputFolderResult::kReady);
     EXPECT_EQ(folder, temp / "表");
@@ -151,21 +151,21 @@ TEST_F(OutputFolderTest, FollowsTheSettingsAndCreatesTheFolder) {
     EXPECT_EQ(operations::SelectedEntryOutputFolder(context, Shown(false), folder), OutputFolderResult::kReady);
     EXPECT_EQ(folder, temp.Path());
 
-    context.OutPathType = 2;
-    context.OutPath = temp / "new\\out";
+    context.Settings().OutPathType = 2;
+    context.Settings().OutPath = temp / "new\\out";
     EXPECT_EQ(operations::SelectedEntryOutputFolder(context, Shown(true), folder), OutputFolderResult::kReady);
     EXPECT_EQ(folder, temp / "new\\out");
     EXPECT_NE(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES);
 
     temp.Write("file", "x");
-    context.OutPath = temp / "file\\sub";
+    context.Settings().OutPath = temp / "file\\sub";
     EXPECT_EQ(operations::SelectedEntryOutputFolder(context, Shown(true), folder), OutputFolderResult::kCannotCreate);
 
-    context.OutPath.clear();
+    context.Settings().OutPath.clear();
     EXPECT_EQ(operations::SelectedEntryOutputFolder(context, Shown(true), folder), OutputFolderResult::kNotSet);
 
     // The test prefix's desktop is a real folder.
-    context.OutPathType = 0;
+    context.Settings().OutPathType = 0;
     EXPECT_EQ(operations::SelectedEntryOutputFolder(context, Shown(true), folder), OutputFolderResult::kReady);
     EXPECT_FALSE(folder.empty());
 }
