@@ -159,11 +159,7 @@ Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, P
     std::string samePlace = path;
     if (!core::CutLastPathElement(samePlace)) samePlace.clear();
     std::string output;
-    outcome.outputFolder = ResolveOutputFolder(context, samePlace, output);
-    if (outcome.outputFolder != OutputFolderResult::kReady) {
-        outcome.outputFolderPath = output;
-        return outcome;
-    }
+    if (!outcome.OutputFolderReady(ResolveOutputFolder(context, samePlace, output), output)) return outcome;
     FailureList failures;
     ArchiveExtractionResult result;
     {
@@ -182,11 +178,7 @@ Outcome ConvertFolderTree(core::AppContext& context, const std::string& folder, 
     Outcome outcome;
     outcome.complaint = kConvertComplaint;
     std::string output;
-    outcome.outputFolder = ResolveOutputFolder(context, folder, output);
-    if (outcome.outputFolder != OutputFolderResult::kReady) {
-        outcome.outputFolderPath = output;
-        return outcome;
-    }
+    if (!outcome.OutputFolderReady(ResolveOutputFolder(context, folder, output), output)) return outcome;
     FailureList failures;
     {
         PictureWriter pictures(context.Codec(), context.Settings().OutImageType, failures);

@@ -24,6 +24,13 @@ struct Outcome {
     // that could not be made.
     OutputFolderResult outputFolder = OutputFolderResult::kReady;
     std::string outputFolderPath;
+    // Takes what the output folder's resolution gave; whether the run may
+    // go on.
+    bool OutputFolderReady(OutputFolderResult result, const std::string& folder) {
+        outputFolder = result;
+        if (result != OutputFolderResult::kReady) outputFolderPath = folder;
+        return result == OutputFolderResult::kReady;
+    }
 
     // Why the run stopped before its end: nothing more could be written.
     std::string stopText;

@@ -1,7 +1,6 @@
 // The operations' work on the worker: the windowless functions.
 #include "progress_operations.h"
 
-#include "batch_conversion.h"
 #include "selected_conversion.h"
 #include "selected_extraction.h"
 
@@ -10,9 +9,5 @@ namespace operations {
 Outcome ExtractOperation::Work() { return ExtractSelection(context_, selection_, mode_, *this, diagnostics_); }
 
 Outcome ConvertOperation::Work() { return ConvertSelection(context_, selection_, *this); }
-
-Outcome ConvertArchiveOperation::Work() { return ConvertArchiveFile(context_, path_, *this); }
-
-Outcome ConvertFolderOperation::Work() { return ConvertFolderTree(context_, path_, *this); }
 
 }  // namespace operations

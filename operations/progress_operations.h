@@ -5,7 +5,7 @@
 // owner (the list page), runs its windowless work on the worker, and shows
 // the outcome when the run is over.
 //
-//   operations::ConvertFolderOperation(context, folder, page).Start();
+//   operations::BatchOperation(context, operations::ConvertFolderTree, folder, page).Start();
 #pragma once
 
 #include <windows.h>
@@ -58,29 +58,20 @@ private:
     core::Selection selection_;
 };
 
-// "アーカイブ(&F)": the archive file at path, whole.
-class ConvertArchiveOperation : public OutcomeOperation {
+// "一括変換(&C)": a batch conversion (batch_conversion.h) of the archive
+// file or the folder tree at path.
+class BatchOperation : public OutcomeOperation {
 public:
-    ConvertArchiveOperation(core::AppContext& context, std::string path, HWND owner)
-        : OutcomeOperation(owner), context_(context), path_(std::move(path)) {}
+    using Batch = Outcome (*)(core::AppContext& context, const std::string& path, Progress& progress);
+
+    BatchOperation(core::AppContext& context, Batch batch, std::string path, HWND owner)
+        : OutcomeOperation(owner), context_(context), batch_(batch), path_(std::move(path)) {}
 
 private:
-    Outcome Work() override;
+    Outcome Work() override { return batch_(context_, path_, *this); }
 
     core::AppContext& context_;
-    std::string path_;
-};
-
-// "フォルダ(&D)": the folder tree at path.
-class ConvertFolderOperation : public OutcomeOperation {
-public:
-    ConvertFolderOperation(core::AppContext& context, std::string path, HWND owner)
-        : OutcomeOperation(owner), context_(context), path_(std::move(path)) {}
-
-private:
-    Outcome Work() override;
-
-    core::AppContext& context_;
+    Batch batch_;
     std::string path_;
 };
 

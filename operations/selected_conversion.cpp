@@ -23,11 +23,7 @@ Outcome ConvertSelectedEntries(core::AppContext& context, const core::Selection&
     outcome.complaint = kConvertComplaint;
     if (selection.indices.empty() || !context.EntryTable()) return outcome;
     std::string base;
-    outcome.outputFolder = SelectedEntryOutputFolder(context, selection, base);
-    if (outcome.outputFolder != OutputFolderResult::kReady) {
-        outcome.outputFolderPath = base;
-        return outcome;
-    }
+    if (!outcome.OutputFolderReady(SelectedEntryOutputFolder(context, selection, base), base)) return outcome;
     core::AddPathSeparator(base);
     const char* archive = selection.location.c_str();
     if (context.Settings().createArchiveFolder && !CreateArchiveFolder(base, archive, base)) {
@@ -84,11 +80,7 @@ Outcome ConvertSelectedFiles(core::AppContext& context, const core::Selection& s
     outcome.complaint = kConvertComplaint;
     if (!selection.HasRows()) return outcome;
     std::string base;
-    outcome.outputFolder = SelectedEntryOutputFolder(context, selection, base);
-    if (outcome.outputFolder != OutputFolderResult::kReady) {
-        outcome.outputFolderPath = base;
-        return outcome;
-    }
+    if (!outcome.OutputFolderReady(SelectedEntryOutputFolder(context, selection, base), base)) return outcome;
     core::AddPathSeparator(base);
     for (const std::string& path : selection.paths) {
         if (path.empty()) continue;

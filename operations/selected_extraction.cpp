@@ -25,11 +25,7 @@ Outcome ExtractSelectedEntries(core::AppContext& context, const core::Selection&
     outcome.complaint = kExtractComplaint;
     if (selection.indices.empty() || !context.EntryTable()) return outcome;
     std::string base;
-    outcome.outputFolder = SelectedEntryOutputFolder(context, selection, base);
-    if (outcome.outputFolder != OutputFolderResult::kReady) {
-        outcome.outputFolderPath = base;
-        return outcome;
-    }
+    if (!outcome.OutputFolderReady(SelectedEntryOutputFolder(context, selection, base), base)) return outcome;
     core::AddPathSeparator(base);
     const char* archive = selection.location.c_str();
     if (context.Settings().createArchiveFolder && !CreateArchiveFolder(base, archive, base)) {
@@ -81,11 +77,7 @@ Outcome ExtractSelectedFiles(core::AppContext& context, const core::Selection& s
     outcome.complaint = kExtractComplaint;
     if (!selection.HasRows()) return outcome;
     std::string output;
-    outcome.outputFolder = SelectedEntryOutputFolder(context, selection, output);
-    if (outcome.outputFolder != OutputFolderResult::kReady) {
-        outcome.outputFolderPath = output;
-        return outcome;
-    }
+    if (!outcome.OutputFolderReady(SelectedEntryOutputFolder(context, selection, output), output)) return outcome;
     FailureList failures;
     for (const std::string& path : selection.paths) {
         if (path.empty()) continue;

@@ -33,7 +33,7 @@ void CMainDlg::OnBatchConvertArchive(WORD, WORD, HWND) {
     if (dialog.DoModal(m_hWnd) != IDOK) return;
     std::string path = dialog.m_szFileName;
     if (!PrepareBatch(m_configPage, m_context, false)) return;
-    operations::ConvertArchiveOperation(m_context, path, m_listPage).Start();
+    operations::BatchOperation(m_context, operations::ConvertArchiveFile, path, m_listPage).Start();
 }
 
 void CMainDlg::OnBatchConvertFolder(WORD, WORD, HWND) {
@@ -41,5 +41,5 @@ void CMainDlg::OnBatchConvertFolder(WORD, WORD, HWND) {
                                            BIF_RETURNONLYFSDIRS);
     if (path.empty()) return;
     if (!PrepareBatch(m_configPage, m_context, true)) return;
-    operations::ConvertFolderOperation(m_context, path, m_listPage).Start();
+    operations::BatchOperation(m_context, operations::ConvertFolderTree, path, m_listPage).Start();
 }

@@ -17,7 +17,6 @@
 #include "file_tree.h"
 #include "list_page_fixture.h"
 #include "program_commands.h"
-#include "progress_operations.h"
 #include "susie_plugin.h"
 #include "zip_writer.h"
 
@@ -111,8 +110,8 @@ protected:
             break;
         case kGetFileMemoryToFile: OpenAndSelect(all), Command(ID_SPI_MEMORY_GET_FILE_TO_FILE); break;
         case kConvert: OpenAndSelect(all), Command(ID_FILE_CONVERT); break;
-        case kBatchArchive: operations::ConvertArchiveOperation(Context(), archive, Page()).Start(); break;
-        case kBatchFolder: operations::ConvertFolderOperation(Context(), files.Path(), Page()).Start(); break;
+        case kBatchArchive: hostile_testing::RunBatch(Page(), operations::ConvertArchiveFile, archive); break;
+        case kBatchFolder: hostile_testing::RunBatch(Page(), operations::ConvertFolderTree, files.Path()); break;
         case kPictureInformation: OpenAndSelect({"empty.bin"}), Command(ID_SPI_GET_PICTURE_INFO); break;
         case kSpeed: OpenAndSelect({"empty.bin"}), Command(ID_SPI_MEASURE_SPEED); break;
         case kPreview: OpenAndSelect({"empty.bin"}), Command(ID_SPI_GET_PREVIEW); break;

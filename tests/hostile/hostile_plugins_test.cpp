@@ -25,7 +25,6 @@
 #include "image_view_class.h"
 #include "list_page_fixture.h"
 #include "program_commands.h"
-#include "progress_operations.h"
 #include "plugin_failure.h"
 #include "plugin_host.h"
 #include "resource.h"
@@ -313,8 +312,8 @@ protected:
                 Command(ID_FILE_CONVERT);
             }
             break;
-        case kBatchArchive: operations::ConvertArchiveOperation(Context(), hostileFile, Page()).Start(); break;
-        case kBatchFolder: operations::ConvertFolderOperation(Context(), files.Path(), Page()).Start(); break;
+        case kBatchArchive: hostile_testing::RunBatch(Page(), operations::ConvertArchiveFile, hostileFile); break;
+        case kBatchFolder: hostile_testing::RunBatch(Page(), operations::ConvertFolderTree, files.Path()); break;
         case kDragOut:
             // What a receiver's request for the file list makes the drag's
             // data source do (the rows of a folder listing are no plug-in's).

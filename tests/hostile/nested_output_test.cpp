@@ -14,7 +14,6 @@
 #include "file_tree.h"
 #include "list_page_fixture.h"
 #include "program_commands.h"
-#include "progress_operations.h"
 #include "susie_plugin.h"
 
 using browser_testing::ListPageTest;
