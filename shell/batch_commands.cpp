@@ -12,6 +12,8 @@
 #include "progress_operations.h"
 #include "unique_handle.h"
 
+namespace shell {
+
 namespace {
 
 // Options changed on the settings page count also while it is shown; and
@@ -43,3 +45,5 @@ void CMainDlg::OnBatchConvertFolder(WORD, WORD, HWND) {
     if (!PrepareBatch(m_configPage, m_context, true)) return;
     operations::BatchOperation(m_context, operations::ConvertFolderTree, path, m_listPage).Start();
 }
+
+}  // namespace shell

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace shell {
+
 namespace {
 
 constexpr int kPatternBuffer = 64;
@@ -76,3 +78,5 @@ HLOCAL BuildFilter(core::PluginCatalogue& catalogue, uint32_t mask) {
         return nullptr;  // the caller falls back to a fixed filter
     }
 }
+
+}  // namespace shell

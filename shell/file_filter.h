@@ -7,6 +7,8 @@
 
 #include "plugin_catalogue.h"
 
+namespace shell {
+
 constexpr uint32_t kFilterImagePlugins = 0x01;
 constexpr uint32_t kFilterArchivePlugins = 0x02;
 constexpr uint32_t kFilterPatternPairs = 0x10;
@@ -18,3 +20,5 @@ constexpr uint32_t kFilterPatternPairs = 0x10;
 // plug-in. Null when it cannot be allocated. Plug-ins that were released
 // are released again.
 HLOCAL BuildFilter(core::PluginCatalogue& catalogue, uint32_t mask);
+
+}  // namespace shell

@@ -11,6 +11,8 @@
 #include "resource.h"
 #include "spi_commands.h"
 
+namespace shell {
+
 namespace {
 
 // Posted, so that the command that found the codec library missing has
@@ -132,3 +134,5 @@ void CMainDlg::OnClearRegistry(WORD, WORD, HWND) {
 }
 
 void CMainDlg::OnSheetButton(WORD, WORD, HWND) {}
+
+}  // namespace shell

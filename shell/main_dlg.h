@@ -11,6 +11,8 @@
 #include "prop_list.h"
 #include "property_sheet.h"
 
+namespace shell {
+
 // The exit code of a program that ended for want of the codec library.
 constexpr int kCodecMissingExitCode = 1;
 
@@ -56,3 +58,5 @@ private:
     core::AppContext m_context;
     HACCEL m_accelerators;
 };
+
+}  // namespace shell

@@ -14,6 +14,8 @@
 #include "shell_items.h"
 #include "unique_handle.h"
 
+namespace shell {
+
 namespace {
 
 // Whether the shell can parse path and, if so, whether it is a folder.
@@ -69,3 +71,5 @@ void CMainDlg::OpenRecent(core::RecentList& list, UINT command, bool folder) {
         list.WriteToRegistry(TW_REG_APP_KEY);
     }
 }
+
+}  // namespace shell

@@ -5,6 +5,8 @@
 #include "file_dialog.h"
 #include "spi_configs_dlg.h"
 
+namespace shell {
+
 tk::MessageMap<CPropConfig> CPropConfig::GetMessageMap() {
     using Row = tk::MessageRow<CPropConfig>;
     static const Row rows[] = {
@@ -68,3 +70,5 @@ void CPropConfig::OnPluginSettings(WORD, WORD, HWND) { CSpiConfigsDlg(m_context)
 void CPropConfig::OnCodecSettings(WORD, WORD, HWND) {
     if (CodecLibrary* codec = m_context->RequireCodec()) codec->ShowConfigDialog(m_hWnd);
 }
+
+}  // namespace shell

@@ -5,6 +5,8 @@
 #include "registry_keys.h"
 #include "unique_handle.h"
 
+namespace shell {
+
 bool ClearRegistry() {
     base::UniqueRegKey root;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, nullptr, 0, KEY_WRITE | KEY_READ, root.put()) == ERROR_SUCCESS) {
@@ -18,3 +20,5 @@ bool ClearRegistry() {
     base::UniqueRegKey left;
     return RegOpenKeyExA(HKEY_CURRENT_USER, TW_REG_MAKER_KEY, 0, KEY_READ, left.put()) != ERROR_SUCCESS;
 }
+
+}  // namespace shell

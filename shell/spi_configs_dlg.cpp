@@ -3,6 +3,8 @@
 #include "mbcs.h"
 #include "message_box.h"
 
+namespace shell {
+
 tk::MessageMap<CSpiConfigsDlg> CSpiConfigsDlg::GetMessageMap() {
     using Row = tk::MessageRow<CSpiConfigsDlg>;
     static const Row rows[] = {
@@ -57,3 +59,5 @@ void CSpiConfigsDlg::OnCloseCommand(WORD, WORD id, HWND) {
     m_context->Reload();
     EndDialog(id);
 }
+
+}  // namespace shell

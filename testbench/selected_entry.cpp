@@ -49,12 +49,12 @@ int EntryMemory::Fetch(const core::PluginModule& plugin, const char* archive, co
     HLOCAL received = nullptr;
     int result = plugin.GetFile(archive, static_cast<long>(record.position), reinterpret_cast<char*>(&received),
                                 susie::kOutputMemory, core::SkipProgress, 0);
-    m_block.reset(received);
+    block_.reset(received);
     if (result != susie::kSuccess) return result;
     if (!received) return susie::kMemoryError;
-    m_bytes = m_block.data();
-    if (!m_bytes) return susie::kMemoryError;
-    m_size = static_cast<uint32_t>(std::min<size_t>(record.filesize, m_block.size()));
+    bytes_ = block_.data();
+    if (!bytes_) return susie::kMemoryError;
+    size_ = static_cast<uint32_t>(std::min<size_t>(record.filesize, block_.size()));
     return susie::kSuccess;
 }
 

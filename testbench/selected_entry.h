@@ -50,15 +50,15 @@ public:
     // An entry of no bytes is an empty run at a valid address.
     int Fetch(const core::PluginModule& plugin, const char* archive, const susie::FileEntryRecord& record);
 
-    const char* Bytes() const { return m_bytes; }
+    const char* Bytes() const { return bytes_; }
     // The record's size, but never more than the block holds: a plug-in
     // whose block is shorter than it claims is not read past its end.
-    uint32_t Size() const { return m_size; }
+    uint32_t Size() const { return size_; }
 
 private:
-    base::LockedBlock m_block;
-    const char* m_bytes = nullptr;
-    uint32_t m_size = 0;
+    base::LockedBlock block_;
+    const char* bytes_ = nullptr;
+    uint32_t size_ = 0;
 };
 
 // The plug-in for the entry's memory, by memory with the name (padded to

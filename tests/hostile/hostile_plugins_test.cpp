@@ -288,13 +288,14 @@ protected:
             break;
         }
         case kFileTypes:
-            LocalFree(
-                BuildFilter(Context().Catalogue(), kFilterImagePlugins | kFilterArchivePlugins | kFilterPatternPairs));
+            LocalFree(shell::BuildFilter(Context().Catalogue(), shell::kFilterImagePlugins |
+                                                                    shell::kFilterArchivePlugins |
+                                                                    shell::kFilterPatternPairs));
             break;
         case kReload: Context().Reload(); break;
         case kPluginSettings:
             SetTimer(nullptr, 0, 50, PressSettings);
-            CSpiConfigsDlg(&Context()).DoModal(sheet->m_hWnd);
+            shell::CSpiConfigsDlg(&Context()).DoModal(sheet->m_hWnd);
             break;
         case kExtract:
             // The file in its folder (an archive extracted whole), then

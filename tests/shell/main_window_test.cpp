@@ -23,7 +23,7 @@ TEST(MainWindow, LeavesTheMessageLoopWhenItsWindowGoes) {
     tk::CMessageLoop loop;
     ASSERT_TRUE(tk::AppModule().AddMessageLoop(&loop));
     {
-        CMainDlg main;
+        shell::CMainDlg main;
         ASSERT_TRUE(main.Create(nullptr));
         main.Exit(ID_APP_EXIT);
         MSG msg;

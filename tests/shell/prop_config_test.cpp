@@ -32,7 +32,7 @@ protected:
     testing_support::TempFolder empty;
     testing_support::ScopedCurrentDirectory cd{empty.Path()};
     core::AppContext context{FixturePath("fx_codec.dll").c_str()};
-    CPropConfig page{&context};
+    shell::CPropConfig page{&context};
     Sheet sheet;
 };
 

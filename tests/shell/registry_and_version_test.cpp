@@ -16,18 +16,18 @@ TEST(RegistryClear, DeletesTheMakersKeyWithAllBelowIt) {
     testing_support::SetRegistryDword(TW_REG_CODEC_KEY, "JpegQuality", 90);
     testing_support::SetRegistryDword(TW_REG_MAKER_KEY "\\Other\\Deep\\Deeper", "x", 1);
 
-    EXPECT_TRUE(ClearRegistry());
+    EXPECT_TRUE(shell::ClearRegistry());
     HKEY key;
     EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, TW_REG_MAKER_KEY, 0, KEY_READ, &key), ERROR_SUCCESS);
 
     // Nothing there to clear is no failure either.
-    EXPECT_TRUE(ClearRegistry());
+    EXPECT_TRUE(shell::ClearRegistry());
 }
 
 TEST(VersionInfo, ReadsTheProgramsStringsForItsTranslation) {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
-    VersionInfo version(path);
+    shell::VersionInfo version(path);
     ASSERT_TRUE(version.IsValid());
     EXPECT_EQ(version.Prefix(), "StringFileInfo\\041103a4\\");
     EXPECT_EQ(version.Value("ProductVersion"), "1, 0, 0, 0");
@@ -38,7 +38,7 @@ TEST(VersionInfo, ReadsTheProgramsStringsForItsTranslation) {
 TEST(VersionInfo, AModuleWithoutAVersionResourceOrNoFileHasNoStrings) {
     const std::string paths[] = {testing_support::FixturePath("fx_image.spi"), "C:\\no\\such\\file.exe"};
     for (const std::string& path : paths) {
-        VersionInfo none(path.c_str());
+        shell::VersionInfo none(path.c_str());
         EXPECT_FALSE(none.IsValid()) << path;
         EXPECT_EQ(none.Value("ProductVersion"), "") << path;
     }
