@@ -4,13 +4,23 @@
 #include <string>
 
 #include "dib_header.h"
+#include "dpi.h"
 #include "mbcs.h"
+
+namespace {
+
+// The least a line of scrolling moves, at 96 DPI: a small picture's
+// hundredth would be a pixel or two, too little to see.
+constexpr int kLeastLineStepAt96 = 16;
+
+}  // namespace
 
 tk::MessageMap<CImageView> CImageView::GetMessageMap() {
     using Row = tk::MessageRow<CImageView>;
     static const Row rows[] = {
         Row::Message(WM_ERASEBKGND, &CImageView::OnEraseBackground),
         Row::Message(WM_DESTROY, &CImageView::OnDestroy),
+        Row::Message(WM_DPICHANGED, &CImageView::OnDpiChanged),
     };
     return rows;
 }
@@ -45,6 +55,7 @@ bool CImageView::SetBitmap(HBITMAP bitmap, const char* title) {
     ::GetObjectA(bitmap, sizeof shape, &shape);
     m_imageSize = {shape.bmWidth, shape.bmHeight};
     FitToImage();
+    SetScrollLineMinimum(tk::ScaleForDpi(kLeastLineStepAt96, tk::WindowDpi(m_hWnd)));
     SetScrollOffset(0, 0, false);
     SetScrollSize(m_imageSize.cx, m_imageSize.cy, true, true);
     SetWindowText(title);
@@ -118,6 +129,17 @@ LRESULT CImageView::OnEraseBackground(UINT, WPARAM wParam, LPARAM, bool&) {
 }
 
 LRESULT CImageView::OnDestroy(UINT, WPARAM, LPARAM, bool&) { return 0; }
+
+// The picture stays at 1:1, in the new monitor's pixels; the window takes
+// the size the system suggests, and the steps the new DPI's least line.
+LRESULT CImageView::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, bool&) {
+    const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+    SetWindowPos(nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetScrollLineMinimum(tk::ScaleForDpi(kLeastLineStepAt96, LOWORD(wParam)));
+    SetScrollSize(m_imageSize.cx, m_imageSize.cy, true, false);
+    return 0;
+}
 
 void CImageView::DoPaint(HDC dc) {
     if (!m_bitmap) return;

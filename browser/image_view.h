@@ -1,6 +1,6 @@
-// CImageView: a plain top-level window that shows one picture at 1:1,
-// centred on a margin when it is smaller than the window and scrollable when
-// it is larger. Any number may be open; each deletes itself when its window
+// CImageView: a plain top-level window that shows one picture at 1:1 in
+// the screen's pixels, whatever its DPI, centred on a margin when it is
+// smaller than the window and scrollable when it is larger. Any number may be open; each deletes itself when its window
 // goes, and the main window finds them all at exit by their class name.
 //
 //   auto* view = new CImageView;
@@ -51,6 +51,7 @@ private:
 
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, bool&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnDpiChanged(UINT, WPARAM, LPARAM, bool&);
 
     base::UniqueGdiObject m_bitmap;
     SIZE m_imageSize = {1, 1};

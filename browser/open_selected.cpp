@@ -1,5 +1,5 @@
 // Opening the first selected row (double-click, "開く(&O)") and a dropped
-// file or folder. Both end in the listings: a folder is listed, anything
+// file or folder, or one named on the command line. Both end in the listings: a folder is listed, anything
 // else is offered to the plug-ins; a row the plug-ins cannot open is handed
 // to the system's program for it.
 #include "prop_list.h"
@@ -45,7 +45,7 @@ bool FollowShortcut(IShellFolder* desktop, const char* name, char* target, size_
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void())))
         return false;
     ComPtr<IPersistFile> file;
-    std::wstring wide = browser::ToWide(name);
+    std::wstring wide = core::ToWide(name);
     if (FAILED(link.As(file)) || wide.empty() || FAILED(file->Load(wide.c_str(), STGM_READ))) return false;
     if (FAILED(link->Resolve(nullptr, SLR_UPDATE))) return false;
     ITEMIDLIST* id = nullptr;
@@ -182,22 +182,30 @@ LRESULT CPropList::OnDropFiles(UINT, WPARAM wParam, LPARAM, bool&) {
     UINT length = DragQueryFileA(drop, 0, nullptr, 0);
     if (length != 0 && length < sizeof name) DragQueryFileA(drop, 0, name, sizeof name);
     DragFinish(drop);
-    if (name[0] == '\0') return 0;
+    if (name[0] != '\0') OpenPath(name);
+    return 0;
+}
+
+bool CPropList::OpenPath(const char* path) {
+    char name[kPathSize];
+    const size_t length = std::strlen(path);
+    if (length == 0 || length >= sizeof name) return false;
+    std::memcpy(name, path, length + 1);
 
     ComPtr<IShellFolder> desktop;
-    if (FAILED(SHGetDesktopFolder(desktop.put()))) return 0;
+    if (FAILED(SHGetDesktopFolder(desktop.put()))) return false;
     for (int step = 0; step < kLongestShortcutChain; ++step) {
         UniqueItemIdList id;
         SFGAOF attributes = browser::kFolderKindAttributes | SFGAO_FILESYSTEM | SFGAO_LINK;
-        if (!browser::ParseWithDesktop(desktop.get(), m_hWnd, name, id, &attributes)) return 0;
+        if (!browser::ParseWithDesktop(desktop.get(), m_hWnd, name, id, &attributes)) return false;
         if (!(attributes & SFGAO_LINK)) {
             int result = browser::IsListableFolder(attributes) ? OpenFolder(name) : OpenArchive(name, 0, nullptr);
             if (result != susie::kSuccess) core::ShowResult(m_context->OwnerWindow(), result, kCannotOpen);
-            return 0;
+            return true;
         }
         char target[kPathSize];
-        if (!FollowShortcut(desktop.get(), name, target, sizeof target)) return 0;
+        if (!FollowShortcut(desktop.get(), name, target, sizeof target)) return false;
         std::memcpy(name, target, std::strlen(target) + 1);
     }
-    return 0;
+    return false;
 }

@@ -1,10 +1,13 @@
 #include "prop_list.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <array>
 #include <string>
 
+#include "dpi.h"
 #include "entry_text.h"
 #include "mbcs.h"
 #include "registry_keys.h"
@@ -14,16 +17,41 @@ namespace {
 struct Column {
     const char* heading;
     int format;
-    int width;
+    int width;  // at 96 DPI
 };
-const Column kColumns[] = {
+const std::array<Column, 9> kColumns = {{
     {"ファイル名", LVCFMT_LEFT, 260}, {"サイズ", LVCFMT_RIGHT, 86}, {"種類", LVCFMT_LEFT, 86},
     {"更新日時", LVCFMT_LEFT, 130},   {"格納サイズ", LVCFMT_RIGHT, 86}, {"パス", LVCFMT_LEFT, 260},
     {"圧縮タイプ", LVCFMT_LEFT, 65},  {"位置", LVCFMT_LEFT, 78},     {"CRC", LVCFMT_LEFT, 78},
-};
+}};
 
 constexpr int kRecentFilesPosition = 7;
 constexpr int kRecentFoldersPosition = 8;
+
+// IImageList, which SHGetImageList gives and a HIMAGELIST is.
+constexpr GUID kImageListInterface = {0x46eb5926, 0x582e, 0x4017, {0x9f, 0xdf, 0xe8, 0x99, 0x8d, 0xaa, 0x09, 0x50}};
+
+// The system's image list of small icons for dpi: the shell keeps lists of
+// a few sizes (the system DPI's small, large and extra large), all with the
+// same indices. The one of the small icon size at dpi, or the largest
+// smaller one: icons drawn at their own size, never cut or stretched.
+HIMAGELIST SmallIconsForDpi(UINT dpi) {
+    const int wanted = tk::SystemMetricForDpi(SM_CXSMICON, dpi);
+    HIMAGELIST chosen = nullptr;
+    int chosenSize = 0;
+    for (int kind : {SHIL_SMALL, SHIL_LARGE, SHIL_EXTRALARGE}) {
+        HIMAGELIST list = nullptr;
+        int cx = 0, cy = 0;
+        if (FAILED(SHGetImageList(kind, kImageListInterface, reinterpret_cast<void**>(&list))) || !list ||
+            !ImageList_GetIconSize(list, &cx, &cy))
+            continue;
+        if (!chosen || (cx <= wanted && cx > chosenSize)) {
+            chosen = list;
+            chosenSize = cx;
+        }
+    }
+    return chosen;
+}
 
 }  // namespace
 
@@ -58,22 +86,29 @@ LRESULT CPropList::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     // The overlay and the ghosted look of folder rows are the page's to
     // give, like everything else of a row but its selection and focus.
     m_list.SetCallbackMask(LVIS_OVERLAYMASK | LVIS_CUT);
+    m_dpi = tk::WindowDpi(m_hWnd);
     InsertColumns();
 
     SetLocation(nullptr, nullptr);
-
-    // The system's small-icon list comes back from a query for any item;
-    // the list shares it (LVS_SHAREIMAGELISTS) and never destroys it.
-    LPITEMIDLIST computer = nullptr;
-    if (SUCCEEDED(SHGetSpecialFolderLocation(m_hWnd, CSIDL_DRIVES, &computer))) {
-        SHFILEINFOA info = {};
-        auto images = reinterpret_cast<HIMAGELIST>(
-            SHGetFileInfoA(reinterpret_cast<const char*>(computer), 0, &info, sizeof info,
-                           SHGFI_SYSICONINDEX | SHGFI_PIDL | SHGFI_SMALLICON));
-        if (images) m_list.SetImageList(images, LVSIL_SMALL);
-        CoTaskMemFree(computer);
-    }
+    UseRowIcons();
     return TRUE;
+}
+
+void CPropList::UseRowIcons() {
+    // The list shares the system's list (LVS_SHAREIMAGELISTS) and never
+    // destroys it.
+    if (HIMAGELIST images = SmallIconsForDpi(m_dpi)) m_list.SetImageList(images, LVSIL_SMALL);
+}
+
+void CPropList::FollowDpi(UINT dpi) {
+    if (dpi == 0 || dpi == m_dpi || !m_list.IsWindow()) return;
+    const int columns = static_cast<int>(kColumns.size());
+    for (int i = 0; i < columns; ++i) {
+        m_list.SetColumnWidth(i, MulDiv(m_list.GetColumnWidth(i), static_cast<int>(dpi), static_cast<int>(m_dpi)));
+    }
+    m_dpi = dpi;
+    UseRowIcons();
+    LoadFrameIcons();
 }
 
 // The page is the sheet's first and is initialised before the sheet is
@@ -87,17 +122,10 @@ void CPropList::InitFrame() {
     tk::CWindow(main.GetDlgItem(IDOK)).DestroyWindow();
     tk::CWindow(main.GetDlgItem(IDCANCEL)).DestroyWindow();
 
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    auto load = [&](int size) {
-        return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, size, size, 0));
-    };
-    // Icons loaded at a size of one's own are not shared: the page keeps
-    // them and destroys them when it goes, after the window.
-    m_bigIcon.reset(load(GetSystemMetrics(SM_CXICON)));
-    m_smallIcon.reset(load(GetSystemMetrics(SM_CXSMICON)));
-    main.SetIcon(m_bigIcon.get(), true);
-    main.SetIcon(m_smallIcon.get(), false);
+    m_dpi = tk::WindowDpi(main);
+    LoadFrameIcons();
 
+    HINSTANCE instance = GetModuleHandleA(nullptr);
     HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MAINMENU));
     main.SetMenu(menu);
     HMENU fileMenu = GetSubMenu(menu, 0);
@@ -112,6 +140,23 @@ void CPropList::InitFrame() {
     InsertMenuA(system, SC_CLOSE, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
 }
 
+void CPropList::LoadFrameIcons() {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    auto load = [&](int metric) {
+        const int size = tk::SystemMetricForDpi(metric, m_dpi);
+        return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, size, size, 0));
+    };
+    // Icons loaded at a size of one's own are not shared: the page keeps
+    // them and destroys them when it goes, after the window; the ones they
+    // replace only once the window has let go of them.
+    base::UniqueIcon big(load(SM_CXICON)), small(load(SM_CXSMICON));
+    tk::CWindow main = Main();
+    main.SetIcon(big.get(), true);
+    main.SetIcon(small.get(), false);
+    m_bigIcon = std::move(big);
+    m_smallIcon = std::move(small);
+}
+
 LRESULT CPropList::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
     // Before the context empties the work folder, which leaves folders
     // alone.
@@ -123,7 +168,9 @@ LRESULT CPropList::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
 
 void CPropList::InsertColumns() {
     int index = 0;
-    for (const Column& column : kColumns) m_list.InsertColumn(index++, column.heading, column.format, column.width);
+    for (const Column& column : kColumns) {
+        m_list.InsertColumn(index++, column.heading, column.format, tk::ScaleForDpi(column.width, m_dpi));
+    }
 }
 
 void CPropList::SetLocation(const char* path, const char* shownName) {

@@ -36,11 +36,22 @@ public:
     int OpenFolder(const char* path);
     // Opens the first selected row.
     void OpenSelected();
+    // Opens path (code page 932) as a dropped file or folder: a shortcut is
+    // followed to its end, a folder is listed, anything else is offered to
+    // the plug-ins and never handed to the system; a listing or a picture
+    // that fails is reported. False, with nothing shown, when path names
+    // nothing the shell can parse, or a shortcut that leads nowhere or back
+    // to itself.
+    bool OpenPath(const char* path);
     // The current location and the main window's title: the product name,
     // and " - " with shownName (or path's file-name part) when path is set.
     void SetLocation(const char* path, const char* shownName);
     // Reopens the previous location.
     void GoBack();
+    // The main window has moved to a monitor of another DPI: the columns
+    // keep their widths as the user left them, in the new DPI's pixels, and
+    // the icons are taken at the new sizes.
+    void FollowDpi(UINT dpi);
 
     static void FormatSize(char* text, uint32_t low, uint32_t high);
 
@@ -83,6 +94,9 @@ private:
     tk::CWindow Main() const { return GetParent(); }
     void InitFrame();
     void InsertColumns();
+    // The main window's icons and the rows' icons at the sizes of m_dpi.
+    void LoadFrameIcons();
+    void UseRowIcons();
     // After a listing: bring this page to the front, or repaint it.
     void ActivateAfterListing();
     // No rows: the list forgets their number and selection, the page their
@@ -119,6 +133,8 @@ private:
     browser::ListRows m_rows;
     // The main window's icons, loaded at their sizes by the page.
     base::UniqueIcon m_bigIcon, m_smallIcon;
+    // The DPI the columns and icons were made for.
+    UINT m_dpi = 96;
     // Copies of nested archives, kept while the location or the previous
     // location is one of them; copies handed to the system, kept until the
     // page goes.

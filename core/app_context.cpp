@@ -66,7 +66,7 @@ AppContext::~AppContext() {
     PluginHost::Instance().Stop();
     work_.Remove();
     ReleaseEntryTable();
-    if (!registryCleared_) SaveSettings();
+    if (!registryCleared_ && !settingsReadOnly_) SaveSettings();
 }
 
 bool AppContext::Reload() {
@@ -105,10 +105,12 @@ bool AppContext::Reload() {
 
 void AppContext::LoadSettings() {
     core::LoadSettings(settings_);
-    if (settings_.pluginTimeLimit) SetPluginTimeLimit(settings_.pluginTimeLimit * 1000);
+    ApplyPluginTimeLimit();
 }
 
 void AppContext::SaveSettings() const { core::SaveSettings(settings_); }
+
+void AppContext::ApplyPluginTimeLimit() const { SetPluginTimeLimit(settings_.pluginTimeLimit * 1000); }
 
 bool AppContext::IsInWorkFolder(const char* path) const {
     return path && IsInsideFolder(workFolder_, path);

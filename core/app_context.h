@@ -53,6 +53,11 @@ public:
     void SaveSettings() const;
     // The registry was cleared: the settings are not saved at the end.
     void SetRegistryCleared() { registryCleared_ = true; }
+    // Nor are they after a run from the command line, which changes
+    // settings for itself only.
+    void SetSettingsReadOnly() { settingsReadOnly_ = true; }
+    // Hands the settings' time limit to the plug-in host.
+    void ApplyPluginTimeLimit() const;
 
     PluginCatalogue& Catalogue() { return catalogue_; }
     const PluginCatalogue& Catalogue() const { return catalogue_; }
@@ -112,6 +117,7 @@ private:
     HWND ownerWindow_ = nullptr;
     HLOCAL entryTable_ = nullptr;
     bool registryCleared_ = false;
+    bool settingsReadOnly_ = false;
     char workFolder_[520] = {};
     char currentPath_[520] = {};
     std::string previousPath_;

@@ -56,10 +56,8 @@ bool IsForbiddenSingleByte(unsigned char c) {
 // taken for a separator and letter case can be compared; empty when the
 // system cannot make it full.
 std::wstring FullWidePath(const std::string& path) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(length, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+    const std::wstring wide = ToWide(path.c_str());
+    if (wide.empty()) return {};
     std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
     if (full.empty()) return {};
     full.resize(GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
@@ -70,6 +68,36 @@ std::wstring FullWidePath(const std::string& path) {
 
 std::string_view CutAtCharBoundary(std::string_view text, size_t maxBytes) {
     return text.substr(0, base::CharBoundaryLength(text, maxBytes));
+}
+
+std::wstring ToWide(const char* text) {
+    int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
+    wide.resize(static_cast<size_t>(length) - 1);
+    return wide;
+}
+
+std::string ToAnsi(const wchar_t* text) {
+    int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return {};
+    std::string ansi(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, ansi.data(), length, nullptr, nullptr);
+    ansi.resize(static_cast<size_t>(length) - 1);
+    return ansi;
+}
+
+std::string Utf8(std::string_view cp932) {
+    if (cp932.empty()) return {};
+    int wide = MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), nullptr, 0);
+    if (wide <= 0) return std::string(cp932);
+    std::wstring w(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), w.data(), wide);
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, out.data(), bytes, nullptr, nullptr);
+    return out;
 }
 
 const char* GetFileNamePart(const char* path) { return path + base::FileNamePartOffset(path); }

@@ -33,6 +33,17 @@ constexpr size_t kLongestPath = MAX_PATH - 1;
 // middle of a double-byte character.
 std::string_view CutAtCharBoundary(std::string_view text, size_t maxBytes);
 
+// A code page 932 text (as the program and the plug-ins hold them) as UTF-8,
+// for what goes out to consoles, files and scripts; bytes that are no
+// character come out as U+FFFD.
+std::string Utf8(std::string_view cp932);
+
+// ANSI text (the system's code page) as UTF-16, for the shell and the
+// system's wide functions; empty when it does not convert.
+std::wstring ToWide(const char* text);
+// And back; what the code page lacks comes out as its default character.
+std::string ToAnsi(const wchar_t* text);
+
 // A fixed-size text field of a plug-in record: the bytes up to the first
 // zero, or the whole field when it has none.
 template <size_t N>

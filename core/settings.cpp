@@ -10,8 +10,6 @@ namespace {
 
 constexpr char kConfigKey[] = TW_REG_APP_KEY "\\" TW_REG_CONFIG_SUBKEY;
 constexpr uint32_t kFlagsWhenKeyHasNone = 0x15;
-// A day: longer is taken for a value that means nothing.
-constexpr uint32_t kLongestTimeLimit = 86400;
 
 // A string value of at most 520 bytes, its NUL included; anything else
 // leaves the field alone.
@@ -72,9 +70,12 @@ void LoadSettings(Settings& settings) {
     ReadDword(key.get(), "OutImageType", settings.OutImageType);
     ReadDword(key.get(), "performanceCount", settings.performanceCount);
     uint32_t timeLimit = 0;
-    if (ReadDword(key.get(), "pluginTimeLimit", timeLimit) && timeLimit > 0 && timeLimit < kLongestTimeLimit) {
+    if (ReadDword(key.get(), "pluginTimeLimit", timeLimit) && timeLimit > 0 &&
+        timeLimit <= Settings::kLongestPluginTimeLimit) {
         settings.pluginTimeLimit = timeLimit;
     }
+    uint32_t one = 0;
+    if (ReadDword(key.get(), "oneWindow", one)) settings.oneWindow = one != 0;
     uint32_t flags = kFlagsWhenKeyHasNone;
     ReadDword(key.get(), "flags", flags);
     settings.SetFlags(flags);
@@ -91,6 +92,8 @@ void SaveSettings(const Settings& settings) {
     WriteDword(key.get(), "OutPathType", static_cast<uint32_t>(settings.OutPathType));
     WriteDword(key.get(), "OutImageType", static_cast<uint32_t>(settings.OutImageType));
     WriteDword(key.get(), "performanceCount", settings.performanceCount);
+    WriteDword(key.get(), "pluginTimeLimit", settings.pluginTimeLimit);
+    WriteDword(key.get(), "oneWindow", settings.oneWindow ? 1 : 0);
     WriteDword(key.get(), "flags", settings.Flags());
 }
 

@@ -33,9 +33,14 @@ struct Settings {
     bool searchSusieFolder = true;
     bool searchUserFolder = false;
     uint32_t performanceCount = 100;  // rounds of the speed measurement
-    // How long a plug-in call may take, in seconds; 0 for the host's own
-    // default. Read only: no page sets it.
-    uint32_t pluginTimeLimit = 0;
+    // How long a plug-in call may take, in seconds, 1 to
+    // kLongestPluginTimeLimit ("プラグインの応答を待つ時間").
+    uint32_t pluginTimeLimit = 30;
+    // "一つのウィンドウで開く": a second start hands its paths to the running
+    // window and ends.
+    bool oneWindow = false;
+
+    static constexpr uint32_t kLongestPluginTimeLimit = 86399;
 
     uint32_t Flags() const;
     void SetFlags(uint32_t flags);

@@ -86,7 +86,11 @@ bool ArchiveExtractor::ExtractNested(const susie::FileEntryRecord& record, const
     entry.reset();  // the copy holds the bytes now; a deep nesting holds one level's at a time
     ArchiveExtractionResult inner =
         Extract(core::FolderOf(destination), copyPath, fileName, plugin, depth + 1, name + ": ");
-    if (inner.result != susie::kSuccess) failures_.Add(name);
+    if (inner.result != susie::kSuccess) {
+        failures_.Add(name);
+    } else {
+        outcome.nestedArchives += 1 + inner.nestedArchives;
+    }
     if (!inner.stopText.empty() || inner.cancelled) {
         outcome.stopText = inner.stopText;
         outcome.cancelled = inner.cancelled;

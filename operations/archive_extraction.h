@@ -26,6 +26,9 @@ struct ArchiveExtractionResult {
     // Not empty when nothing more can be written: why (the run stops).
     std::string stopText;
     bool cancelled = false;
+    // The nested archives that were read, at every depth: each was taken
+    // as an item, and so were its entries.
+    size_t nestedArchives = 0;
 };
 
 // Archives nested deeper than this are not extracted (an archive that holds

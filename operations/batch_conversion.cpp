@@ -1,6 +1,7 @@
 // "一括変換(&C)" without its windows: one archive file whole, or a folder tree.
 #include "batch_conversion.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "archive_extraction.h"
@@ -18,6 +19,39 @@ namespace {
 
 uint32_t TypeOf(const core::PluginModule* plugin) { return plugin && plugin->IsLoaded() ? plugin->Type() : 0; }
 
+// The run's own count of the items it took and whether the user stopped
+// it, on the way to the dialog.
+class CountingProgress : public Progress {
+public:
+    explicit CountingProgress(Progress& shown) : shown_(shown) {}
+    bool Step(const char* text, int n) override {
+        if (!shown_.Step(text, n)) {
+            cancelled_ = true;
+            return false;
+        }
+        if (n == kCountItem) ++items_;
+        return true;
+    }
+    size_t Items() const { return items_; }
+    bool Cancelled() const { return cancelled_; }
+
+private:
+    Progress& shown_;
+    size_t items_ = 0;
+    bool cancelled_ = false;
+};
+
+// archives: the archives among the items that were read, whose entries are
+// items of their own. A failure that is not an item (a sub-folder that
+// cannot be read) counts as one: the summary errs towards the worse.
+BatchOutcome SummaryOf(const CountingProgress& progress, size_t archives, const FailureList& failures,
+                       bool complete) {
+    const size_t failed = failures.Count();
+    const size_t items = progress.Items() - std::min(archives, progress.Items());
+    if (complete && !progress.Cancelled() && failed == 0 && items > 0) return BatchOutcome::kDone;
+    return items > failed ? BatchOutcome::kSomeFailed : BatchOutcome::kNothingDone;
+}
+
 class FolderWalk {
 public:
     FolderWalk(core::AppContext& context, Progress& progress, FailureList& failures, PictureWriter& pictures)
@@ -28,6 +62,8 @@ public:
     // one ("" or "sub\"), for the failure list. False when the run stops.
     bool Walk(const std::string& destination, const std::string& folder, const std::string& shown);
     const std::string& StopText() const { return stopText_; }
+    // The archives it read, nested ones included.
+    size_t Archives() const { return archives_; }
     // Why a walk that handled nothing did: the chosen folder could not be
     // read; it held no file that a plug-in reads, and sub-folders it did
     // not go into. Empty when something was handled.
@@ -41,6 +77,7 @@ private:
     FailureList& failures_;
     PictureWriter& pictures_;
     std::string stopText_;
+    size_t archives_ = 0;
     bool foundAny_ = false;
     bool passedSubfolder_ = false;
     bool unreadable_ = false;
@@ -134,7 +171,11 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
     // Listed as its files are, by its path below the chosen folder.
     ArchiveExtractionResult result = ExtractArchive(context_, destination, path, *plugin, progress_, failures_,
                                                     pictures_, shown);
-    if (result.result != susie::kSuccess) failures_.Add(shown);
+    if (result.result != susie::kSuccess) {
+        failures_.Add(shown);
+    } else {
+        archives_ += 1 + result.nestedArchives;
+    }
     if (!result.stopText.empty()) {
         stopText_ = result.stopText;
         return false;
@@ -148,7 +189,7 @@ bool NeedsCodec(const core::AppContext& context, bool folderTree) {
     return folderTree || context.Settings().OutImageType != 3;
 }
 
-Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, Progress& progress) {
+Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, Progress& shownProgress) {
     Outcome outcome;
     outcome.complaint = kConvertComplaint;
     core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path.c_str(), 0);
@@ -160,6 +201,7 @@ Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, P
     if (!core::CutLastPathElement(samePlace)) samePlace.clear();
     std::string output;
     if (!outcome.OutputFolderReady(ResolveOutputFolder(context, samePlace, output), output)) return outcome;
+    CountingProgress progress(shownProgress);
     FailureList failures;
     ArchiveExtractionResult result;
     {
@@ -171,15 +213,19 @@ Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, P
     outcome.stopText = result.stopText;
     if (result.result != susie::kSuccess) outcome.EndWith(result.result, kUnsupportedArchive);
     outcome.failures = failures.Names();
+    outcome.summary = SummaryOf(progress, result.nestedArchives, failures,
+                                result.result == susie::kSuccess && result.stopText.empty() && !result.cancelled);
     return outcome;
 }
 
-Outcome ConvertFolderTree(core::AppContext& context, const std::string& folder, Progress& progress) {
+Outcome ConvertFolderTree(core::AppContext& context, const std::string& folder, Progress& shownProgress) {
     Outcome outcome;
     outcome.complaint = kConvertComplaint;
     std::string output;
     if (!outcome.OutputFolderReady(ResolveOutputFolder(context, folder, output), output)) return outcome;
+    CountingProgress progress(shownProgress);
     FailureList failures;
+    size_t archives = 0;
     {
         PictureWriter pictures(context.Codec(), context.Settings().OutImageType, failures);
         FolderWalk walk(context, progress, failures, pictures);
@@ -187,8 +233,10 @@ Outcome ConvertFolderTree(core::AppContext& context, const std::string& folder, 
         pictures.Finish();
         outcome.stopText = walk.StopText().empty() ? pictures.StopReason() : walk.StopText();
         outcome.nothingFound = walk.NothingFoundText(folder);
+        archives = walk.Archives();
     }
     outcome.failures = failures.Names();
+    outcome.summary = SummaryOf(progress, archives, failures, outcome.stopText.empty());
     return outcome;
 }
 

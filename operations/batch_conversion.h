@@ -19,6 +19,7 @@ inline constexpr char kUnsupportedArchive[] = "未対応のアーカイブ";
 
 // The archive file at path, whole, below the output folder (with output to
 // the same place: the archive's own folder).
+// The outcome's summary says how the run ended.
 Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, Progress& progress);
 
 // Every file of folder that a plug-in accepts: archives extracted whole,
@@ -26,6 +27,7 @@ Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, P
 // names mirrored below the output folder (with output to the same place:
 // beside each source). Files that no plug-in accepts are left alone and
 // not counted.
+// The outcome's summary says how the run ended.
 Outcome ConvertFolderTree(core::AppContext& context, const std::string& folder, Progress& progress);
 
 // Whether a batch conversion with these settings may write pictures

@@ -15,6 +15,15 @@
 
 namespace operations {
 
+// How a batch run ended, for a caller that tells it otherwise than by the
+// boxes (the exit code of a batch run from the command line).
+enum class BatchOutcome {
+    kDone,        // every item it took was written
+    kSomeFailed,  // some were; others failed, or the run stopped or was cancelled on the way
+    kNothingDone, // none was: refused before the first item (no plug-in, no output folder,
+                  // nothing to convert), or every item failed
+};
+
 struct Outcome {
     // The operation's complaint ("展開できない", "変換できない"): the caption
     // of its boxes.
@@ -62,6 +71,9 @@ struct Outcome {
     std::vector<std::string> writtenNames;
     const char* writtenCaption = "";
     const char* writtenHeading = "";
+
+    // The batch conversions' summary of the run; says nothing of itself.
+    BatchOutcome summary = BatchOutcome::kNothingDone;
 
     // Whether ShowOutcome says nothing at all.
     bool Silent() const {

@@ -2,8 +2,6 @@
 
 #include <cstring>
 #include <new>
-#include <string>
-#include <vector>
 
 namespace shell {
 
@@ -16,9 +14,38 @@ constexpr int kPatternBuffer = 64;
 constexpr int kMostFileTypes = 256;
 
 HLOCAL Build(core::PluginCatalogue& catalogue, uint32_t mask) {
+    const std::vector<FileType> types = CatalogueFileTypes(catalogue, mask);
     std::string allPatterns;
-    std::vector<std::pair<std::string, std::string>> pairs;  // description, pattern
+    for (const FileType& type : types) allPatterns += type.pattern + ";";
 
+    // Strings one after another, each with its NUL; the joined list's last
+    // ";" becomes its NUL.
+    std::string block;
+    auto add = [&](const std::string& text) { block.append(text).push_back('\0'); };
+    add("All files");
+    add("*.*");
+    add("All Images");
+    if (!allPatterns.empty()) {
+        allPatterns.pop_back();
+        add(allPatterns);
+    }
+    if (mask & kFilterPatternPairs) {
+        for (const FileType& type : types) {
+            add(type.description);
+            add(type.pattern);
+        }
+    }
+    block.push_back('\0');
+
+    HLOCAL filter = LocalAlloc(LMEM_FIXED, block.size());
+    if (filter) std::memcpy(filter, block.data(), block.size());
+    return filter;
+}
+
+}  // namespace
+
+std::vector<FileType> CatalogueFileTypes(core::PluginCatalogue& catalogue, uint32_t mask) {
+    std::vector<FileType> types;
     for (core::PluginModule& entry : catalogue) {
         // An entry loaded for this step is released again, also when the
         // step runs out of memory.
@@ -33,43 +60,17 @@ HLOCAL Build(core::PluginCatalogue& catalogue, uint32_t mask) {
         if (type == 0) continue;
         bool included = (type == susie::kTypeImage && (mask & kFilterImagePlugins)) ||
                         (type == susie::kTypeArchive && (mask & kFilterArchivePlugins));
-        if (included) {
-            for (int k = 2; k < 2 + 2 * kMostFileTypes; k += 2) {
-                std::string pattern = entry.InfoText(k, kPatternBuffer);
-                if (pattern.empty()) break;
-                if (mask & kFilterPatternPairs) {
-                    std::string description = entry.InfoText(k + 1, kPatternBuffer);
-                    if (description.empty()) break;
-                    pairs.emplace_back(std::move(description), pattern);
-                }
-                allPatterns += pattern + ";";
-            }
+        if (!included) continue;
+        for (int k = 2; k < 2 + 2 * kMostFileTypes; k += 2) {
+            std::string pattern = entry.InfoText(k, kPatternBuffer);
+            if (pattern.empty()) break;
+            std::string description = entry.InfoText(k + 1, kPatternBuffer);
+            if (description.empty()) break;
+            types.push_back({std::move(pattern), std::move(description)});
         }
     }
-
-    // Strings one after another, each with its NUL; the joined list's last
-    // ";" becomes its NUL.
-    std::string block;
-    auto add = [&](const std::string& text) { block.append(text).push_back('\0'); };
-    add("All files");
-    add("*.*");
-    add("All Images");
-    if (!allPatterns.empty()) {
-        allPatterns.pop_back();
-        add(allPatterns);
-    }
-    for (auto& [description, pattern] : pairs) {
-        add(description);
-        add(pattern);
-    }
-    block.push_back('\0');
-
-    HLOCAL filter = LocalAlloc(LMEM_FIXED, block.size());
-    if (filter) std::memcpy(filter, block.data(), block.size());
-    return filter;
+    return types;
 }
-
-}  // namespace
 
 HLOCAL BuildFilter(core::PluginCatalogue& catalogue, uint32_t mask) {
     try {

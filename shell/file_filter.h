@@ -1,9 +1,12 @@
-// The file-type list of the open dialogs, built from the plug-ins.
+// The file types the plug-ins name: the file-type list of the open dialogs,
+// and the extensions the program is registered for.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "plugin_catalogue.h"
 
@@ -20,5 +23,17 @@ constexpr uint32_t kFilterPatternPairs = 0x10;
 // plug-in. Null when it cannot be allocated. Plug-ins that were released
 // are released again.
 HLOCAL BuildFilter(core::PluginCatalogue& catalogue, uint32_t mask);
+
+// A pattern and its description as a plug-in names them ("*.zip;*.lzh",
+// "ZIP/LZH archives").
+struct FileType {
+    std::string pattern;
+    std::string description;
+};
+// The file types of the plug-ins that the mask includes, in catalogue
+// order, at most 256 of each plug-in, up to the first pattern or
+// description a plug-in leaves empty. Plug-ins that were released are
+// released again.
+std::vector<FileType> CatalogueFileTypes(core::PluginCatalogue& catalogue, uint32_t mask);
 
 }  // namespace shell

@@ -1,21 +1,24 @@
-// Start-up: one user-interface thread, one message loop, the main window.
+// Start-up: one user-interface thread, one message loop, the main window;
+// or, from the command line, the batch conversion alone, or a hand-over of
+// the paths to the window that runs already.
 #include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
 
 #include "app_module.h"
+#include "batch_start.h"
+#include "command_line.h"
 #include "dll_search.h"
 #include "main_dlg.h"
 #include "message_loop.h"
+#include "one_window.h"
 #include "plugin_wait_dlg.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-    core::HardenDllSearchPath();
-    OleInitialize(nullptr);
-    INITCOMMONCONTROLSEX controls = {sizeof controls,
-                                     ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_TAB_CLASSES};
-    InitCommonControlsEx(&controls);
-    tk::AppModule().Init(instance);
+namespace {
+
+int RunMainWindow(shell::StartRequest& request, int show) {
+    shell::StartLock lock;
+    if (shell::HandToRunningWindow(request.paths)) return 0;
 
     tk::CMessageLoop loop;
     tk::AppModule().AddMessageLoop(&loop);
@@ -28,11 +31,31 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
         if (main.Create(nullptr)) {
             waitPrompt.SetMainWindow(main.m_hWnd);
             main.ShowWindow(show);
+            // The window offers itself now, if it is to: later starts hand
+            // over to it.
+            lock.Release();
+            main.OpenWhenReady(std::move(request.paths));
             exitCode = loop.Run();
         }
     }
     // Only now: the main window leaves the loop as it goes.
     tk::AppModule().RemoveMessageLoop();
+    return exitCode;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+    core::HardenDllSearchPath();
+    OleInitialize(nullptr);
+    INITCOMMONCONTROLSEX controls = {sizeof controls,
+                                     ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_TAB_CLASSES};
+    InitCommonControlsEx(&controls);
+    tk::AppModule().Init(instance);
+
+    shell::StartRequest request = shell::ReadCommandLine(GetCommandLineW());
+    const int exitCode = request.mode == shell::StartRequest::Mode::kOpen ? RunMainWindow(request, show)
+                                                                         : shell::RunBatch(request);
     tk::AppModule().Term();
     OleUninitialize();
     return exitCode;

@@ -7,6 +7,8 @@
 #include "list_drag.h"
 #include "list_page_commands.h"
 #include "message_box.h"
+#include "one_window.h"
+#include "plugin_calls.h"
 #include "registry_clear.h"
 #include "resource.h"
 #include "spi_commands.h"
@@ -18,6 +20,13 @@ namespace {
 // Posted, so that the command that found the codec library missing has
 // returned before the window goes.
 constexpr UINT kEndForWantOfCodec = WM_APP + 1;
+// Posted, so that a start's paths open outside the message that brought
+// them: a hand-over's sender waits for WM_COPYDATA to return.
+constexpr UINT kOpenWaiting = WM_APP + 2;
+// A plug-in that pumps messages inside its call lets them in while the call
+// runs; they are tried again this much later.
+constexpr UINT_PTR kOpenWaitingTimer = 1;
+constexpr UINT kOpenWaitingRetryMs = 250;
 
 }  // namespace
 
@@ -50,6 +59,12 @@ tk::MessageMap<CMainDlg> CMainDlg::GetMessageMap() {
     static const Row rows[] = {
         Row::Message(WM_SYSCOMMAND, &CMainDlg::OnSysCommand),
         Row::Message(kEndForWantOfCodec, &CMainDlg::OnEndForWantOfCodec),
+        Row::Message(WM_COPYDATA, &CMainDlg::OnCopyData),
+        Row::Message(kOpenWaiting, &CMainDlg::OnOpenWaiting),
+        Row::Message(WM_ENABLE, &CMainDlg::OnEnable),
+        Row::Message(WM_TIMER, &CMainDlg::OnTimer),
+        Row::Message(WM_DESTROY, &CMainDlg::OnDestroy),
+        Row::Message(WM_DPICHANGED, &CMainDlg::OnDpiChanged),
         Row::Command(ID_FILE_OPEN, &CMainDlg::OnOpenFile),
         Row::Command(ID_FILE_OPEN_FOLDER, &CMainDlg::OnOpenFolder),
         Row::Command(ID_FILE_CLOSE, &CMainDlg::OnClose),
@@ -75,8 +90,79 @@ HWND CMainDlg::Create(HWND parent) {
         loop->AddIdleHandler(this);
     }
     HWND window = CPropertySheetImpl<CMainDlg>::Create(parent);
-    if (!window) LeaveMessageLoop();
+    if (!window) {
+        LeaveMessageLoop();
+        return nullptr;
+    }
+    shell::OfferWindow(window, m_context.Settings().oneWindow);
     return window;
+}
+
+void CMainDlg::OpenWhenReady(std::vector<std::wstring> paths) {
+    if (paths.empty()) return;
+    m_waitingPaths.push_back(std::move(paths));
+    PostMessage(kOpenWaiting);
+}
+
+LRESULT CMainDlg::OnCopyData(UINT, WPARAM wParam, LPARAM lParam, bool& handled) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    std::vector<std::wstring> paths;
+    // Only a start of this program, with the setting on, while it still
+    // is: the window may have turned it off since the start found it.
+    if (!m_context.Settings().oneWindow || !data || !shell::IsSentByThisProgram(reinterpret_cast<HWND>(wParam)) ||
+        !shell::DecodeOpenRequest(*data, paths)) {
+        handled = false;
+        return FALSE;
+    }
+    if (IsIconic()) ShowWindow(SW_RESTORE);
+    SetForegroundWindow(m_hWnd);
+    OpenWhenReady(std::move(paths));
+    return TRUE;
+}
+
+LRESULT CMainDlg::OnOpenWaiting(UINT, WPARAM, LPARAM, bool&) {
+    if (core::PluginCallInProgress()) {
+        SetTimer(m_hWnd, kOpenWaitingTimer, kOpenWaitingRetryMs, nullptr);
+        return 0;
+    }
+    // A modal dialog (a progress dialog, a message box) disables the window
+    // while its operation uses the list page; the paths wait for WM_ENABLE.
+    while (!m_waitingPaths.empty() && ::IsWindowEnabled(m_hWnd)) {
+        std::vector<std::wstring> paths = std::move(m_waitingPaths.front());
+        m_waitingPaths.pop_front();
+        OpenStartPath(paths);
+    }
+    return 0;
+}
+
+LRESULT CMainDlg::OnEnable(UINT, WPARAM wParam, LPARAM, bool& handled) {
+    if (wParam && !m_waitingPaths.empty()) PostMessage(kOpenWaiting);
+    handled = false;
+    return 0;
+}
+
+LRESULT CMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, bool& handled) {
+    if (wParam != kOpenWaitingTimer) {
+        handled = false;
+        return 0;
+    }
+    KillTimer(m_hWnd, kOpenWaitingTimer);
+    PostMessage(kOpenWaiting);
+    return 0;
+}
+
+LRESULT CMainDlg::OnDpiChanged(UINT, WPARAM wParam, LPARAM, bool& handled) {
+    // The dialog manager scales the sheet and its pages from their
+    // templates; what the list page sized in pixels is its own to follow.
+    m_listPage.FollowDpi(LOWORD(wParam));
+    handled = false;
+    return 0;
+}
+
+LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, bool& handled) {
+    shell::OfferWindow(m_hWnd, false);
+    handled = false;
+    return 0;
 }
 
 bool CMainDlg::PreTranslateMessage(MSG* msg) {

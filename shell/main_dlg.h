@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include <deque>
+#include <string>
+#include <vector>
+
 #include "app_context.h"
 #include "message_loop.h"
 #include "prop_config.h"
@@ -22,8 +26,14 @@ public:
     ~CMainDlg() override;
 
     // Registers as the thread loop's filter and idle handler, then creates
-    // the sheet; null when it cannot be made.
+    // the sheet, offered to later starts while "一つのウィンドウで開く" is on;
+    // null when it cannot be made.
     HWND Create(HWND parent);
+    // Opens the first of paths (full paths, as a start was given them) as
+    // a dropped file, once the window can take it: after the message in
+    // which this is called, and not while a modal dialog holds the window.
+    // Nothing for no paths.
+    void OpenWhenReady(std::vector<std::wstring> paths);
     bool PreTranslateMessage(MSG* msg) override;
     bool OnIdle() override;
     // Stores the settings page, closes the image views, destroys the window
@@ -39,6 +49,14 @@ private:
 
     LRESULT OnSysCommand(UINT, WPARAM, LPARAM, bool&);
     LRESULT OnEndForWantOfCodec(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnCopyData(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnOpenWaiting(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnEnable(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, bool&);
+    LRESULT OnDpiChanged(UINT, WPARAM, LPARAM, bool&);
+    // The first of paths, as OpenWhenReady says; reports what it cannot open.
+    void OpenStartPath(const std::vector<std::wstring>& paths);
     void OnOpenFile(WORD, WORD, HWND);
     void OnOpenFolder(WORD, WORD, HWND);
     void OnClose(WORD, WORD, HWND);
@@ -57,6 +75,8 @@ private:
     CPropList m_listPage;
     core::AppContext m_context;
     HACCEL m_accelerators;
+    // The paths of each start not yet opened, oldest first.
+    std::deque<std::vector<std::wstring>> m_waitingPaths;
 };
 
 }  // namespace shell

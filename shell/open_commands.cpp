@@ -1,14 +1,16 @@
 // The main window's ways of choosing something to browse: the open-file
-// dialog with the plug-ins' file types, the folder browser, and the two
-// recent lists of the "ファイル(&F)" menu.
+// dialog with the plug-ins' file types, the folder browser, the two recent
+// lists of the "ファイル(&F)" menu, and the paths a start was given.
 #include <shlobj.h>
 
 #include <string>
 
 #include "com_ptr.h"
+#include "command_line.h"
 #include "file_dialog.h"
 #include "file_filter.h"
 #include "main_dlg.h"
+#include "message_box.h"
 #include "registry_keys.h"
 #include "result_message.h"
 #include "shell_items.h"
@@ -46,6 +48,19 @@ void CMainDlg::OnOpenFolder(WORD, WORD, HWND) {
     if (path.empty()) return;
     int result = m_listPage.OpenFolder(path.c_str());
     if (result != 0) core::ShowResult(m_hWnd, result, "フォルダが開けません");
+}
+
+void CMainDlg::OpenStartPath(const std::vector<std::wstring>& paths) {
+    // As a drop of several files: the first one only.
+    std::string path, shown;
+    std::string text;
+    if (!ToProgramPath(paths.front(), path, &shown)) {
+        text = "ファイル名に、このシステムの文字コードで書けない文字があります。\n" + shown;
+    } else if (!m_listPage.OpenPath(path.c_str())) {
+        // A drop names a file that exists; a command line may not.
+        text = "見つかりません。\n" + path;
+    }
+    if (!text.empty()) core::ShowMessageBox(m_hWnd, text.c_str(), "ファイルが開けません", MB_OK | MB_ICONINFORMATION);
 }
 
 void CMainDlg::OnRecentFile(WORD, WORD id, HWND) { OpenRecent(m_context.RecentFiles(), id, false); }

@@ -1,7 +1,9 @@
 // The settings page: where output goes and in which format, the batch
-// options, where plug-ins are searched and how often the speed measurement
-// decodes. It edits the settings in memory; they reach the registry when
-// the program ends.
+// options, where plug-ins are searched, how long a plug-in call may take,
+// how often the speed measurement decodes, and whether later starts open
+// in this window. It edits the settings in memory; they reach the registry
+// when the program ends. Its buttons for the "送る" shortcut and the file
+// types change the user's shell at once.
 #pragma once
 
 #include "app_context.h"
@@ -19,7 +21,9 @@ public:
 
     // save false: settings to controls; true: controls to settings. Runs in
     // a fixed order and stops at the first failure (an invalid measurement
-    // count), leaving the controls after it unstored.
+    // count, then a time limit outside 1 to 86399 seconds), leaving the
+    // controls after it unstored. Saving hands the time limit to the
+    // plug-in host and offers the main window to later starts or not.
     bool DoDataExchange(bool save, UINT id = static_cast<UINT>(-1));
 
     // Leaving the page stores the controls, whatever the result.
@@ -34,6 +38,13 @@ private:
     void OnReload(WORD, WORD, HWND);
     void OnPluginSettings(WORD, WORD, HWND);
     void OnCodecSettings(WORD, WORD, HWND);
+    void OnOneWindow(WORD, WORD, HWND);
+    void OnSendToAdd(WORD, WORD, HWND);
+    void OnSendToRemove(WORD, WORD, HWND);
+    void OnFileTypesAdd(WORD, WORD, HWND);
+    void OnFileTypesRemove(WORD, WORD, HWND);
+    // Each button enabled when it has something to do.
+    void ShowShellState();
 
     core::AppContext* m_context;
 };

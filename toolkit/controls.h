@@ -45,6 +45,11 @@ public:
             SendMessage(LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column)));
     }
 
+    int GetColumnWidth(int index) const { return static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, index)); }
+    bool SetColumnWidth(int index, int width) {
+        return SendMessage(LVM_SETCOLUMNWIDTH, index, MAKELPARAM(width, 0)) != 0;
+    }
+
     // A row with its text, image (index in the small image list, -1 for
     // none), item data and state bits under stateMask (e.g. an overlay
     // INDEXTOOVERLAYMASK(2) under LVIS_OVERLAYMASK, or LVIS_CUT). Returns

@@ -85,4 +85,17 @@ bool UInt(HWND dialog, UINT id, uint32_t& value, bool save) {
     return false;
 }
 
+bool UIntInRange(HWND dialog, UINT id, uint32_t& value, bool save, uint32_t lowest, uint32_t highest) {
+    uint32_t read = value;
+    if (!save) return UInt(dialog, id, read, false);
+    CWindow control = ::GetDlgItem(dialog, static_cast<int>(id));
+    if (ParseUInt(control.GetWindowText().c_str(), read) && read >= lowest && read <= highest) {
+        value = read;
+        return true;
+    }
+    ::MessageBeep(static_cast<UINT>(-1));
+    control.SetFocus();
+    return false;
+}
+
 }  // namespace tk::ddx

@@ -27,6 +27,7 @@ bool Radio(HWND dialog, UINT firstId, int32_t& value, bool save);
 bool Check(HWND dialog, UINT id, bool& value, bool save);
 bool Text(HWND dialog, UINT id, std::string& value, bool save);
 bool UInt(HWND dialog, UINT id, uint32_t& value, bool save);
+bool UIntInRange(HWND dialog, UINT id, uint32_t& value, bool save, uint32_t lowest, uint32_t highest);
 // The whole of `text` as an unsigned 32-bit decimal number: digits only,
 // at least one, at most 4294967295.
 bool ParseUInt(const char* text, uint32_t& value);
@@ -57,6 +58,12 @@ protected:
     // system beeps and the focus moves to the field.
     bool DDX_UInt(UINT id, uint32_t& value, bool save) {
         return ddx::UInt(Dialog(), id, value, save);
+    }
+    // An unsigned decimal number from lowest to highest. Saving anything
+    // else fails and leaves the value as it was; the system beeps and the
+    // focus moves to the field.
+    bool DDX_UIntInRange(UINT id, uint32_t& value, bool save, uint32_t lowest, uint32_t highest) {
+        return ddx::UIntInRange(Dialog(), id, value, save, lowest, highest);
     }
 
 private:

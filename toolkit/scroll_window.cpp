@@ -26,7 +26,7 @@ void ScrollState::SetSize(HWND hwnd, int cx, int cy, bool redraw, bool resetOffs
     RECT rect;
     if (::GetClientRect(hwnd, &rect)) client = {rect.right, rect.bottom};
     total = {cx, cy};
-    line = {Step(cx, 100), Step(cy, 100)};
+    line = {std::max(Step(cx, 100), lineMinimum), std::max(Step(cy, 100), lineMinimum)};
     page = {Step(cx, 10), Step(cy, 10)};
     if (resetOffset) {
         offset = {0, 0};

@@ -1,7 +1,8 @@
 // CScrollWindowImpl<T>: a CWindowImpl that scrolls a content of a given
 // total size. It keeps the scroll offset, the total size, the line step (a
-// hundredth of the total) and the page step (a tenth), each at least one
-// pixel, and the client size; it runs the scroll bars, the mouse wheel and
+// hundredth of the total, at least a minimum that T may set, by default one
+// pixel) and the page step (a tenth, at least one pixel), and the client
+// size; it runs the scroll bars, the mouse wheel and
 // resizing, and paints through T:
 //
 //   void DoPaint(HDC dc);   // the viewport origin is minus the scroll offset
@@ -32,6 +33,7 @@ public:
     SIZE line = {1, 1};
     SIZE page = {1, 1};
     SIZE client = {0, 0};
+    int lineMinimum = 1;
 
 private:
     int Clamp(int value, int totalSize, int clientSize) const;
@@ -57,6 +59,9 @@ public:
     void SetScrollSize(int cx, int cy, bool redraw = true, bool resetOffset = true) {
         m_scroll.SetSize(this->m_hWnd, cx, cy, redraw, resetOffset);
     }
+    // The line step's least size in pixels, used from the next
+    // SetScrollSize on.
+    void SetScrollLineMinimum(int pixels) { m_scroll.lineMinimum = pixels > 1 ? pixels : 1; }
     POINT GetScrollOffset() const { return m_scroll.offset; }
     SIZE GetScrollSize() const { return m_scroll.total; }
     SIZE GetScrollLine() const { return m_scroll.line; }

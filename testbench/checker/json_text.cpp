@@ -7,18 +7,6 @@
 
 namespace checker {
 
-std::string Utf8(std::string_view cp932) {
-    if (cp932.empty()) return {};
-    int wide = MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), nullptr, 0);
-    if (wide <= 0) return std::string(cp932);
-    std::wstring w(static_cast<size_t>(wide), L'\0');
-    MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), w.data(), wide);
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, out.data(), bytes, nullptr, nullptr);
-    return out;
-}
-
 std::string JsonString(std::string_view cp932) {
     const std::string text = Utf8(cp932);
     std::string out = "\"";

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "mbcs.h"
+
 namespace checker {
 
-// A code page 932 text (as plug-ins and the program hold them) as UTF-8;
-// bytes that are no character come out as U+FFFD.
-std::string Utf8(std::string_view cp932);
+using core::Utf8;
 
 // A JSON string literal, quotes included, of a code page 932 text.
 std::string JsonString(std::string_view cp932);

@@ -45,6 +45,10 @@ TEST_F(DropFiles, FileNoPluginAcceptsIsReportedNotHandedOn) {
     boxes.Clear();
     Drop({files / "missing.fxa"});  // cannot be parsed: nothing shown
     EXPECT_TRUE(boxes.Boxes().empty());
+    // The command line, which may name what does not exist, is told so.
+    EXPECT_FALSE(Page().OpenPath((files / "missing.fxa").c_str()));
+    EXPECT_TRUE(Page().OpenPath(text.c_str()));  // opened, and its failure shown
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 
 TEST_F(DropFiles, ShortcutsAreFollowedToTheirEnd) {
@@ -77,6 +81,7 @@ TEST_F(DropFiles, ShortcutLoopStopsAndShowsNothing) {
     Page().CloseListing();
     ASSERT_TRUE(MakeShortcut(b, a));  // now a -> b -> a
     Drop({a});
+    EXPECT_FALSE(Page().OpenPath(a.c_str()));
     EXPECT_STREQ(Context().CurrentPath(), "");
     EXPECT_EQ(List().GetItemCount(), 0);
     EXPECT_TRUE(boxes.Boxes().empty());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -169,6 +170,28 @@ TEST_F(ImageView, PictureLargerThanTheWindowKeepsItsDefaultSize) {
     EXPECT_EQ(view->GetScrollSize().cx, 3000);
     EXPECT_EQ(view->GetScrollLine().cx, 30);
     EXPECT_EQ(view->GetScrollPage().cx, 300);
+}
+
+// A hundredth of a small picture is a pixel or two: a line moves at least
+// 16 pixels of 96 DPI, at the window's DPI, and the window takes the place
+// the system suggests when it moves to a monitor of another DPI.
+TEST_F(ImageView, TheLeastLineStepFollowsTheWindowsDpi) {
+    CImageView* view = NewView();
+    ASSERT_TRUE(Show(view, MakePicture(3000, 1000), "wide.bmp"));
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(view->GetScrollLine().cx, std::max(30, MulDiv(16, dpi, 96)));
+    EXPECT_EQ(view->GetScrollLine().cy, std::max(10, MulDiv(16, dpi, 96)));
+
+    RECT suggested = {20, 30, 620, 430};
+    view->SendMessage(WM_DPICHANGED, MAKEWPARAM(dpi * 3, dpi * 3), reinterpret_cast<LPARAM>(&suggested));
+    RECT now = {};
+    GetWindowRect(view->m_hWnd, &now);
+    EXPECT_TRUE(EqualRect(&now, &suggested));
+    EXPECT_EQ(view->GetScrollLine().cx, MulDiv(48, dpi, 96));
+    EXPECT_EQ(view->GetScrollLine().cy, MulDiv(48, dpi, 96));
+    EXPECT_EQ(view->GetScrollSize().cx, 3000);
 }
 
 TEST_F(ImageView, SmallPictureSitsCentredInAFrameOnTheWorkspaceColour) {

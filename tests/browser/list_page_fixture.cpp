@@ -124,22 +124,7 @@ std::string ListPageTest::FixturePicture(uint16_t width, uint16_t height, bool w
 }
 
 bool ListPageTest::MakeShortcut(const std::string& shortcut, const std::string& target) {
-    IShellLinkA* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link)))) {
-        return false;
-    }
-    bool saved = false;
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->SetPath(target.c_str())) &&
-        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        std::wstring wide(MAX_PATH * 2, L'\0');
-        wide.resize(MultiByteToWideChar(CP_ACP, 0, shortcut.c_str(), -1, wide.data(), MAX_PATH * 2));
-        saved = SUCCEEDED(file->Save(wide.c_str(), TRUE));
-        file->Release();
-    }
-    link->Release();
-    return saved;
+    return testing_support::MakeShortcut(shortcut, target);
 }
 
 bool ListPageTest::WaitForFile(const std::string& path, const std::string& bytes) {

@@ -1,7 +1,9 @@
 // The frame the list page gives the main window: its icons belong to the
-// page and go with it. The commands plugged into the page get the selection
-// as it stands when they start.
+// page and go with it, and they, the columns and the rows' icons follow the
+// window to a monitor of another DPI. The commands plugged into the page get
+// the selection as it stands when they start.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,44 @@ TEST_F(ListPage, PluggedCommandsGetTheRowsTheyTakeInRowOrderAndOthersNothing) {
     List().SetItemState(FindRow("three.fxa"), LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_EQ(run(ID_FILE_EXTRACT),
               Given{extract + " folder " + files.Path() + " " + (files / "b.txt") + " " + (files / "three.fxa")});
+}
+
+int IconWidth(HICON icon) {
+    ICONINFO info = {};
+    if (!icon || !GetIconInfo(icon, &info)) return 0;
+    BITMAP shape = {};
+    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof shape, &shape);
+    DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return shape.bmWidth;
+}
+
+TEST_F(ListPage, AMoveToAMonitorOfTwiceTheDpiDoublesTheColumnsAndTakesLargerIcons) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(List().GetColumnWidth(0), MulDiv(260, dpi, 96));
+    List().SetColumnWidth(1, 100);  // as the user left it
+    auto oldBig = reinterpret_cast<HICON>(sheet->SendMessage(WM_GETICON, ICON_BIG));
+
+    Page().FollowDpi(static_cast<UINT>(dpi * 2));
+    EXPECT_EQ(List().GetColumnWidth(0), 2 * MulDiv(260, dpi, 96));
+    EXPECT_EQ(List().GetColumnWidth(1), 200);
+    EXPECT_EQ(IconWidth(reinterpret_cast<HICON>(sheet->SendMessage(WM_GETICON, ICON_BIG))),
+              2 * GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(IconWidth(reinterpret_cast<HICON>(sheet->SendMessage(WM_GETICON, ICON_SMALL))),
+              2 * GetSystemMetrics(SM_CXSMICON));
+    EXPECT_FALSE(IsIcon(oldBig)) << "the icons replaced are destroyed";
+    // The shell's list of twice the small size is its large one.
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(reinterpret_cast<HIMAGELIST>(List().SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL)), &cx, &cy);
+    EXPECT_EQ(cx, GetSystemMetrics(SM_CXICON));
+
+    Page().FollowDpi(static_cast<UINT>(dpi));
+    EXPECT_EQ(List().GetColumnWidth(0), MulDiv(260, dpi, 96));
+    EXPECT_EQ(List().GetColumnWidth(1), 100);
+    ImageList_GetIconSize(reinterpret_cast<HIMAGELIST>(List().SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL)), &cx, &cy);
+    EXPECT_EQ(cx, GetSystemMetrics(SM_CXSMICON));
 }
 
 }  // namespace

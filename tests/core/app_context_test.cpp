@@ -6,6 +6,7 @@
 #include "app_context.h"
 #include "dll_search.h"
 #include "file_tree.h"
+#include "plugin_host.h"
 #include "registry_keys.h"
 #include "test_support.h"
 
@@ -57,6 +58,46 @@ TEST_F(Context, FirstRunUsesConstructionDefaultsAndStoresThemAtTheEnd) {
     EXPECT_EQ(flags, 19u);
     ASSERT_TRUE(GetRegistryDword(kConfigKey, "performanceCount", count));
     EXPECT_EQ(count, 100u);
+}
+
+// How long a plug-in call may take goes to the plug-in host as the
+// settings are read; a value out of range leaves the default.
+TEST_F(Context, TheTimeLimitAndTheOneWindowSettingRoundTrip) {
+    const struct {
+        DWORD stored;
+        uint32_t taken;
+    } cases[] = {{90, 90}, {86399, 86399}, {0, 30}, {86400, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SetRegistryDword(kConfigKey, "pluginTimeLimit", c.stored);
+        SetRegistryDword(kConfigKey, "oneWindow", 1);
+        {
+            core::AppContext context(codec.c_str());
+            EXPECT_EQ(context.Settings().pluginTimeLimit, c.taken);
+            EXPECT_EQ(core::PluginTimeLimit(), c.taken * 1000);
+            EXPECT_TRUE(context.Settings().oneWindow);
+            context.Settings().oneWindow = false;
+        }
+        DWORD limit = 0, one = 1;
+        ASSERT_TRUE(GetRegistryDword(kConfigKey, "pluginTimeLimit", limit));
+        EXPECT_EQ(limit, c.taken);
+        ASSERT_TRUE(GetRegistryDword(kConfigKey, "oneWindow", one));
+        EXPECT_EQ(one, 0u);
+    }
+    core::SetPluginTimeLimit(30000);
+}
+
+// A batch run from the command line changes settings for itself only.
+TEST_F(Context, ReadOnlySettingsAreNotWrittenAtTheEnd) {
+    SetRegistryDword(kConfigKey, "OutPathType", 1);
+    {
+        core::AppContext context(codec.c_str());
+        context.SetSettingsReadOnly();
+        context.Settings().OutPathType = 2;
+    }
+    DWORD type = 0;
+    ASSERT_TRUE(GetRegistryDword(kConfigKey, "OutPathType", type));
+    EXPECT_EQ(type, 1u);
 }
 
 TEST_F(Context, KeyWithoutFlagsValueGivesTheOtherDefault) {

@@ -24,8 +24,15 @@ void ProgramTest::TearDown() {
 
 std::string ProgramTest::ProgramPath() { return testing_support::ProgramFolder() + "tarnwick.exe"; }
 
-::testing::AssertionResult ProgramTest::Start(const std::string& program) {
-    if (!process.Start(program, startFolder.Path()))
+::testing::AssertionResult ProgramTest::Start(const std::string& program) { return StartProgram(program, {}); }
+
+::testing::AssertionResult ProgramTest::StartWith(const std::vector<std::wstring>& arguments) {
+    return StartProgram(ProgramPath(), arguments);
+}
+
+::testing::AssertionResult ProgramTest::StartProgram(const std::string& program,
+                                                     const std::vector<std::wstring>& arguments) {
+    if (!process.Start(program, startFolder.Path(), arguments))
         return ::testing::AssertionFailure() << "cannot start " << program << " (error " << GetLastError() << ")";
     HWND window = process.WaitForMainWindow();
     if (!window) return ::testing::AssertionFailure() << "no main window of " << program << " appeared";

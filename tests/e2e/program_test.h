@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "main_window.h"
 #include "process.h"
@@ -26,6 +27,8 @@ protected:
     // Starts the program (or the copy named) in startFolder and waits until
     // its main window is shown and ready for input.
     ::testing::AssertionResult Start(const std::string& program = ProgramPath());
+    // The same with arguments on its command line.
+    ::testing::AssertionResult StartWith(const std::vector<std::wstring>& arguments);
     // Ends it by the close box or by a menu command; the exit code, or
     // nothing when it did not end in time.
     std::optional<DWORD> EndByCloseBox();
@@ -38,6 +41,8 @@ protected:
     // named) as NAME.png in the build folder's "screenshots", for people to
     // look at.
     void SaveScreenshot(const std::string& name, HWND window = nullptr);
+
+    ::testing::AssertionResult StartProgram(const std::string& program, const std::vector<std::wstring>& arguments);
 
     // The program's current directory at start, where it looks for
     // plug-ins first.

@@ -109,9 +109,10 @@ TEST(SharedChannel, AReplyIsReadOnceWhateverTheHostChangesMeanwhile) {
     live->blocks[0] = {0, 16, 1};
 
     std::atomic<bool> done{false};
+    std::atomic<unsigned> flips{0};
     std::thread flipper([&] {
         const hostlink::Span spans[] = {{0, 16, 1}, {0, 1 << 20, 1}, {0x7FFF0000u, 16, 1}, {0, 0x7FFF0000u, 1}};
-        for (unsigned i = 0; !done; ++i) {
+        for (unsigned i = 0; !done; ++i, flips.store(i, std::memory_order_relaxed)) {
             volatile uint32_t* field = &live->blocks[0].offset;
             field[0] = spans[i % 4].offset;
             field[1] = spans[(i / 3) % 4].size;
@@ -126,8 +127,13 @@ TEST(SharedChannel, AReplyIsReadOnceWhateverTheHostChangesMeanwhile) {
             thread.join();
         }
     } join{done, flipper};
+    // The flipper must really run beside the reader: on a busy machine it
+    // may get no processor for a while, so the reader goes on (for a few
+    // seconds at most) until it has met both kinds of reply.
+    while (flips.load() < 1000) Sleep(0);
     int taken = 0, refused = 0;
-    for (int i = 0; i < 20000; ++i) {
+    const DWORD start = GetTickCount();
+    for (int i = 0; i < 20000 || ((taken == 0 || refused == 0) && GetTickCount() - start < 5000); ++i) {
         hostlink::Reply reply;
         const char* data = nullptr;
         if (!hostlink::TakeReply(pair.program, &reply, &data)) {

@@ -41,6 +41,7 @@ using testing_support::ReadFile;
 using testing_support::TempFolder;
 using Entry = testing_support::FixtureEntry;
 using Names = std::vector<std::string>;
+using Summary = operations::BatchOutcome;
 
 Names Tree(const std::string& folder) { return testing_support::FilesBelow(folder); }
 
@@ -155,6 +156,7 @@ TEST_F(BatchArchiveTest, EachOptionOnAnArchiveHoldingANestedArchive) {
         context->Settings().OutPath = files / (std::string("out\\") + c.name);  // made by the run
         const operations::Outcome outcome = operations::ConvertArchiveFile(*context, outer, progress);
         EXPECT_EQ(Tree(context->Settings().OutPath), c.expected);
+        EXPECT_EQ(outcome.summary, Summary::kDone);
         EXPECT_TRUE(WorkFolderFiles().empty());
         EXPECT_TRUE(outcome.Silent());
     }
@@ -166,7 +168,9 @@ TEST_F(BatchArchiveTest, EachOptionOnAnArchiveHoldingANestedArchive) {
 
 TEST_F(BatchArchiveTest, BesideTheArchiveAndAPictureChosenInsteadOfAnArchive) {
     context->Settings().OutPathType = 1;
-    EXPECT_TRUE(operations::ConvertArchiveFile(*context, outer, progress).Silent());
+    const operations::Outcome beside = operations::ConvertArchiveFile(*context, outer, progress);
+    EXPECT_TRUE(beside.Silent());
+    EXPECT_EQ(beside.summary, Summary::kDone);
     EXPECT_TRUE(FileExists(files / "outer\\docs\\inner\\pic.png"));
     // Items: the three outer entries and the two inner ones.
     EXPECT_EQ(progress.items, (Names{"top.fxi", "inner.fx", "a.txt", "pic.fxi", "readme.txt"}));
@@ -175,12 +179,14 @@ TEST_F(BatchArchiveTest, BesideTheArchiveAndAPictureChosenInsteadOfAnArchive) {
     const operations::Outcome outcome = operations::ConvertArchiveFile(*context, picture, progress);
     EXPECT_EQ(outcome.result, susie::kUnsupportedFormat);
     EXPECT_STREQ(outcome.resultText, "未対応のアーカイブ");
+    EXPECT_EQ(outcome.summary, Summary::kNothingDone);
     EXPECT_FALSE(FileExists(files / "photo.png"));
 }
 
 TEST_F(BatchArchiveTest, CancelInANestedArchiveStopsEveryLevelAndLeavesNoCopy) {
     progress.stopAfter = 3;  // top.fxi, inner.fx, a.txt; stops before pic.fxi
     const operations::Outcome outcome = operations::ConvertArchiveFile(*context, outer, progress);
+    EXPECT_EQ(outcome.summary, Summary::kSomeFailed);
     EXPECT_EQ(Tree(files / "out"), (Names{"outer\\docs\\inner\\a.txt", "outer\\top.png"}));
     EXPECT_TRUE(WorkFolderFiles().empty());
     EXPECT_TRUE(outcome.Silent());
@@ -205,6 +211,7 @@ TEST_F(BatchArchiveTest, AFailedWriteOnThePoolIsListedBeforeTheFailuresThatFollo
         const operations::Outcome outcome = operations::ConvertArchiveFile(*context, archive, progress);
         EXPECT_EQ(outcome.failures, (Names{"order.fx: top.fxi", "order.fx: ..\\evil.txt"}));
         EXPECT_TRUE(outcome.stopText.empty());
+        EXPECT_EQ(outcome.summary, Summary::kSomeFailed);
         EXPECT_EQ(FormatOf(context->Settings().OutPath + "\\order\\end.png"), "png");
     }
 }
@@ -351,6 +358,7 @@ protected:
 TEST_F(BatchFolderTest, AFolderTreeWithAndWithoutSubFolders) {
     context->Settings().extractSubfolders = true;
     operations::Outcome outcome = operations::ConvertFolderTree(*context, files / "pics", progress);
+    EXPECT_EQ(outcome.summary, Summary::kSomeFailed);
     EXPECT_EQ(Tree(files / "out"), (Names{"a.png", "sub\\b\\c.png"}));
     // The files that a plug-in accepts, and the archive's entry; notes.txt
     // does not count.
@@ -362,6 +370,7 @@ TEST_F(BatchFolderTest, AFolderTreeWithAndWithoutSubFolders) {
     context->Settings().extractSubfolders = false;
     context->Settings().OutPath = files / "flat";
     outcome = operations::ConvertFolderTree(*context, files / "pics", progress);
+    EXPECT_EQ(outcome.summary, Summary::kDone);
     EXPECT_EQ(Tree(files / "flat"), Names{"a.png"});
     EXPECT_TRUE(outcome.Silent());
 }
@@ -405,15 +414,27 @@ TEST_F(BatchFolderTest, AFolderWithNothingToConvertIsSaidSoWithItsPath) {
         {"pics", false, ""},
         {"missing", true, "このフォルダが読めません。何も書き出していません。\n" + (files / "missing")},
     };
+    // Told by the run's outcome too, for the command line's exit code.
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + (c.subfolders ? " with sub-folders" : ""));
         context->Settings().extractSubfolders = c.subfolders;
         context->Settings().OutPath = files / (std::string("out\\") + c.folder);
         const operations::Outcome outcome = operations::ConvertFolderTree(*context, files / c.folder, progress);
         EXPECT_EQ(outcome.nothingFound, c.shown);
+        EXPECT_EQ(outcome.summary, c.shown.empty() ? Summary::kDone : Summary::kNothingDone);
         EXPECT_TRUE(outcome.failures.empty() && outcome.stopText.empty());
         EXPECT_EQ(Tree(context->Settings().OutPath).empty(), !c.shown.empty());
     }
+}
+
+TEST_F(BatchFolderTest, ARunWhoseEveryItemFailedDidNothing) {
+    files.MakeFolder("broken");
+    files.Write("broken\\a.fxi", kBroken);
+    files.Write("broken\\b.fx", FixtureArchive({{"c.fxi", kBroken}, {"d.fx", FixtureArchive({{"e.fxi", kBroken}})}}));
+    context->Settings().extractNestedArchives = true;
+    EXPECT_EQ(operations::ConvertFolderTree(*context, files / "broken", progress).summary, Summary::kNothingDone);
+    EXPECT_EQ(operations::ConvertArchiveFile(*context, files / "broken\\b.fx", progress).summary,
+              Summary::kNothingDone);
 }
 
 TEST_F(BatchFolderTest, AFolderByItsZDrivePathConvertsAsByItsOwn) {
@@ -479,6 +500,7 @@ TEST_F(BatchFolderTest, NoOutputFolderIsSaidAndNothingIsWritten) {
     context->Settings().OutPath.clear();
     const operations::Outcome outcome = operations::ConvertFolderTree(*context, files / "pics", progress);
     EXPECT_EQ(outcome.outputFolder, operations::OutputFolderResult::kNotSet);
+    EXPECT_EQ(outcome.summary, Summary::kNothingDone);
     EXPECT_FALSE(FileExists(plugins / "a.png"));
     EXPECT_TRUE(progress.items.empty());
 }
@@ -531,6 +553,7 @@ TEST_F(HostileBatchTest, EscapingNamesShortBlocksAndFailuresAreListedAndNothingL
                                                                 {"good.txt", "fine"}}));
     context->Settings().OutPath = files / "deep\\out";
     const operations::Outcome outcome = operations::ConvertArchiveFile(*context, archive, progress);
+    EXPECT_EQ(outcome.summary, Summary::kSomeFailed);
     EXPECT_EQ(Tree(files.Path()), (Names{"bad.fx", "deep\\out\\bad\\good.txt", "deep\\out\\bad\\inner\\fine.bmp"}));
     EXPECT_EQ(outcome.failures, (Names{"bad.fx: ..\\..\\evil1.fxi", "bad.fx: dir\\..\\..\\..\\evil2.txt",
                                        "bad.fx: C:\\evil3.txt", "bad.fx: con.fxi", "bad.fx: short.fxi",

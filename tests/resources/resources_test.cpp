@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "resource.h"
+#include "text_fit.h"
 
 namespace {
 
@@ -407,9 +408,9 @@ const std::vector<DialogRow>& Dialogs() {
          {7, 7, 385, 285}, WS_EX_CLIENTEDGE}}},
       {IDD_PROP_CONFIG, "設定", kPageStyle, 0, DEFAULT_CHARSET, 399, 299,
        {{IDC_EXTRACT_SUBFOLDERS, "Button", check, "サブフォルダも展開", {30, 78, 66, 10}},
-        {IDC_EXTRACT_NESTED_ARCHIVES, "Button", check, "アーカイブ内アーカイブも展開", {30, 46, 94, 10}},
+        {IDC_EXTRACT_NESTED_ARCHIVES, "Button", check, "アーカイブ内アーカイブも展開", {30, 46, 108, 10}},
         {IDC_EXTRACT_IMAGES_ONLY, "Button", check, "画像ファイルのみ展開", {30, 62, 75, 10}},
-        {IDC_CREATE_ARCHIVE_FOLDER, "Button", check, "アーカイブ名でフォルダを作成", {30, 30, 94, 10}},
+        {IDC_CREATE_ARCHIVE_FOLDER, "Button", check, "アーカイブ名でフォルダを作成", {30, 30, 108, 10}},
         {IDC_OUT_PATH_DESKTOP, "Button", radio | WS_GROUP, "デスクトップ", {26, 135, 45, 10}},
         {IDC_OUT_PATH_BESIDE_FILE, "Button", radio, "ファイルと同じ場所", {26, 151, 66, 10}},
         {IDC_OUT_PATH_SPECIFIED, "Button", radio, "指定", {26, 167, 30, 10}},
@@ -426,7 +427,13 @@ const std::vector<DialogRow>& Dialogs() {
         {IDC_RELOAD_PLUGINS, "Button", BS_PUSHBUTTON, "リロード", {230, 137, 37, 14}},
         {IDC_PLUGIN_SETTINGS, "Button", BS_PUSHBUTTON, "設定", {281, 137, 40, 14}},
         {IDC_CODEC_SETTINGS, "Button", BS_PUSHBUTTON, "詳細設定", {136, 251, 48, 14}},
-        {IDC_PERFORMANCE_COUNT, "Edit", field, nullptr, {239, 190, 40, 14}}}},
+        {IDC_PERFORMANCE_COUNT, "Edit", field, nullptr, {239, 197, 40, 14}},
+        {IDC_PLUGIN_TIME_LIMIT, "Edit", field | ES_NUMBER, nullptr, {307, 158, 30, 12}},
+        {IDC_SEND_TO_ADD, "Button", BS_PUSHBUTTON, "追加", {285, 235, 34, 14}},
+        {IDC_SEND_TO_REMOVE, "Button", BS_PUSHBUTTON, "削除", {323, 235, 34, 14}},
+        {IDC_FILE_TYPES_ADD, "Button", BS_PUSHBUTTON, "登録", {285, 253, 34, 14}},
+        {IDC_FILE_TYPES_REMOVE, "Button", BS_PUSHBUTTON, "解除", {323, 253, 34, 14}},
+        {IDC_ONE_WINDOW, "Button", check, "一つのウィンドウで開く", {221, 274, 120, 10}}}},
       {IDD_PROGRESS, "ファイルの展開中...", kModalStyle, 0, DEFAULT_CHARSET, 200, 84,
        {{IDCANCEL, "Button", BS_DEFPUSHBUTTON, "中止", {129, 63, 50, 14}},
         {IDC_PROGRESS_BAR, "msctls_progress32", WS_BORDER, nullptr, {7, 45, 186, 10}},
@@ -506,11 +513,16 @@ TEST(ResourcesDialogs, SettingsPageKeepsItsControlOrderAndGroups) {
     order.push_back(item.id);
     if (item.style & WS_GROUP) groupStarts.push_back(item.id);
   }
-  const std::vector<int> expectedOrder = {1022, 1023, 1024, 1025, 1028, 1030, 1029, 1031, 1032, 1016,
-                                          1017, 1018, 1027, 1019, 1020, 1021, 1026, -1,   -1,   -1,
-                                          -1,   -1,   1036, -1,   1037, 1041, -1,   1043};
+  // The controls added later come after all of these, so that the radio
+  // groups and the tab order of the others stay as they were.
+  const std::vector<int> expectedOrder = {1022, 1023, 1024, 1025, 1028, 1030, 1029, 1031, 1032, 1016, 1017, 1018,
+                                          1027, 1019, 1020, 1021, 1026, -1,   -1,   -1,   -1,   -1,   1036, -1,
+                                          1037, 1041, -1,   1043, -1,   1051, -1,   -1,   -1,   1053, 1054, -1,
+                                          1055, 1056, 1052};
   EXPECT_EQ(order, expectedOrder);
-  EXPECT_EQ(groupStarts, (std::vector<int>{1028, 1016, -1}));
+  // Then the note and the added labels, each starting a group of its own
+  // as a text does.
+  EXPECT_EQ(groupStarts, (std::vector<int>{1028, 1016, -1, -1, -1, -1, -1}));
 }
 
 INT_PTR CALLBACK NoDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
@@ -541,6 +553,27 @@ TEST(ResourcesDialogs, DialogsCreateWithTheirTexts) {
         EXPECT_EQ(Text(item), control.text);
       }
     }
+    DestroyWindow(dialog);
+  }
+  DestroyWindow(parent);
+}
+
+// At the DPI of this test run; the end-to-end run at 144 DPI looks at the
+// program's own windows the same way.
+TEST(ResourcesDialogs, TextsFitTheirControls) {
+  HWND parent = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 800, 700, nullptr, nullptr, Self(),
+                                nullptr);
+  ASSERT_TRUE(parent);
+  HDC screen = GetDC(nullptr);
+  const UINT dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
+  ReleaseDC(nullptr, screen);
+  for (const DialogRow& row : Dialogs()) {
+    SCOPED_TRACE("dialog " + std::to_string(row.id));
+    HWND dialog = CreateDialogParamA(Self(), MAKEINTRESOURCEA(row.id), parent, NoDialogProc, 0);
+    ASSERT_TRUE(dialog);
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(testing_support::OverflowingTexts(dialog, font, dpi), std::vector<std::string>{});
     DestroyWindow(dialog);
   }
   DestroyWindow(parent);

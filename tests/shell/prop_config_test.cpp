@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app_context.h"
+#include "plugin_host.h"
 #include "prop_config.h"
 #include "property_sheet.h"
 #include "registry_keys.h"
@@ -93,6 +94,34 @@ TEST_F(SettingsPage, InvalidCountStoresZeroAndStopsBeforeTheCheckBoxes) {
     EXPECT_TRUE(page.DoDataExchange(true));
     EXPECT_EQ(context.Settings().performanceCount, 4294967295u);
     EXPECT_TRUE(context.Settings().extractImagesOnly);
+}
+
+TEST_F(SettingsPage, TheTimeLimitReachesThePluginHostAndOnlyAValidOneIsKept) {
+    context.Settings().pluginTimeLimit = 45;
+    page.DoDataExchange(false);
+    EXPECT_EQ(page.GetDlgItemText(IDC_PLUGIN_TIME_LIMIT), "45");
+    page.SetDlgItemText(IDC_PLUGIN_TIME_LIMIT, "120");
+    EXPECT_TRUE(page.DoDataExchange(true));
+    EXPECT_EQ(context.Settings().pluginTimeLimit, 120u);
+    EXPECT_EQ(core::PluginTimeLimit(), 120000u);
+
+    for (const char* text : {"0", "", "86400", "abc", "4294967296"}) {
+        page.SetDlgItemText(IDC_PLUGIN_TIME_LIMIT, text);
+        EXPECT_FALSE(page.DoDataExchange(true)) << text;
+        EXPECT_EQ(context.Settings().pluginTimeLimit, 120u) << text;
+        EXPECT_EQ(core::PluginTimeLimit(), 120000u) << text;
+        EXPECT_EQ(GetFocus(), page.GetDlgItem(IDC_PLUGIN_TIME_LIMIT).m_hWnd) << text;
+    }
+    core::SetPluginTimeLimit(30000);
+}
+
+TEST_F(SettingsPage, TheOneWindowBoxCountsAsSoonAsItIsClicked) {
+    page.DoDataExchange(false);
+    ASSERT_FALSE(Checked(IDC_ONE_WINDOW));
+    page.GetDlgItem(IDC_ONE_WINDOW).SendMessage(BM_CLICK);
+    EXPECT_TRUE(context.Settings().oneWindow);  // not only when the page is left
+    page.GetDlgItem(IDC_ONE_WINDOW).SendMessage(BM_CLICK);
+    EXPECT_FALSE(context.Settings().oneWindow);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include <objbase.h>
+
 #include "registry_clear.h"
 #include "registry_keys.h"
+#include "shell_registration.h"
 #include "test_support.h"
 #include "version_info.h"
 
@@ -22,6 +25,28 @@ TEST(RegistryClear, DeletesTheMakersKeyWithAllBelowIt) {
 
     // Nothing there to clear is no failure either.
     EXPECT_TRUE(shell::ClearRegistry());
+}
+
+// "レジストリのクリア" is how the program is uninstalled: what the settings
+// page added to the shell goes with the settings.
+TEST(RegistryClear, TakesAwayTheSendToShortcutAndTheFileTypes) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        testing_support::ScopedRegistryKey maker(TW_REG_MAKER_KEY);
+        testing_support::TempFolder folder;
+        testing_support::ScopedSendToFolder sendTo(folder.Path());
+        const std::wstring program = shell::ProgramFile();
+        ASSERT_EQ(shell::SendToFolder(), std::wstring(folder.Path().begin(), folder.Path().end()));
+        ASSERT_TRUE(shell::AddSendToShortcut(shell::SendToFolder(), program));
+        ASSERT_TRUE(shell::RegisterFileTypes({L".twtestclear"}, program));
+
+        EXPECT_TRUE(shell::ClearRegistry());
+        EXPECT_FALSE(testing_support::FileExists(folder / "Tarnwick.lnk"));
+        EXPECT_FALSE(shell::AreFileTypesRegistered());
+        HKEY key;
+        EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Classes\\.twtestclear", 0, KEY_READ, &key), ERROR_SUCCESS);
+    }
+    CoUninitialize();
 }
 
 TEST(VersionInfo, ReadsTheProgramsStringsForItsTranslation) {

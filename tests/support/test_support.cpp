@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <shlobj.h>
 #include <shlwapi.h>
 #include <tlhelp32.h>
 
@@ -185,5 +186,63 @@ ScopedPluginsInProcess::ScopedPluginsInProcess(bool inProcess) : previous_(core:
     core::SetPluginsInProcess(inProcess);
 }
 ScopedPluginsInProcess::~ScopedPluginsInProcess() { core::SetPluginsInProcess(previous_); }
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+bool MakeShortcut(const std::string& shortcut, const std::string& target) {
+    IShellLinkA* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link)))) {
+        return false;
+    }
+    bool saved = false;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->SetPath(target.c_str())) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        std::wstring wide(MAX_PATH * 2, L'\0');
+        wide.resize(MultiByteToWideChar(CP_ACP, 0, shortcut.c_str(), -1, wide.data(), MAX_PATH * 2));
+        saved = SUCCEEDED(file->Save(wide.c_str(), TRUE));
+        file->Release();
+    }
+    link->Release();
+    return saved;
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+namespace {
+constexpr char kUserShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+}  // namespace
+
+ScopedSendToFolder::ScopedSendToFolder(const std::string& folder) {
+    DWORD size = sizeof saved_;
+    had_ = RegGetValueA(HKEY_CURRENT_USER, kUserShellFolders, "SendTo", RRF_RT_ANY | RRF_NOEXPAND, &type_, saved_,
+                        &size) == ERROR_SUCCESS;
+    savedSize_ = size;
+    RegSetKeyValueA(HKEY_CURRENT_USER, kUserShellFolders, "SendTo", REG_EXPAND_SZ, folder.c_str(),
+                    static_cast<DWORD>(folder.size() + 1));
+}
+
+ScopedSendToFolder::~ScopedSendToFolder() {
+    if (had_) {
+        RegSetKeyValueA(HKEY_CURRENT_USER, kUserShellFolders, "SendTo", type_, saved_, savedSize_);
+    } else {
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kUserShellFolders, "SendTo");
+    }
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(text.size() + 1, L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<size_t>(length) - 1 : 0);
+    return wide;
+}
 
 }  // namespace testing_support

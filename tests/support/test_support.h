@@ -34,7 +34,13 @@ private:
     std::string path_;
 };
 
+// ANSI text (the system's code page) as UTF-16.
+std::wstring Wide(const std::string& text);
+
 void RemoveTree(const std::string& path);
+// A shell shortcut file at shortcut leading to target; false when the shell
+// cannot make one. COM must be initialised on the thread.
+bool MakeShortcut(const std::string& shortcut, const std::string& target);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
@@ -94,5 +100,20 @@ void SetRegistryBytes(const std::string& key, const char* name, const void* data
 void SetRegistryDword(const std::string& key, const char* name, DWORD value);
 bool GetRegistryDword(const std::string& key, const char* name, DWORD& value);
 bool GetRegistryString(const std::string& key, const char* name, std::string& value);
+
+// Points the current user's SendTo folder (the shell's "User Shell Folders")
+// at folder, and puts it back when the object goes.
+class ScopedSendToFolder {
+public:
+    explicit ScopedSendToFolder(const std::string& folder);
+    ~ScopedSendToFolder();
+    ScopedSendToFolder(const ScopedSendToFolder&) = delete;
+    ScopedSendToFolder& operator=(const ScopedSendToFolder&) = delete;
+
+private:
+    bool had_ = false;
+    DWORD type_ = 0, savedSize_ = 0;
+    char saved_[1024] = {};
+};
 
 }  // namespace testing_support

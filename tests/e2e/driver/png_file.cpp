@@ -3,6 +3,7 @@
 #include <wincodec.h>
 
 #include "com_ptr.h"
+#include "test_support.h"
 
 namespace e2e {
 
@@ -23,11 +24,7 @@ private:
     bool initialised_;
 };
 
-std::wstring Wide(const std::string& path) {
-    std::wstring wide(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0)), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-    return wide;
-}
+using testing_support::Wide;
 
 bool CreateFactory(base::ComPtr<IWICImagingFactory>& factory) {
     return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,

@@ -2,23 +2,32 @@
 
 #include <vector>
 
+#include "test_support.h"
+
 namespace e2e {
 
 ProgramProcess::~ProgramProcess() { Terminate(); }
 
-bool ProgramProcess::Start(const std::string& program, const std::string& currentDirectory) {
+bool ProgramProcess::Start(const std::string& program, const std::string& currentDirectory,
+                           const std::vector<std::wstring>& arguments, HANDLE standardError) {
     Terminate();
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
+    // No standard handles but the one given, as for a program that
+    // Explorer starts: this process's own would be inherited otherwise.
+    startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
     startup.wShowWindow = SW_SHOWNORMAL;
+    startup.hStdError = standardError;
     PROCESS_INFORMATION started{};
+    const std::wstring programPath = testing_support::Wide(program);
+    std::wstring commandLine = L"\"" + programPath + L"\"";
+    for (const std::wstring& argument : arguments) commandLine += L" \"" + argument + L"\"";
     // CreateProcess may write into the command line, so it gets a copy.
-    std::string commandLine = "\"" + program + "\"";
-    std::vector<char> writable(commandLine.begin(), commandLine.end());
-    writable.push_back('\0');
-    if (!CreateProcessA(program.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        currentDirectory.empty() ? nullptr : currentDirectory.c_str(), &startup, &started))
+    std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
+    writable.push_back(L'\0');
+    const std::wstring directory = testing_support::Wide(currentDirectory);
+    if (!CreateProcessW(programPath.c_str(), writable.data(), nullptr, nullptr, standardError != nullptr, 0, nullptr,
+                        currentDirectory.empty() ? nullptr : directory.c_str(), &startup, &started))
         return false;
     CloseHandle(started.hThread);
     process_.reset(started.hProcess);

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "remote_windows.h"
 #include "unique_handle.h"
@@ -22,7 +23,12 @@ public:
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
     // Starts `program` in `currentDirectory`, shown normally; does not wait.
-    bool Start(const std::string& program, const std::string& currentDirectory);
+    // Each argument is quoted as Explorer quotes "%1" (a drive's root as
+    // "D:\" too). The program gets no standard handles, as when Explorer
+    // starts it, but standardError when one is given, as a script that
+    // redirects it gives it.
+    bool Start(const std::string& program, const std::string& currentDirectory,
+               const std::vector<std::wstring>& arguments = {}, HANDLE standardError = nullptr);
 
     DWORD Id() const { return id_; }
     HANDLE Handle() const { return process_.get(); }

@@ -214,4 +214,19 @@ bool DoubleClickAt(POINT point) {
     return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
 }
 
+UINT WindowDpiInItsProcess(HANDLE process, HWND window) {
+    FARPROC getDpi = GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow");
+    if (!getDpi) return 0;
+    // GetDpiForWindow takes one pointer-sized argument and returns 32 bits,
+    // stdcall, as a thread's start routine does.
+    HANDLE thread = CreateRemoteThread(process, nullptr, 0,
+                                       reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void (*)()>(getDpi)),
+                                       window, 0, nullptr);
+    if (!thread) return 0;
+    DWORD dpi = 0;
+    if (WaitForSingleObject(thread, kDefaultTimeout) != WAIT_OBJECT_0 || !GetExitCodeThread(thread, &dpi)) dpi = 0;
+    CloseHandle(thread);
+    return dpi;
+}
+
 }  // namespace e2e

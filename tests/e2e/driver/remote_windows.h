@@ -94,4 +94,11 @@ bool DoubleClick(HWND window, POINT point);
 // a double click does on whatever window is there, enabled or not.
 bool DoubleClickAt(POINT screenPoint);
 
+
+// The window's DPI as its own process sees it: GetDpiForWindow called on a
+// thread started in that process (user32 lies at the same address in every
+// process of the session). Asked from here, Wine 8 answers with the asking
+// process's DPI instead. 0 when it cannot be asked.
+UINT WindowDpiInItsProcess(HANDLE process, HWND window);
+
 }  // namespace e2e
