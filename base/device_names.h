@@ -29,4 +29,20 @@ inline bool IsDeviceName(std::string_view name) {
            stem[3] >= '0' && stem[3] <= '9';
 }
 
+// The same for a UTF-16 name. Windows takes COM¹, COM², COM³ (and LPT¹...)
+// for COM1 to COM3 too, which only a UTF-16 name can hold.
+inline bool IsDeviceName(std::u16string_view name) {
+    std::u16string_view stem = name.substr(0, name.find(u'.'));
+    while (!stem.empty() && stem.back() == u' ') stem.remove_suffix(1);
+    char ascii[8];  // longer than CONOUT$, the longest
+    if (stem.size() > sizeof ascii) return false;
+    for (size_t i = 0; i < stem.size(); ++i) {
+        char16_t c = stem[i];
+        if (i == 3) c = c == u'\u00B9' ? u'1' : c == u'\u00B2' ? u'2' : c == u'\u00B3' ? u'3' : c;
+        if (c >= 0x80) return false;  // a device name is ASCII
+        ascii[i] = static_cast<char>(c);
+    }
+    return IsDeviceName(std::string_view(ascii, stem.size()));
+}
+
 }  // namespace base

@@ -7,10 +7,15 @@ function(tarnwick_stdcall_dll target)
   set_target_properties(${target} PROPERTIES PREFIX "")
 endfunction()
 
-# A Susie plug-in: a stdcall DLL named NAME.spi.
+# A Susie plug-in: a stdcall DLL named NAME.spi, or NAME.sph in the 64-bit
+# part (x64 has one calling convention, so --kill-at has nothing to strip).
 function(tarnwick_plugin target)
   tarnwick_stdcall_dll(${target})
-  set_target_properties(${target} PROPERTIES SUFFIX ".spi")
+  if(TARNWICK_X64)
+    set_target_properties(${target} PROPERTIES SUFFIX ".sph")
+  else()
+    set_target_properties(${target} PROPERTIES SUFFIX ".spi")
+  endif()
 endfunction()
 
 # A GoogleTest program run under Wine; each test is listed when ctest runs.
@@ -22,7 +27,8 @@ endfunction()
 # RUN_ALONE: never beside any other test (tests that press keys into the
 # foreground window or photograph the screen).
 # TEST_PREFIX: put before every test's name, so that ctest -R can pick out
-# a folder's tests.
+# a folder's tests. In the 64-bit part every name starts with "x64." and the
+# program is NAME64.exe, beside the 32-bit one.
 # ENVIRONMENT, after the sources: variables the tests run with (Wine hands
 # them on to the program).
 # PROPERTIES, after the sources: further test properties (fixtures).
@@ -46,10 +52,50 @@ function(tarnwick_test target)
     list(APPEND properties ENVIRONMENT "${arg_ENVIRONMENT}")
   endif()
   list(APPEND properties ${arg_PROPERTIES})
-  set(prefix)
-  if(arg_TEST_PREFIX)
-    set(prefix TEST_PREFIX ${arg_TEST_PREFIX})
+  set(prefix "${arg_TEST_PREFIX}")
+  if(TARNWICK_X64)
+    set(prefix "x64.${prefix}")
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target}64)
+  endif()
+  set_target_properties(${target} PROPERTIES TARNWICK_TEST_NAME_PREFIX "${prefix}"
+                                             TARNWICK_TEST_PROPERTIES "${properties}")
+  if(prefix)
+    set(prefix TEST_PREFIX ${prefix})
   endif()
   gtest_discover_tests(${target} ${prefix} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${properties})
+  # The file through which ctest lists the program's tests (the first
+  # discovery of the target), for the 32-bit build to take in.
+  set_property(GLOBAL APPEND PROPERTY TARNWICK_TEST_INCLUDE_FILES
+               "${CMAKE_CURRENT_BINARY_DIR}/${target}[1]_include.cmake")
+endfunction()
+
+# Tests of a tarnwick_test program (those FILTER, a GoogleTest filter,
+# picks) run once more in a 32-bit Wine prefix (BUILD_DIR/wineprefix32,
+# which the test harness makes beside the 64-bit one), as prefix32.NAME
+# with the label prefix32. They set up no fixture of the first run's.
+function(tarnwick_test_in_32bit_prefix target)
+  cmake_parse_arguments(arg "" "FILTER" "" ${ARGN})
+  get_target_property(prefix ${target} TARNWICK_TEST_NAME_PREFIX)
+  get_target_property(properties ${target} TARNWICK_TEST_PROPERTIES)
+  list(FIND properties FIXTURES_SETUP setup)
+  if(setup GREATER -1)
+    list(REMOVE_AT properties ${setup})
+    list(REMOVE_AT properties ${setup})
+  endif()
+  gtest_discover_tests(${target} TEST_PREFIX "prefix32.${prefix}" TEST_FILTER "${arg_FILTER}"
+                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ${properties} LABELS prefix32
+                                  ENVIRONMENT_MODIFICATION "WINEPREFIX=set:${CMAKE_BINARY_DIR}/wineprefix32")
+endfunction()
+
+# The 64-bit part's tests, in one file that the 32-bit build's ctest
+# includes (cmake/x64_part.cmake): one ctest run lists and runs both parts.
+function(tarnwick_write_test_list)
+  get_property(files GLOBAL PROPERTY TARNWICK_TEST_INCLUDE_FILES)
+  set(text "")
+  foreach(file ${files})
+    string(APPEND text "include(\"${file}\")\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/part_tests.cmake "${text}")
 endfunction()

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Creates the Wine prefix WINEPREFIX (32-bit) for running Tarnwick, once:
-#   init-prefix.sh [--virtual-desktop WIDTHxHEIGHT] [--private-folders]
+# Creates the Wine prefix WINEPREFIX for running Tarnwick, once:
+#   init-prefix.sh [--arch win64|win32] [--virtual-desktop WIDTHxHEIGHT] [--private-folders]
+#   - --arch: a 64-bit prefix (the default: 64-bit Windows, where the 32-bit
+#     program runs under WoW64 beside 64-bit plug-in hosts) or a 32-bit one;
+#     an existing prefix of the other kind is refused, never replaced;
 #   - with --virtual-desktop, one virtual desktop of that size, so that Wine
 #     draws the windows' frames and captions itself where there is no window
 #     manager (the test display);
@@ -15,11 +18,12 @@
 #     IPA P Gothic, which is closest to it (the fixed-width one clips texts).
 set -euo pipefail
 : "${WINEPREFIX:?}"
-export WINEARCH=win32 WINEDEBUG=-all
+arch=win64
 size=
 private_folders=
 while [ $# -gt 0 ]; do
   case "$1" in
+    --arch) arch=$2; shift 2 ;;
     --virtual-desktop) size=$2; shift 2 ;;
     --private-folders) private_folders=1; shift ;;
     *) echo "init-prefix.sh: unknown option $1" >&2; exit 2 ;;
@@ -34,7 +38,15 @@ unlink_shell_folders() {
   done
 }
 
+case "$arch" in win64|win32) ;; *) echo "init-prefix.sh: --arch is win64 or win32, not $arch" >&2; exit 2 ;; esac
+export WINEARCH=$arch WINEDEBUG=-all
+
 if [ -f "$WINEPREFIX/system.reg" ]; then
+  # Wine notes the prefix's kind in its registry files.
+  if ! grep -qx "#arch=$arch" "$WINEPREFIX/system.reg"; then
+    echo "init-prefix.sh: $WINEPREFIX is not a $arch prefix; remove it or choose another WINEPREFIX" >&2
+    exit 1
+  fi
   [ -n "$private_folders" ] && unlink_shell_folders
   exit 0
 fi

@@ -12,8 +12,10 @@ bin="$build/bin"
 demo="$build/demo"
 if [ -x "$root/scripts/make-demo.sh" ]; then "$root/scripts/make-demo.sh" "$demo"; fi
 
-export WINEPREFIX="${WINEPREFIX:-$build/wineprefix-run}"
-export WINEARCH=win32 WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+# A 64-bit prefix, as most users' Windows is: the program runs under WoW64.
+export WINEPREFIX="${WINEPREFIX:-$build/wineprefix-run64}"
+unset WINEARCH
+export WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 desktop=()
 if [ -z "${DISPLAY:-}" ]; then
   desktop=(--virtual-desktop 1280x1024)

@@ -3,7 +3,7 @@
 # machine. Run as root; does nothing when everything is already there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-dev googletest
+packages=(cmake ninja-build g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev googletest
           wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick xdotool
           fonts-ipafont-gothic locales clang zlib1g-dev python3 zip unzip libminizip-dev pkg-config)
 

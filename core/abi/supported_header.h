@@ -1,8 +1,9 @@
 // IsSupported's second argument as a plug-in reads it. Most hosts pass the
 // address of the file's first bytes (kHeaderSize of them, padded with
-// zeros); older ones pass the handle of the open file instead. The two are
-// told apart by the high word: a handle is a small number, and no address
-// below 64 KB is ever valid in a Windows process.
+// zeros); older 32-bit ones pass the handle of the open file instead. The
+// two are told apart by the high word: a handle is a small number, and no
+// address below 64 KB is ever valid in a Windows process. A 64-bit host
+// always passes the bytes, so there a small value is no header at all.
 #pragma once
 
 #include <windows.h>
@@ -14,24 +15,27 @@
 
 namespace susie {
 
-inline bool IsFileHandleArgument(const void* dw) {
+inline bool IsBelowFirst64K(const void* dw) {
     return (reinterpret_cast<uintptr_t>(dw) >> 16) == 0;
 }
 
 // The first bytes of the file, from whichever form dw takes. Through a
 // handle they are read from the start of the file, whatever its position,
 // and the position is put back afterwards: the host goes on using the
-// handle. Nothing is read (size 0) when the handle cannot be read.
+// handle. Nothing is read (size 0) when the handle cannot be read, and in a
+// 64-bit build for any value below 64 KB.
 class SupportedHeader {
 public:
     explicit SupportedHeader(const void* dw) {
-        if (!IsFileHandleArgument(dw)) {
+        if (!IsBelowFirst64K(dw)) {
             data_ = static_cast<const unsigned char*>(dw);
             size_ = kHeaderSize;
             return;
         }
         data_ = head_;
+#ifndef _WIN64
         ReadHead(static_cast<HANDLE>(const_cast<void*>(dw)));
+#endif
     }
     SupportedHeader(const SupportedHeader&) = delete;
     SupportedHeader& operator=(const SupportedHeader&) = delete;

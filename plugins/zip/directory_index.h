@@ -28,15 +28,19 @@ private:
     std::vector<std::pair<int64_t, size_t>> sorted_;  // local header, entry index
 };
 
-// Entries by their safe name (path, then file name), as the records show it.
-class NameIndex {
+// Entries by their safe name (path, then file name), as the records show
+// it: in code page 932 (NameIndex) or in UTF-16 (NameIndexW).
+template <typename Char>
+class BasicNameIndex {
 public:
+    using View = std::basic_string_view<Char>;
+
     // directory must outlive the index, unchanged.
-    explicit NameIndex(const CentralDirectory& directory);
+    explicit BasicNameIndex(const CentralDirectory& directory);
 
     // The first entry, in directory order, whose safe name is wanted by
     // SameEntryName; null when none is.
-    const CentralEntry* Find(std::string_view wanted, bool ignoreCase) const;
+    const CentralEntry* Find(View wanted, bool ignoreCase) const;
 
 private:
     const CentralDirectory& directory_;
@@ -45,5 +49,10 @@ private:
     // hash alike, so the candidates of a hash include every match.
     std::vector<std::pair<uint64_t, size_t>> sorted_;  // hash, entry index
 };
+
+using NameIndex = BasicNameIndex<char>;
+using NameIndexW = BasicNameIndex<char16_t>;
+extern template class BasicNameIndex<char>;
+extern template class BasicNameIndex<char16_t>;
 
 }  // namespace axzip

@@ -19,20 +19,6 @@ constexpr bool IsTrailByte(uint8_t c) {
     return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
 }
 
-uint8_t ByteAt(std::string_view s, size_t i) {
-    return static_cast<uint8_t>(s[i]);
-}
-
-// The length of the character at i: 2 for a whole double-byte character,
-// 1 for anything else (a lead byte without its second byte stands alone).
-size_t CharLength(std::string_view s, size_t i) {
-    return IsLeadByte(ByteAt(s, i)) && i + 1 < s.size() && IsTrailByte(ByteAt(s, i + 1)) ? 2 : 1;
-}
-
-bool IsSeparator(uint8_t c) {
-    return c == '/' || c == '\\';
-}
-
 // Single bytes that must not reach a Windows file name: control characters,
 // the reserved punctuation, lead bytes without their second byte, and bytes
 // that code page 932 leaves undefined. A table, since every byte of every
@@ -47,26 +33,60 @@ constexpr auto kForbiddenSingle = [] {
     return table;
 }();
 
-bool IsForbiddenSingle(uint8_t c) {
-    return kForbiddenSingle[c];
+// What the rules below need to know of an encoding: how long the character
+// at i is (2 for a whole double-byte or surrogate pair, else 1: half a pair
+// stands alone), which single units a file name must not hold, and the
+// device names.
+struct Cp932Text {
+    using Char = char;
+    using View = std::string_view;
+    static size_t CharLength(View s, size_t i) {
+        return IsLeadByte(static_cast<uint8_t>(s[i])) && i + 1 < s.size() && IsTrailByte(static_cast<uint8_t>(s[i + 1]))
+                   ? 2
+                   : 1;
+    }
+    static bool IsForbiddenSingle(Char c) { return kForbiddenSingle[static_cast<uint8_t>(c)]; }
+    static bool IsDevice(View name) { return base::IsDeviceName(name); }
+};
+
+struct Utf16Text {
+    using Char = char16_t;
+    using View = std::u16string_view;
+    static bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+    static bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+    static size_t CharLength(View s, size_t i) {
+        return IsHighSurrogate(s[i]) && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF ? 2 : 1;
+    }
+    // A surrogate that reaches here is unpaired.
+    static bool IsForbiddenSingle(Char c) {
+        return c < 0x80 ? kForbiddenSingle[c] : IsSurrogate(c);
+    }
+    static bool IsDevice(View name) { return base::IsDeviceName(name); }
+};
+
+template <typename Char>
+bool IsSeparator(Char c) {
+    return c == '/' || c == '\\';
 }
 
-char FoldAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+template <typename Char>
+Char FoldAscii(Char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
 }
 
-// Copies text, never half a character, with the bytes a file name must not
-// hold replaced by "_"; returns the bytes written, at most room.
-size_t WriteCleaned(std::string_view text, char* out, size_t room) {
+// Copies text, never half a character, with the units a file name must not
+// hold replaced by "_"; returns the units written, at most room.
+template <typename Text>
+size_t WriteCleaned(typename Text::View text, typename Text::Char* out, size_t room) {
     size_t written = 0;
     for (size_t i = 0; i < text.size();) {
-        const size_t n = CharLength(text, i);
+        const size_t n = Text::CharLength(text, i);
         if (room - written < n) break;
         if (n == 2) {
             out[written++] = text[i];
             out[written++] = text[i + 1];
         } else {
-            out[written++] = IsForbiddenSingle(ByteAt(text, i)) ? '_' : text[i];
+            out[written++] = Text::IsForbiddenSingle(text[i]) ? '_' : text[i];
         }
         i += n;
     }
@@ -76,54 +96,56 @@ size_t WriteCleaned(std::string_view text, char* out, size_t room) {
 // One element of a name, cleaned: where it ends once trailing dots and
 // spaces are gone, and whether it needs the device-name prefix. Cleaning
 // keeps every character's length, so the cleaned size is known up front.
+template <typename Text>
 struct Element {
-    std::string_view raw;  // trailing dots and spaces already cut
+    using Char = typename Text::Char;
+    typename Text::View raw;  // trailing dots and spaces already cut
     bool prefix = false;
 
-    explicit Element(std::string_view text) {
+    explicit Element(typename Text::View text) {
         size_t keep = 0;
         for (size_t i = 0; i < text.size();) {
-            const size_t n = CharLength(text, i);
+            const size_t n = Text::CharLength(text, i);
             if (n == 2 || (text[i] != '.' && text[i] != ' ')) keep = i + n;
             i += n;
         }
         raw = text.substr(0, keep);
-        prefix = !raw.empty() && base::IsDeviceName(raw);
+        prefix = !raw.empty() && Text::IsDevice(raw);
     }
     bool empty() const { return raw.empty(); }
     size_t size() const { return raw.size() + (prefix ? 1 : 0); }
 
-    // Writes at most room bytes, never half a character; returns the count.
-    size_t WriteTo(char* out, size_t room) const {
+    // Writes at most room units, never half a character; returns the count.
+    size_t WriteTo(Char* out, size_t room) const {
         size_t written = 0;
         if (prefix && room > 0) out[written++] = '_';
-        return written + WriteCleaned(raw, out + written, room - written);
+        return written + WriteCleaned<Text>(raw, out + written, room - written);
     }
 
     // Writes a name longer than room cut short. Its extension is kept whole
     // and the cut made before it, so that the name keeps its file type.
-    size_t WriteCutTo(char* out, size_t room) const {
-        // A trail byte is never a dot, so the last dot byte is a character.
+    size_t WriteCutTo(Char* out, size_t room) const {
+        // A trail byte or a surrogate is never a dot, so the last dot is a character.
         const size_t dot = raw.rfind('.');
-        if (dot == std::string_view::npos || dot == 0 || raw.size() - dot > kLongestKeptExtension) {
+        if (dot == Text::View::npos || dot == 0 || raw.size() - dot > kLongestKeptExtension) {
             return WriteTo(out, room);
         }
-        const std::string_view extension = raw.substr(dot);
+        const auto extension = raw.substr(dot);
         size_t written = 0;
         if (prefix) out[written++] = '_';
-        written += WriteCleaned(raw.substr(0, dot), out + written, room - extension.size() - written);
-        return written + WriteCleaned(extension, out + written, room - written);
+        written += WriteCleaned<Text>(raw.substr(0, dot), out + written, room - extension.size() - written);
+        return written + WriteCleaned<Text>(extension, out + written, room - written);
     }
 };
 
-}  // namespace
-
-void MakeSafeName(std::string_view name, SafeName& out) {
+template <typename Text, typename Safe>
+void MakeSafeNameOf(typename Text::View name, Safe& out) {
+    using Char = typename Text::Char;
     std::memset(&out, 0, sizeof out);
     size_t pathSize = 0;
     bool pathFull = false;
-    auto addFolder = [&](std::string_view text) {
-        const Element element(text);
+    auto addFolder = [&](typename Text::View text) {
+        const Element<Text> element(text);
         if (element.empty() || pathFull) return;
         if (element.size() + 1 > kMaxText - pathSize) {
             pathFull = true;  // keep the leading folders whole rather than a cut one
@@ -135,34 +157,36 @@ void MakeSafeName(std::string_view name, SafeName& out) {
 
     size_t elementStart = 0;
     for (size_t i = 0; i < name.size();) {
-        const size_t n = CharLength(name, i);
-        if (n == 1 && IsSeparator(ByteAt(name, i))) {
+        const size_t n = Text::CharLength(name, i);
+        if (n == 1 && IsSeparator(name[i])) {
             addFolder(name.substr(elementStart, i - elementStart));
             elementStart = i + 1;
         }
         i += n;
     }
 
-    const Element last(name.substr(elementStart));
+    const Element<Text> last(name.substr(elementStart));
     if (last.empty()) return;  // a folder entry
     size_t size = last.size() <= kMaxText ? last.WriteTo(out.filename, kMaxText)
                                            : last.WriteCutTo(out.filename, kMaxText);
     if (size < last.size()) {
         // Cut short: the cut may have left trailing dots or spaces again.
         while (size > 0 && (out.filename[size - 1] == '.' || out.filename[size - 1] == ' ')) --size;
-        std::memset(out.filename + size, 0, kNameFieldSize - size);
+        std::fill(out.filename + size, out.filename + kNameFieldSize, Char{0});
         if (size == 0) out.filename[0] = '_';
     }
 }
 
-bool SameEntryName(std::string_view a, std::string_view b, bool ignoreCase) {
+template <typename Text>
+bool SameEntryNameOf(typename Text::View a, typename Text::View b, bool ignoreCase) {
+    using Char = typename Text::Char;
     if (a.size() != b.size()) return false;
-    auto fold = [ignoreCase](char c) {
-        if (c == '/') return '\\';
+    auto fold = [ignoreCase](Char c) {
+        if (c == '/') return static_cast<Char>('\\');
         return ignoreCase ? FoldAscii(c) : c;
     };
     for (size_t i = 0; i < a.size();) {
-        const size_t n = CharLength(a, i);
+        const size_t n = Text::CharLength(a, i);
         if (n == 2) {
             if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
         } else if (fold(a[i]) != fold(b[i])) {
@@ -173,14 +197,38 @@ bool SameEntryName(std::string_view a, std::string_view b, bool ignoreCase) {
     return true;
 }
 
-bool EndsWithSeparator(std::string_view path) {
+template <typename Text>
+bool EndsWithSeparatorOf(typename Text::View path) {
     bool separator = false;
     for (size_t i = 0; i < path.size();) {
-        const size_t n = CharLength(path, i);
-        separator = n == 1 && IsSeparator(ByteAt(path, i));
+        const size_t n = Text::CharLength(path, i);
+        separator = n == 1 && IsSeparator(path[i]);
         i += n;
     }
     return separator;
+}
+
+}  // namespace
+
+void MakeSafeName(std::string_view name, SafeName& out) {
+    MakeSafeNameOf<Cp932Text>(name, out);
+}
+void MakeSafeName(std::u16string_view name, SafeNameW& out) {
+    MakeSafeNameOf<Utf16Text>(name, out);
+}
+
+bool SameEntryName(std::string_view a, std::string_view b, bool ignoreCase) {
+    return SameEntryNameOf<Cp932Text>(a, b, ignoreCase);
+}
+bool SameEntryName(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+    return SameEntryNameOf<Utf16Text>(a, b, ignoreCase);
+}
+
+bool EndsWithSeparator(std::string_view path) {
+    return EndsWithSeparatorOf<Cp932Text>(path);
+}
+bool EndsWithSeparator(std::u16string_view path) {
+    return EndsWithSeparatorOf<Utf16Text>(path);
 }
 
 void MethodText(uint16_t method, std::span<unsigned char, 8> out) {

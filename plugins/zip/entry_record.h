@@ -1,4 +1,6 @@
-// Entries of the central directory as records of the plug-in interface.
+// Entries of the central directory as records of the plug-in interface,
+// with code page 932 names (FileEntryRecord) or UTF-16 ones
+// (FileEntryRecordW).
 #pragma once
 
 #include "entry_description.h"
@@ -11,8 +13,10 @@ class RecordMaker {
 public:
     // Only the path and the file name, for a search by name.
     void FillName(const CentralEntry& entry, susie::FileEntryRecord& record);
+    void FillName(const CentralEntry& entry, susie::FileEntryRecordW& record);
     // Everything else.
     void FillDetails(const CentralEntry& entry, susie::FileEntryRecord& record);
+    void FillDetails(const CentralEntry& entry, susie::FileEntryRecordW& record);
 
 private:
     NameConverter converter_;

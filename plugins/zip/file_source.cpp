@@ -6,10 +6,17 @@
 
 namespace axzip {
 
-FileSource::FileSource(const char* name)
-    : name_(name),
-      file_(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                        nullptr)) {
+FileSource::FileSource(const char* name) : name_(WidePath(name)) {
+    Open();
+}
+
+FileSource::FileSource(const wchar_t* name) : name_(name) {
+    Open();
+}
+
+void FileSource::Open() {
+    file_.reset(CreateFileW(name_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size;
     if (file_ && GetFileSizeEx(file_.get(), &size)) {
         size_ = static_cast<uint64_t>(size.QuadPart);
@@ -42,9 +49,9 @@ Status FileSource::Fetch(uint64_t offset, size_t size, std::vector<uint8_t>& scr
 }
 
 bool FileSource::Version(uint64_t archiveStart, FileVersion& out) const {
-    char full[MAX_PATH];
-    const DWORD length = GetFullPathNameA(name_.c_str(), sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full) return false;
+    wchar_t full[MAX_PATH];
+    const DWORD length = GetFullPathNameW(name_.c_str(), MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH) return false;
     // The file's number, without the volume's serial number: under Wine,
     // asking for that (GetFileInformationByHandle) costs 0.7 ms a call, more
     // than a whole GetFile. The full path names the volume.

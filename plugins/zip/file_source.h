@@ -8,14 +8,17 @@
 #include "byte_source.h"
 #include "listing_cache.h"
 #include "unique_handle.h"
+#include "wide_path.h"
 
 namespace axzip {
 
 class FileSource final : public ByteSource {
 public:
     // Opens name for reading, sharing reading with others. IsOpen() tells
-    // whether that worked.
+    // whether that worked. A narrow name is read as the system's file
+    // functions read one (the ANSI or the OEM code page).
     explicit FileSource(const char* name);
+    explicit FileSource(const wchar_t* name);
 
     bool IsOpen() const { return static_cast<bool>(file_); }
     uint64_t Size() const override { return size_; }
@@ -28,7 +31,9 @@ public:
     bool Version(uint64_t archiveStart, FileVersion& out) const;
 
 private:
-    std::string name_;
+    void Open();
+
+    std::wstring name_;
     base::UniqueFile file_;
     uint64_t size_ = 0;
 };

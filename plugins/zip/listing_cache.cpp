@@ -34,9 +34,14 @@ const NameIndex& Listing::Names() const {
     return *names_;
 }
 
+const NameIndexW& Listing::WideNames() const {
+    std::call_once(wideNamesBuilt_, [this] { wideNames_ = std::make_unique<NameIndexW>(directory); });
+    return *wideNames_;
+}
+
 size_t Listing::Footprint() const {
-    // Both indices count, built or not: one of them usually will be.
-    constexpr size_t kIndexBytesPerEntry = 2 * (sizeof(uint64_t) + sizeof(size_t));
+    // Every index counts, built or not: the calls of one kind build one or two.
+    constexpr size_t kIndexBytesPerEntry = 3 * (sizeof(uint64_t) + sizeof(size_t));
     return sizeof(*this) + directory.bytes.capacity() +
            directory.entries.capacity() * (sizeof(CentralEntry) + kIndexBytesPerEntry);
 }

@@ -25,7 +25,7 @@ namespace axzip {
 
 // What tells one version of an archive file from another.
 struct FileVersion {
-    std::string fullPath;
+    std::wstring fullPath;
     uint64_t archiveStart = 0;
     uint64_t fileIndex = 0;  // the file's number on its volume
     uint64_t size = 0;
@@ -46,14 +46,17 @@ public:
 
     const HeaderIndex& Headers() const;
     const NameIndex& Names() const;
+    const NameIndexW& WideNames() const;
     // About how much memory the listing holds, its indices included.
     size_t Footprint() const;
 
 private:
     mutable std::once_flag headersBuilt_;
     mutable std::once_flag namesBuilt_;
+    mutable std::once_flag wideNamesBuilt_;
     mutable std::unique_ptr<HeaderIndex> headers_;
     mutable std::unique_ptr<NameIndex> names_;
+    mutable std::unique_ptr<NameIndexW> wideNames_;
 };
 
 // The listing kept for exactly this version; null when there is none.

@@ -1,6 +1,7 @@
 // What entry records take from the system the plug-in runs on: the code
-// page 932 text of a UTF-8 name, and the UTC time of a DOS time stamp, which
-// ZIP writers record in their own local time. The plug-in uses Windows for
+// page 932 text of a UTF-8 name, the UTF-16 text of either kind of name,
+// and the UTC time of a DOS time stamp, which ZIP writers record in their
+// own local time. The plug-in uses Windows for
 // both (local_conventions_win32.cpp); the native fuzzing build has simple
 // stand-ins (fuzz/local_conventions_portable.cpp).
 #pragma once
@@ -17,9 +18,13 @@ class NameConverter {
 public:
     // Characters that code page 932 lacks come out as "?".
     std::string_view FromUtf8(std::string_view utf8);
+    // Every character as it is; a broken sequence comes out as U+FFFD.
+    std::u16string_view Utf16FromUtf8(std::string_view utf8);
+    // As the system reads code page 932.
+    std::u16string_view Utf16FromCp932(std::string_view cp932);
 
 private:
-    std::wstring wide_;
+    std::u16string utf16_;
     std::string narrow_;
 };
 

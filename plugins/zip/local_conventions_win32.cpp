@@ -24,17 +24,40 @@ const TIME_ZONE_INFORMATION& TimeZone() {
 
 }  // namespace
 
-std::string_view NameConverter::FromUtf8(std::string_view utf8) {
-    if (utf8.empty() || utf8.size() > INT_MAX) return {};
-    const int length = static_cast<int>(utf8.size());
-    wide_.resize(utf8.size());  // never more UTF-16 units than UTF-8 bytes
-    const int wideLength = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide_.data(), length);
+namespace {
+
+// The UTF-16 text of bytes in code page codePage, in out's buffer.
+std::u16string_view ToUtf16(UINT codePage, std::string_view bytes, std::u16string& out) {
+    if (bytes.empty() || bytes.size() > INT_MAX) return {};
+    const int length = static_cast<int>(bytes.size());
+    out.resize(bytes.size());  // never more UTF-16 units than bytes
+    // WCHAR is char16_t's size and representation on Windows.
+    static_assert(sizeof(WCHAR) == sizeof(char16_t));
+    const int wideLength =
+        MultiByteToWideChar(codePage, 0, bytes.data(), length, reinterpret_cast<LPWSTR>(out.data()), length);
     if (wideLength <= 0) return {};
-    narrow_.resize(static_cast<size_t>(wideLength) * 2);  // at most two bytes a character
-    const int narrowLength = WideCharToMultiByte(kCodePage932, 0, wide_.data(), wideLength, narrow_.data(),
-                                                 static_cast<int>(narrow_.size()), nullptr, nullptr);
+    return std::u16string_view(out.data(), static_cast<size_t>(wideLength));
+}
+
+}  // namespace
+
+std::string_view NameConverter::FromUtf8(std::string_view utf8) {
+    const std::u16string_view wide = ToUtf16(CP_UTF8, utf8, utf16_);
+    if (wide.empty()) return {};
+    narrow_.resize(wide.size() * 2);  // at most two bytes a character
+    const int narrowLength =
+        WideCharToMultiByte(kCodePage932, 0, reinterpret_cast<LPCWSTR>(wide.data()), static_cast<int>(wide.size()),
+                            narrow_.data(), static_cast<int>(narrow_.size()), nullptr, nullptr);
     if (narrowLength <= 0) return {};
     return std::string_view(narrow_.data(), static_cast<size_t>(narrowLength));
+}
+
+std::u16string_view NameConverter::Utf16FromUtf8(std::string_view utf8) {
+    return ToUtf16(CP_UTF8, utf8, utf16_);
+}
+
+std::u16string_view NameConverter::Utf16FromCp932(std::string_view cp932) {
+    return ToUtf16(kCodePage932, cp932, utf16_);
 }
 
 uint32_t LocalDosTimeToUnix(uint16_t dosDate, uint16_t dosTime) {

@@ -55,21 +55,21 @@ HLOCAL LocalMemorySink::Release() {
     return block_.release();
 }
 
-FileSink::FileSink(const std::string& folder, const std::string& target) : target_(target) {
-    char temporary[MAX_PATH];
-    if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "axz", 0, temporary) == 0) return;
+FileSink::FileSink(const std::wstring& folder, const std::wstring& target) : target_(target) {
+    wchar_t temporary[MAX_PATH];
+    if (GetTempFileNameW(folder.empty() ? L"." : folder.c_str(), L"axz", 0, temporary) == 0) return;
     temporary_ = temporary;
-    file_.reset(CreateFileA(temporary, GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
+    file_.reset(CreateFileW(temporary, GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file_) {
-        DeleteFileA(temporary);
+        DeleteFileW(temporary);
         temporary_.clear();
     }
 }
 
 FileSink::~FileSink() {
     file_.reset();
-    if (!kept_ && !temporary_.empty()) DeleteFileA(temporary_.c_str());
+    if (!kept_ && !temporary_.empty()) DeleteFileW(temporary_.c_str());
 }
 
 Status FileSink::Write(std::span<const uint8_t> bytes) {
@@ -87,7 +87,7 @@ Status FileSink::Keep(uint32_t timestamp) {
         SetFileTime(file_.get(), &time, nullptr, &time);
     }
     file_.reset();
-    if (!MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         return Status::kWriteError;
     }
     kept_ = true;

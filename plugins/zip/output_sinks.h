@@ -46,7 +46,7 @@ public:
 // deleted unless Keep succeeds.
 class FileSink final : public OutputSink {
 public:
-    FileSink(const std::string& folder, const std::string& target);
+    FileSink(const std::wstring& folder, const std::wstring& target);
     ~FileSink() override;
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;
@@ -59,8 +59,8 @@ public:
     Status Keep(uint32_t timestamp);
 
 private:
-    std::string temporary_;
-    std::string target_;
+    std::wstring temporary_;
+    std::wstring target_;
     base::UniqueFile file_;
     bool kept_ = false;
 };

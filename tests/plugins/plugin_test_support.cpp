@@ -17,7 +17,7 @@ Fn Bind(HMODULE module, const char* name) {
 
 }  // namespace
 
-const ArchivePlugin& ArchivePlugin::Load(const char* fileName) {
+const ArchivePlugin& ArchivePlugin::Load(const std::string& fileName) {
     // One per file name, for the whole run; map entries never move.
     static std::map<std::string, ArchivePlugin> loaded;
     auto [found, added] = loaded.try_emplace(fileName);
@@ -30,7 +30,16 @@ const ArchivePlugin& ArchivePlugin::Load(const char* fileName) {
     p.getArchiveInfo = Bind<susie::GetArchiveInfoFn>(p.module, susie::kExportGetArchiveInfo);
     p.getFileInfo = Bind<susie::GetFileInfoFn>(p.module, susie::kExportGetFileInfo);
     p.getFile = Bind<susie::GetFileFn>(p.module, susie::kExportGetFile);
+    p.getPluginInfoW = Bind<susie::GetPluginInfoWFn>(p.module, susie::kExportGetPluginInfoW);
+    p.isSupportedW = Bind<susie::IsSupportedWFn>(p.module, susie::kExportIsSupportedW);
+    p.getArchiveInfoW = Bind<susie::GetArchiveInfoWFn>(p.module, susie::kExportGetArchiveInfoW);
+    p.getFileInfoW = Bind<susie::GetFileInfoWFn>(p.module, susie::kExportGetFileInfoW);
+    p.getFileW = Bind<susie::GetFileWFn>(p.module, susie::kExportGetFileW);
     return p;
+}
+
+std::string OfThisKind(const std::string& stem) {
+    return stem + susie::kOwnPluginExtension;
 }
 
 std::vector<std::string> ListFolder(const std::string& folder) {
@@ -42,6 +51,19 @@ std::vector<std::string> ListFolder(const std::string& folder) {
         const std::string name = found.cFileName;
         if (name != "." && name != "..") names.push_back(name);
     } while (FindNextFileA(find.get(), &found));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::wstring> ListFolder(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    base::UniqueFind find(FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!find) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(find.get(), &found));
     std::sort(names.begin(), names.end());
     return names;
 }

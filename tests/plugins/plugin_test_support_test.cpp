@@ -15,15 +15,15 @@ std::string Description(const ArchivePlugin& plugin) {
 }
 
 TEST(ArchivePluginLoad, EachFileNameGivesThatPlugin) {
-    const ArchivePlugin& zip = ArchivePlugin::Load("axzip.spi");
-    const ArchivePlugin& fixture = ArchivePlugin::Load("fixtures\\fx_archive.spi");
+    const ArchivePlugin& zip = ArchivePlugin::Load(OfThisKind("axzip"));
+    const ArchivePlugin& fixture = ArchivePlugin::Load("fixtures\\" + OfThisKind("fx_archive"));
     ASSERT_NE(zip.module, nullptr);
     ASSERT_NE(fixture.module, nullptr);
     EXPECT_NE(fixture.module, zip.module);
     EXPECT_EQ(Description(fixture), "Tarnwick fixture plug-in");
     EXPECT_NE(Description(zip), "Tarnwick fixture plug-in");
-    EXPECT_EQ(&ArchivePlugin::Load("axzip.spi"), &zip);
-    EXPECT_EQ(ArchivePlugin::Load("fixtures\\no such plug-in.spi").module, nullptr);
+    EXPECT_EQ(&ArchivePlugin::Load(OfThisKind("axzip")), &zip);
+    EXPECT_EQ(ArchivePlugin::Load("fixtures\\" + OfThisKind("no such plug-in")).module, nullptr);
 }
 
 }  // namespace

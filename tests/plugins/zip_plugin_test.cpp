@@ -1,5 +1,5 @@
-// The ZIP archive plug-in axzip.spi, loaded and called as a host calls it,
-// on archives the tests write themselves.
+// The ZIP archive plug-in axzip.spi (axzip.sph in the 64-bit tests), loaded
+// and called as a host calls it, on archives the tests write themselves.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,117 +13,11 @@
 #include "plugin_test_support.h"
 #include "susie_plugin.h"
 #include "test_support.h"
+#include "zip_plugin_fixture.h"
 #include "zip_writer.h"
 
 namespace ziptest {
 namespace {
-
-using testing_support::ReadFile;
-using testing_support::TempFolder;
-
-enum class Input { kFile, kMemory };
-enum class Output { kMemory, kFolder };
-
-std::string Utf8(const char8_t* text) {
-    return reinterpret_cast<const char*>(text);
-}
-
-template <size_t N>
-std::string Field(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
-std::string Method(const susie::FileEntryRecord& record) {
-    return std::string(reinterpret_cast<const char*>(record.method),
-                       strnlen(reinterpret_cast<const char*>(record.method), 8));
-}
-
-const std::string kText = [] {
-    std::string text;
-    for (int i = 0; i < 200; ++i) text += "Tarnwick lists and unpacks archives. " + std::to_string(i) + "\n";
-    return text;
-}();
-
-// The plug-in and an archive saved in a temporary folder, with the calls a
-// host makes on them.
-class ZipPluginTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_NE(plugin_.module, nullptr) << "axzip.spi not found beside the test program";
-    }
-
-    void Use(std::string bytes) {
-        bytes_ = std::move(bytes);
-        offset_ = 0;
-        temp_.Write("test.zip", bytes_);
-    }
-
-    // GetArchiveInfo's table as a vector; result as the plug-in gave it.
-    int List(Input input, std::vector<susie::FileEntryRecord>& records) const {
-        records.clear();
-        HLOCAL table = nullptr;
-        const int result =
-            input == Input::kFile
-                ? plugin_.getArchiveInfo(archive_.c_str(), offset_, 0, &table)
-                : plugin_.getArchiveInfo(bytes_.data(), static_cast<long>(bytes_.size()), 1, &table);
-        if (!table) return result;
-        const size_t capacity = LocalSize(table) / sizeof(susie::FileEntryRecord);
-        const auto* record = static_cast<const susie::FileEntryRecord*>(LocalLock(table));
-        size_t i = 0;
-        for (; i < capacity && record[i].method[0] != 0; ++i) records.push_back(record[i]);
-        EXPECT_LT(i, capacity) << "the table has no closing record";
-        LocalUnlock(table);
-        LocalFree(table);
-        return result;
-    }
-
-    std::vector<susie::FileEntryRecord> ListOk(Input input) const {
-        std::vector<susie::FileEntryRecord> records;
-        EXPECT_EQ(List(input, records), susie::kSuccess);
-        return records;
-    }
-
-    // GetFile with output to memory; the bytes land in out.
-    int GetToMemory(Input input, uint32_t position, std::string& out,
-                    susie::ProgressCallback progress = nullptr) const {
-        out.clear();
-        HLOCAL handle = nullptr;
-        const int result =
-            Call(input, position, reinterpret_cast<LPSTR>(&handle), susie::kOutputMemory, progress);
-        if (handle) {
-            out.assign(static_cast<const char*>(LocalLock(handle)), LocalSize(handle));
-            LocalUnlock(handle);
-            LocalFree(handle);
-        }
-        if (result != susie::kSuccess) {
-            EXPECT_EQ(handle, nullptr);
-        }
-        return result;
-    }
-
-    int GetToFolder(Input input, uint32_t position, const std::string& folder,
-                    susie::ProgressCallback progress = nullptr) const {
-        std::string dest = folder;
-        return Call(input, position, dest.data(), 0, progress);
-    }
-
-    const ArchivePlugin& plugin_ = ArchivePlugin::Load("axzip.spi");
-    TempFolder temp_;
-    std::string archive_ = temp_ / "test.zip";
-    std::string bytes_;
-    long offset_ = 0;
-
-private:
-    // File input names the archive and the entry's position in it; memory
-    // input starts at the entry's position in the image.
-    int Call(Input input, uint32_t position, LPSTR dest, unsigned flag,
-             susie::ProgressCallback progress) const {
-        if (input == Input::kFile)
-            return plugin_.getFile(archive_.c_str(), position, dest, flag, progress, 0);
-        if (position > bytes_.size()) return -100;
-        return plugin_.getFile(bytes_.data() + position, static_cast<long>(bytes_.size() - position), dest,
-                               flag | susie::kInputMemory, progress, 0);
-    }
-};
 
 // --- GetPluginInfo and IsSupported ------------------------------------------
 
@@ -153,9 +47,10 @@ TEST_F(ZipPluginTest, PluginInfoHonoursTheBufferLength) {
     }
 }
 
-// The host hands over the file's first 2048 bytes, or, as older hosts do,
-// the open file: a handle, whose value has a high word of 0. Either way the
-// signature decides, not the name.
+// The host hands over the file's first 2048 bytes, or, as older 32-bit
+// hosts do, the open file: a handle, whose value has a high word of 0.
+// Either way the signature decides, not the name. A 64-bit host never
+// passes a handle, so there such a value is nothing to read.
 TEST_F(ZipPluginTest, IsSupportedLooksAtTheSignatureInMemoryOrThroughAHandle) {
     struct Case {
         const char* name;
@@ -184,10 +79,11 @@ TEST_F(ZipPluginTest, IsSupportedLooksAtTheSignatureInMemoryOrThroughAHandle) {
         ASSERT_LT(reinterpret_cast<uintptr_t>(file), 0x10000u);
         // The host's file pointer, wherever it stands, is left there.
         SetFilePointer(file, 2, nullptr, FILE_BEGIN);
-        EXPECT_EQ(plugin_.isSupported(path.c_str(), file) != 0, c.accepted != 0);
+        EXPECT_EQ(plugin_.isSupported(path.c_str(), file) != 0, sizeof(void*) == 4 && c.accepted != 0);
         EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_CURRENT), 2u);
         CloseHandle(file);
     }
+    EXPECT_EQ(plugin_.isSupported("null.zip", nullptr), 0);
 }
 
 // --- Listing --------------------------------------------------------------
@@ -426,7 +322,7 @@ TEST_P(ZipExtractionTest, PositionThatIsNoEntryGivesACode) {
     EXPECT_EQ(Get(static_cast<uint32_t>(bytes_.size()), bytes), susie::kBrokenData);
 }
 
-int __stdcall StopAtOnce(int, int, long) {
+int __stdcall StopAtOnce(int, int, LONG_PTR) {
     return 1;
 }
 

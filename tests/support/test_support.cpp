@@ -6,9 +6,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <mutex>
-
-#include "plugin_calls.h"
 
 namespace testing_support {
 
@@ -78,16 +75,28 @@ void RemoveTree(const std::string& path) {
     RemoveDirectoryA(path.c_str());
 }
 
-std::string ReadFile(const std::string& path) {
+namespace {
+
+std::string ReadOpenedFile(HANDLE file) {
     std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return bytes;
     bytes.resize(GetFileSize(file, nullptr));
     DWORD read = 0;
     if (!bytes.empty()) ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     CloseHandle(file);
     return bytes;
+}
+
+}  // namespace
+
+std::string ReadFile(const std::string& path) {
+    return ReadOpenedFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+}
+
+std::string ReadFile(const std::wstring& path) {
+    return ReadOpenedFile(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
 }
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -100,39 +109,6 @@ ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& path) {
 }
 
 ScopedCurrentDirectory::~ScopedCurrentDirectory() { SetCurrentDirectoryA(previous_.c_str()); }
-
-namespace {
-std::mutex g_boxesLock;
-std::vector<ShownBox> g_boxes;
-int g_answer = IDOK;
-int CaptureBox(HWND owner, const char* text, const char* caption, UINT type);
-}  // namespace
-
-}  // namespace testing_support
-
-// The seam lives in core; the tests install their handler through it.
-#include "message_box.h"
-
-namespace testing_support {
-namespace {
-int CaptureBox(HWND owner, const char* text, const char* caption, UINT type) {
-    std::lock_guard<std::mutex> lock(g_boxesLock);
-    g_boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
-    return g_answer;
-}
-}  // namespace
-
-CapturedMessageBoxes::CapturedMessageBoxes(int answer) {
-    g_answer = answer;
-    Clear();
-    core::SetMessageBoxHandler(&CaptureBox);
-}
-CapturedMessageBoxes::~CapturedMessageBoxes() { core::SetMessageBoxHandler(nullptr); }
-const std::vector<ShownBox>& CapturedMessageBoxes::Boxes() const { return g_boxes; }
-void CapturedMessageBoxes::Clear() {
-    std::lock_guard<std::mutex> lock(g_boxesLock);
-    g_boxes.clear();
-}
 
 ScopedRegistryKey::ScopedRegistryKey(std::string key) : key_(std::move(key)) {
     SHDeleteKeyA(HKEY_CURRENT_USER, key_.c_str());
@@ -181,11 +157,6 @@ std::vector<DWORD> PluginHostsOf(DWORD parent) {
     CloseHandle(snapshot);
     return hosts;
 }
-
-ScopedPluginsInProcess::ScopedPluginsInProcess(bool inProcess) : previous_(core::PluginsInProcess()) {
-    core::SetPluginsInProcess(inProcess);
-}
-ScopedPluginsInProcess::~ScopedPluginsInProcess() { core::SetPluginsInProcess(previous_); }
 
 }  // namespace testing_support
 

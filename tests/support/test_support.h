@@ -42,6 +42,7 @@ void RemoveTree(const std::string& path);
 // cannot make one. COM must be initialised on the thread.
 bool MakeShortcut(const std::string& shortcut, const std::string& target);
 std::string ReadFile(const std::string& path);
+std::string ReadFile(const std::wstring& path);
 bool FileExists(const std::string& path);
 
 // Changes the current directory for as long as it lives.

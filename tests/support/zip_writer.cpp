@@ -66,7 +66,9 @@ std::string Deflate(std::string_view data) {
 
 std::string BuildZip(const std::vector<ZipEntrySpec>& entries, const ZipLayout& layout) {
     std::string out = layout.prefix;
-    const uint32_t base = layout.offsetsFromFileStart ? 0 : static_cast<uint32_t>(layout.prefix.size());
+    const uint64_t base = layout.offsetsFromFileStart ? 0 : layout.prefix.size();
+    // Where a byte of out lies as the archive's offsets count it.
+    auto at = [&](size_t index) { return layout.startsAt + index - base; };
     std::string central;
     for (const ZipEntrySpec& entry : entries) {
         const std::string packed = entry.packed                ? *entry.packed
@@ -75,12 +77,12 @@ std::string BuildZip(const std::vector<ZipEntrySpec>& entries, const ZipLayout& 
         const uint32_t size = entry.size.value_or(static_cast<uint32_t>(entry.data.size()));
         const uint32_t crc = entry.crc.value_or(Crc32(entry.data));
         const uint16_t flags = entry.flags | (entry.dataDescriptor ? 0x0008 : 0);
-        const auto offset = static_cast<uint32_t>(out.size()) - base;
+        const uint64_t offset = at(out.size());
         const std::string localExtra = Extra(entry, size, packed.size(), offset, true);
         const std::string centralExtra = Extra(entry, size, packed.size(), offset, false);
         const uint32_t statedSize = entry.zip64Fields ? 0xFFFFFFFF : size;
         const uint32_t statedPacked = entry.zip64Fields ? 0xFFFFFFFF : static_cast<uint32_t>(packed.size());
-        const uint32_t statedOffset = entry.zip64Fields ? 0xFFFFFFFF : offset;
+        const uint32_t statedOffset = entry.zip64Fields ? 0xFFFFFFFF : static_cast<uint32_t>(offset);
 
         Put32(out, 0x04034b50);
         Put16(out, 20);
@@ -124,11 +126,11 @@ std::string BuildZip(const std::vector<ZipEntrySpec>& entries, const ZipLayout& 
         central += centralExtra;
     }
 
-    const auto directoryOffset = static_cast<uint32_t>(out.size()) - base;
+    const uint64_t directoryOffset = at(out.size());
     const auto count = static_cast<uint32_t>(entries.size());
     out += central;
     if (layout.zip64End) {
-        const auto zip64EndOffset = static_cast<uint32_t>(out.size()) - base;
+        const uint64_t zip64EndOffset = at(out.size());
         Put32(out, 0x06064b50);
         Put64(out, 44);
         Put16(out, 45);
@@ -150,7 +152,7 @@ std::string BuildZip(const std::vector<ZipEntrySpec>& entries, const ZipLayout& 
     Put16(out, layout.zip64End ? 0xFFFF : count);
     Put16(out, layout.zip64End ? 0xFFFF : count);
     Put32(out, layout.zip64End ? 0xFFFFFFFF : static_cast<uint32_t>(central.size()));
-    Put32(out, layout.zip64End ? 0xFFFFFFFF : directoryOffset);
+    Put32(out, layout.zip64End ? 0xFFFFFFFF : static_cast<uint32_t>(directoryOffset));
     Put16(out, 0);
     return out;
 }

@@ -39,6 +39,10 @@ struct ZipLayout {
     std::string prefix;                 // bytes in front of the archive
     bool offsetsFromFileStart = false;  // offsets count the prefix, as in an adjusted self-extractor
     bool zip64End = false;              // count, size and offset in ZIP64 end records
+    // Where in its file the archive is to lie: every offset counts these
+    // bytes, which the caller leaves in front (a hole in a sparse file).
+    // Past 4 GiB the entries need zip64Fields and the layout zip64End.
+    uint64_t startsAt = 0;
 };
 
 std::string BuildZip(const std::vector<ZipEntrySpec>& entries, const ZipLayout& layout = {});

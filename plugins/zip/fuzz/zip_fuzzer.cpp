@@ -4,6 +4,7 @@
 // header, as the two kinds of input give them), checks what the plug-in
 // promises about names, and compares the unpacked bytes with those of a
 // second reader (minizip).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "byte_source.h"
+#include "device_names.h"
 #include "directory_index.h"
 #include "entry_description.h"
 #include "entry_name.h"
@@ -108,6 +111,66 @@ void CheckSafe(const SafeName& name) {
     Require(SameEntryName(whole, whole, false) && SameEntryName(whole, whole, true));
 }
 
+// The same promises of a UTF-16 name, which may hold any character but the
+// forbidden ones, and no surrogate without its partner.
+std::vector<std::u16string_view> ElementsW(std::u16string_view text, bool& endsWithSeparator) {
+    std::vector<std::u16string_view> elements;
+    size_t start = 0;
+    endsWithSeparator = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            Require(i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF);
+            ++i;
+            endsWithSeparator = false;
+            continue;
+        }
+        Require(c >= 0x20 && c != 0x7F && !(c >= 0xDC00 && c <= 0xDFFF) &&
+                (c >= 0x80 || std::strchr("<>:\"|?*/", static_cast<char>(c)) == nullptr));
+        endsWithSeparator = c == u'\\';
+        if (endsWithSeparator) {
+            elements.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) elements.push_back(text.substr(start));
+    return elements;
+}
+
+void CheckElementW(std::u16string_view element) {
+    Require(!element.empty() && element != u"." && element != u"..");
+    Require(element.back() != u'.' && element.back() != u' ');
+    Require(!base::IsDeviceName(element));
+}
+
+void CheckSafe(const SafeNameW& name) {
+    const auto end = [](const char16_t* field) { return std::find(field, field + kNameFieldSize, u'\0'); };
+    Require(end(name.path) != name.path + kNameFieldSize);
+    Require(end(name.filename) != name.filename + kNameFieldSize);
+    const std::u16string_view path(name.path, end(name.path) - name.path);
+    const std::u16string_view filename(name.filename, end(name.filename) - name.filename);
+    bool separatorLast = false;
+    const auto folders = ElementsW(path, separatorLast);
+    Require(folders.empty() || separatorLast);
+    for (std::u16string_view folder : folders) CheckElementW(folder);
+    Require(EndsWithSeparator(path) == !folders.empty());
+    const auto file = ElementsW(filename, separatorLast);
+    Require(file.size() <= 1 && !separatorLast);
+    if (!file.empty()) CheckElementW(file[0]);
+    const std::u16string whole = std::u16string(path) + std::u16string(filename);
+    Require(SameEntryName(whole, whole, false) && SameEntryName(whole, whole, true));
+}
+
+// Both kinds of name an entry's records show.
+void CheckNames(NameConverter& converter, const EntryFields& entry, std::string_view rawName) {
+    SafeName name;
+    DescribeName(converter, rawName, entry.flags, name);
+    CheckSafe(name);
+    SafeNameW wide;
+    DescribeName(converter, rawName, entry.flags, wide);
+    CheckSafe(wide);
+}
+
 void Unpack(ByteSource& source, uint64_t header) {
     LocalEntry entry;
     if (ReadLocalEntry(source, header, entry) != Status::kOk) return;
@@ -116,50 +179,59 @@ void Unpack(ByteSource& source, uint64_t header) {
     Require(sink.total <= entry.size);
     Require(status != Status::kOk || sink.total == entry.size);
     NameConverter converter;
-    SafeName name;
-    DescribeName(converter, entry.name, entry.flags, name);
-    CheckSafe(name);
+    CheckNames(converter, entry, entry.name);
 }
 
-std::string SafeFullName(NameConverter& converter, const CentralEntry& entry) {
-    SafeName name;
+template <typename Char>
+std::basic_string<Char> SafeFullName(NameConverter& converter, const CentralEntry& entry) {
+    std::conditional_t<std::is_same_v<Char, char>, SafeName, SafeNameW> name;
     DescribeName(converter, entry.name, entry.flags, name);
-    return std::string(name.path) + name.filename;
+    return std::basic_string<Char>(name.path) + name.filename;
 }
 
-// The indices find what a pass over the entries finds: the first entry by
-// local header, and the first by name, with and without case, for each
-// entry's own name and for it with its letters' case swapped.
-void CheckIndices(const CentralDirectory& directory) {
-    const HeaderIndex headers(directory);
-    const NameIndex names(directory);
+// The name index of one kind finds what a pass over the entries finds: the
+// first by name, with and without case, for each entry's own name and for
+// it with its letters' case swapped.
+template <typename Char>
+void CheckNameIndex(const CentralDirectory& directory) {
+    const BasicNameIndex<Char> names(directory);
     NameConverter converter;
-    std::vector<std::string> all;
-    for (const CentralEntry& entry : directory.entries) all.push_back(SafeFullName(converter, entry));
-    auto firstByName = [&](std::string_view wanted, bool ignoreCase) -> const CentralEntry* {
+    std::vector<std::basic_string<Char>> all;
+    for (const CentralEntry& entry : directory.entries) all.push_back(SafeFullName<Char>(converter, entry));
+    auto firstByName = [&](std::basic_string_view<Char> wanted, bool ignoreCase) -> const CentralEntry* {
         for (size_t i = 0; i < all.size(); ++i) {
-            if (SameEntryName(all[i], wanted, ignoreCase)) return &directory.entries[i];
+            if (SameEntryName(std::basic_string_view<Char>(all[i]), wanted, ignoreCase)) return &directory.entries[i];
         }
         return nullptr;
     };
+    for (size_t i = 0; i < directory.entries.size() && i < kMaxEntriesUnpacked; ++i) {
+        std::basic_string<Char> swapped = all[i];
+        for (Char& c : swapped) {
+            if (c >= 'a' && c <= 'z') c = static_cast<Char>(c - 'a' + 'A');
+            else if (c >= 'A' && c <= 'Z') c = static_cast<Char>(c - 'A' + 'a');
+            else if (c == '\\') c = '/';
+        }
+        for (const std::basic_string<Char>& wanted : {all[i], swapped}) {
+            for (bool ignoreCase : {false, true}) {
+                Require(names.Find(wanted, ignoreCase) == firstByName(wanted, ignoreCase));
+            }
+        }
+    }
+}
+
+// The indices find what a pass over the entries finds: the first entry by
+// local header, and the first by either kind of name.
+void CheckIndices(const CentralDirectory& directory) {
+    const HeaderIndex headers(directory);
     for (size_t i = 0; i < directory.entries.size() && i < kMaxEntriesUnpacked; ++i) {
         const CentralEntry& entry = directory.entries[i];
         if (entry.localHeader >= 0) {
             const auto header = static_cast<uint64_t>(entry.localHeader);
             Require(headers.Find(header) == FindByLocalHeader(directory, header));
         }
-        std::string swapped = all[i];
-        for (char& c : swapped) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            else if (c == '\\') c = '/';
-        }
-        for (const std::string& wanted : {all[i], swapped}) {
-            for (bool ignoreCase : {false, true}) {
-                Require(names.Find(wanted, ignoreCase) == firstByName(wanted, ignoreCase));
-            }
-        }
     }
+    CheckNameIndex<char>(directory);
+    CheckNameIndex<char16_t>(directory);
 }
 
 bool Readable(const EntryFields& fields) {
@@ -214,9 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         NameConverter converter;
         size_t unpacked = 0;
         for (const CentralEntry& entry : directory.entries) {
-            SafeName name;
-            DescribeName(converter, entry.name, entry.flags, name);
-            CheckSafe(name);
+            CheckNames(converter, entry, entry.name);
             unsigned char method[8];
             MethodText(entry.method, method);
             Require(method[0] != 0);
@@ -232,9 +302,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Unpack(image, 0);
 
-    // The input as a name of its own.
+    // The input as a name of its own, in code page 932 and as UTF-16 units.
     SafeName name;
     MakeSafeName(std::string_view(reinterpret_cast<const char*>(data), size), name);
     CheckSafe(name);
+    std::u16string units(size / 2, u'\0');
+    std::memcpy(units.data(), data, units.size() * 2);
+    SafeNameW wide;
+    MakeSafeName(units, wide);
+    CheckSafe(wide);
     return 0;
 }

@@ -1,8 +1,10 @@
-// The download as a user has it: unpacked into "C:\Program Files\タルンウィック
-// テスト\" (a space, Japanese characters) and started from a shortcut whose
-// working folder is elsewhere. The program finds our ZIP plug-in, the codec
-// library and the plug-in host beside it (a picture shows and converts), its
-// help opens the manual beside it, and the console checker works from there.
+// The download as a user has it: unpacked into
+// "C:\Program Files (x86)\タルンウィック テスト\" (spaces, brackets, Japanese
+// characters), where 64-bit Windows keeps 32-bit programs, and started from
+// a shortcut whose working folder is elsewhere. The program finds our ZIP
+// plug-in, the codec library and the plug-in host beside it (a picture shows
+// and converts), its help opens the manual beside it, and the console
+// checker works from there.
 #include <windows.h>
 
 #include <gtest/gtest.h>
