@@ -7,6 +7,30 @@
 #include "result_message.h"
 
 namespace operations {
+namespace {
+
+// Why there is no output folder, in a box with the operation's complaint
+// ("展開できない") as caption.
+void ShowOutputFolderProblem(HWND owner, OutputFolderResult result, const std::string& folder,
+                             const char* complaint) {
+    std::string text;
+    switch (result) {
+    case OutputFolderResult::kReady:
+        return;
+    case OutputFolderResult::kNoDesktop:
+        text = "デスクトップフォルダが見つかりません。何も書き出していません。";
+        break;
+    case OutputFolderResult::kNotSet:
+        text = "出力先フォルダが指定されていません。何も書き出していません。";
+        break;
+    case OutputFolderResult::kCannotCreate:
+        text = "出力先フォルダが作成できません。\n" + folder;
+        break;
+    }
+    core::ShowMessageBox(owner, text.c_str(), complaint, MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
 
 void Outcome::EndWith(int code, const char* text) {
     // Taken whatever the code, as showing the result would take it.

@@ -1,7 +1,6 @@
 // The output folder by the settings, created when missing.
 #include "output_folder.h"
 
-#include "message_box.h"
 #include "mbcs.h"
 
 namespace operations {
@@ -32,25 +31,6 @@ OutputFolderResult SelectedEntryOutputFolder(const core::AppContext& context, co
     std::string samePlace = selection.archiveView ? selection.sourceFile : selection.location;
     if (selection.archiveView && !core::CutLastPathElement(samePlace)) samePlace.clear();
     return ResolveOutputFolder(context, samePlace, folder);
-}
-
-void ShowOutputFolderProblem(HWND owner, OutputFolderResult result, const std::string& folder,
-                             const char* complaint) {
-    std::string text;
-    switch (result) {
-    case OutputFolderResult::kReady:
-        return;
-    case OutputFolderResult::kNoDesktop:
-        text = "デスクトップフォルダが見つかりません。何も書き出していません。";
-        break;
-    case OutputFolderResult::kNotSet:
-        text = "出力先フォルダが指定されていません。何も書き出していません。";
-        break;
-    case OutputFolderResult::kCannotCreate:
-        text = "出力先フォルダが作成できません。\n" + folder;
-        break;
-    }
-    core::ShowMessageBox(owner, text.c_str(), complaint, MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace operations

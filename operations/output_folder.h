@@ -33,10 +33,4 @@ OutputFolderResult ResolveOutputFolder(const core::AppContext& context, const st
 OutputFolderResult SelectedEntryOutputFolder(const core::AppContext& context, const core::Selection& selection,
                                              std::string& folder);
 
-// User-interface thread: tells the user why there is no output folder, in
-// a box owned by owner with the operation's complaint ("展開できない") as
-// caption.
-void ShowOutputFolderProblem(HWND owner, OutputFolderResult result, const std::string& folder,
-                             const char* complaint);
-
 }  // namespace operations
