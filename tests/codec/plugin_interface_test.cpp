@@ -369,8 +369,9 @@ BOOL CALLBACK CancelDialog(HWND window, LPARAM title) {
     GetClassNameW(window, cls, 32);
     if (std::wstring(cls) != L"#32770" || !IsWindowVisible(window)) return TRUE;
     wchar_t text[64] = {};
-    GetWindowTextW(window, text, 64);
-    *reinterpret_cast<std::wstring*>(title) = text;
+    // Asked again while a dialog already cancelled is on its way out, the
+    // text may come back empty: the first title read stands.
+    if (GetWindowTextW(window, text, 64) > 0) *reinterpret_cast<std::wstring*>(title) = text;
     PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
     return FALSE;
 }
