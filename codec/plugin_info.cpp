@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <iterator>
+#include <string>
 
 namespace pixlode {
 namespace {
@@ -27,11 +30,16 @@ constexpr const char* kInfo[] = {
 
 constexpr UINT kTextCodePage = 932;  // the literals are compiled to it
 
+bool ValidRequest(int infono, const void* buf, int buflen) {
+    return infono >= 0 && infono < static_cast<int>(std::size(kInfo)) && buf && buflen > 0;
+}
+
+bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
 }  // namespace
 
 int CopyPluginInfo(int infono, char* buf, int buflen) {
-    if (infono < 0 || infono >= static_cast<int>(std::size(kInfo)) || !buf || buflen <= 0)
-        return 0;
+    if (!ValidRequest(infono, buf, buflen)) return 0;
     const char* text = kInfo[infono];
     const size_t room = static_cast<size_t>(buflen) - 1;
     size_t length = 0;
@@ -45,6 +53,20 @@ int CopyPluginInfo(int infono, char* buf, int buflen) {
     }
     std::memcpy(buf, text, length);
     buf[length] = '\0';
+    return static_cast<int>(length);
+}
+
+int CopyPluginInfo(int infono, wchar_t* buf, int buflen) {
+    if (!ValidRequest(infono, buf, buflen)) return 0;
+    const char* text = kInfo[infono];
+    const int needed = MultiByteToWideChar(kTextCodePage, 0, text, -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(needed > 0 ? needed : 1), L'\0');
+    MultiByteToWideChar(kTextCodePage, 0, text, -1, wide.data(), needed);
+    wide.resize(std::wcslen(wide.c_str()));
+    size_t length = std::min(wide.size(), static_cast<size_t>(buflen) - 1);
+    if (length > 0 && length < wide.size() && IsHighSurrogate(wide[length - 1])) --length;
+    std::wmemcpy(buf, wide.data(), length);
+    buf[length] = L'\0';
     return static_cast<int>(length);
 }
 

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,8 @@ const BmpKind kKinds[] = {
     {"core_bits4", 4, 37, 23, 12},
     {"core_bits8_gap", 8, 37, 23, 12, BI_RGB, {}, 0, {}, 10},
     {"core_bits24", 24, 37, 23, 12},
-    {"bits32_red_first_masks", 32, 37, 23, 40, BI_BITFIELDS, kRgb, 0, {2835, 2835}, 0, false},
+    {"bits32_red_first_masks", 32, 37, 23, 40, BI_BITFIELDS, kRgb},
+    {"bits32_red_first_masks_v4_top_down", 32, 37, -23, 108, BI_BITFIELDS, kRgb},
     {"bits8_rle", 8, 37, 23, 40, BI_RLE8, {}, 0, {2835, 2835}, 0, false},
 };
 
@@ -158,6 +160,19 @@ std::vector<uint8_t> WriteBmp(const BmpKind& kind) {
     return b;
 }
 
+// What the platform decoder is held to: the picture itself, or for a
+// red-first one the same colours written blue first with the standard
+// masks (the platform decoder of 64-bit Wine crashes on the bottom-up
+// red-first picture itself).
+std::vector<uint8_t> PlatformReference(BmpKind kind) {
+    if (kind.masks != kRgb) return WriteBmp(kind);
+    kind.masks = kBgr;
+    std::vector<uint8_t> bytes = WriteBmp(kind);  // the same random bytes
+    const size_t offBits = bytes[10] | bytes[11] << 8 | bytes[12] << 16 | bytes[13] << 24;
+    for (size_t i = offBits; i + 4 <= bytes.size(); i += 4) std::swap(bytes[i], bytes[i + 2]);
+    return bytes;
+}
+
 Blocks Decode(pixlode::PictureInput& input) {
     HLOCAL info = nullptr, bits = nullptr;
     const int result = pixlode::DecodePicture(input, info, bits);
@@ -177,7 +192,7 @@ struct Inputs {
 
     // 0 and input opened, as the exports open it.
     int OpenMemory(pixlode::PictureInput& input) const {
-        return input.Open(reinterpret_cast<LPCSTR>(block.data()), static_cast<long>(block.size()),
+        return input.Open(reinterpret_cast<LPCSTR>(block.data()), static_cast<LONG_PTR>(block.size()),
                           susie::kInputMemory);
     }
     int OpenFile(pixlode::PictureInput& input) const { return input.Open(path.c_str(), 77, 0); }
@@ -196,10 +211,11 @@ TEST_P(BmpKinds, DecodeAsThePlatformDecoderDoes) {
               0);
     EXPECT_EQ(route, kind.direct ? pixlode::BmpRoute::kDirect : pixlode::BmpRoute::kPlatform);
 
-    const Blocks expected = ThroughPlatform(bytes);
+    const std::vector<uint8_t> reference = PlatformReference(kind);
+    const Blocks expected = ThroughPlatform(reference);
     ASSERT_EQ(expected.result, 0);
     susie::PictureInfoRecord expectedInfo = {};
-    ASSERT_EQ(pixlode::ReadPictureInfoWithWic(bytes.data(), bytes.size(), expectedInfo), 0);
+    ASSERT_EQ(pixlode::ReadPictureInfoWithWic(reference.data(), reference.size(), expectedInfo), 0);
 
     const Inputs inputs(bytes);
     for (const bool fromFile : {false, true}) {

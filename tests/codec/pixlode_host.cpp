@@ -22,7 +22,7 @@ Pixlode LoadLibraryBesideExe() {
     std::string folder(path, length);
     folder.resize(folder.find_last_of('\\') + 1);
     Pixlode p;
-    p.module = LoadLibraryA((folder + "pixlode.dll").c_str());
+    p.module = LoadLibraryA((folder + PIXLODE_FILE_NAME).c_str());
     if (!p.module) return p;
     p.getPluginInfo = Bind<susie::GetPluginInfoFn>(p.module, susie::kExportGetPluginInfo);
     p.isSupported = Bind<susie::IsSupportedFn>(p.module, susie::kExportIsSupported);
@@ -35,7 +35,7 @@ Pixlode LoadLibraryBesideExe() {
     return p;
 }
 
-int Decode(LPCSTR buf, long len, unsigned flag, DecodedDib& out) {
+int Decode(LPCSTR buf, LONG_PTR len, unsigned flag, DecodedDib& out) {
     HLOCAL info = reinterpret_cast<HLOCAL>(1), bits = reinterpret_cast<HLOCAL>(1);
     const int result = Library().getPicture(buf, len, flag, &info, &bits, nullptr, 0);
     if (result != 0) {
@@ -61,7 +61,7 @@ int Decode(LPCSTR buf, long len, unsigned flag, DecodedDib& out) {
 const Pixlode& Library() {
     static const Pixlode library = LoadLibraryBesideExe();
     if (!library.module || !library.getPicture || !library.codec)
-        ADD_FAILURE() << "pixlode.dll is not loadable from the test program's folder";
+        ADD_FAILURE() << PIXLODE_FILE_NAME " is not loadable from the test program's folder";
     return library;
 }
 
@@ -70,11 +70,11 @@ const Pixlode& Library() {
 int DecodeMemory(const std::vector<uint8_t>& bytes, DecodedDib& out) {
     const GuardedBlock block(bytes.size());
     std::copy(bytes.begin(), bytes.end(), block.data());
-    return Decode(reinterpret_cast<LPCSTR>(block.data()), static_cast<long>(block.size()),
+    return Decode(reinterpret_cast<LPCSTR>(block.data()), static_cast<LONG_PTR>(block.size()),
                   susie::kInputMemory, out);
 }
 
-int DecodeFile(const std::string& path, long offset, DecodedDib& out) {
+int DecodeFile(const std::string& path, LONG_PTR offset, DecodedDib& out) {
     return Decode(path.c_str(), offset, 0, out);
 }
 
@@ -82,10 +82,10 @@ int PictureInfoMemory(const std::vector<uint8_t>& bytes, susie::PictureInfoRecor
     const GuardedBlock block(bytes.size());
     std::copy(bytes.begin(), bytes.end(), block.data());
     return Library().getPictureInfo(reinterpret_cast<LPCSTR>(block.data()),
-                                    static_cast<long>(block.size()), susie::kInputMemory, &info);
+                                    static_cast<LONG_PTR>(block.size()), susie::kInputMemory, &info);
 }
 
-int PictureInfoFile(const std::string& path, long offset, susie::PictureInfoRecord& info) {
+int PictureInfoFile(const std::string& path, LONG_PTR offset, susie::PictureInfoRecord& info) {
     return Library().getPictureInfo(path.c_str(), offset, 0, &info);
 }
 

@@ -43,9 +43,9 @@ struct DecodedDib {
 // GetPicture with memory input, or with file input from an offset. The
 // handles are checked (both set on success, both null on failure) and freed.
 int DecodeMemory(const std::vector<uint8_t>& bytes, DecodedDib& out);
-int DecodeFile(const std::string& path, long offset, DecodedDib& out);
+int DecodeFile(const std::string& path, LONG_PTR offset, DecodedDib& out);
 
 int PictureInfoMemory(const std::vector<uint8_t>& bytes, susie::PictureInfoRecord& info);
-int PictureInfoFile(const std::string& path, long offset, susie::PictureInfoRecord& info);
+int PictureInfoFile(const std::string& path, LONG_PTR offset, susie::PictureInfoRecord& info);
 
 }  // namespace codec_test

@@ -123,10 +123,13 @@ LONGLONG FilePosition(HANDLE file) {
     return position.QuadPart;
 }
 
-// Older hosts hand over the open file's handle (its high word zero) instead
-// of the first bytes: the head is read through the handle from the start,
-// wherever the host left its position, and that position is kept.
-TEST(IsSupported, ReadsTheHeadThroughAFileHandle) {
+// Older 32-bit hosts hand over the open file's handle (its high word zero)
+// instead of the first bytes: the head is read through the handle from the
+// start, wherever the host left its position, and that position is kept.
+// A 64-bit host always passes the bytes: there such a value is no header,
+// and the file is not touched.
+TEST(IsSupported, ReadsTheHeadThroughAFileHandleIn32BitHostsOnly) {
+    constexpr bool kHandlesRead = sizeof(void*) == 4;
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -150,7 +153,7 @@ TEST(IsSupported, ReadsTheHeadThroughAFileHandle) {
         middle.QuadPart = std::min<LONGLONG>(5, static_cast<LONGLONG>(c.bytes.size()));
         SetFilePointerEx(file.get(), middle, nullptr, FILE_BEGIN);
 
-        EXPECT_EQ(Library().isSupported(c.name, file.get()) != 0, c.supported) << c.name;
+        EXPECT_EQ(Library().isSupported(c.name, file.get()) != 0, kHandlesRead && c.supported) << c.name;
         EXPECT_EQ(FilePosition(file.get()), middle.QuadPart) << c.name;
     }
 
@@ -317,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(SixteenBitChannels, DeepPictures, testing::ValuesIn(kDe
 TEST(Preview, IsThePictureItself) {
     const std::vector<uint8_t> png = Written(&CodecLibrary::SavePng);
     HLOCAL info = nullptr, bits = nullptr;
-    ASSERT_EQ(Library().getPreview(reinterpret_cast<LPCSTR>(png.data()), static_cast<long>(png.size()),
+    ASSERT_EQ(Library().getPreview(reinterpret_cast<LPCSTR>(png.data()), static_cast<LONG_PTR>(png.size()),
                                    susie::kInputMemory, &info, &bits, nullptr, 0),
               0);
     DecodedDib picture;
@@ -334,7 +337,7 @@ struct ProgressLog {
     int stopAtCall = 0;  // 0: never
 };
 
-int __stdcall CountingProgress(int num, int denom, long data) {
+int __stdcall CountingProgress(int num, int denom, LONG_PTR data) {
     auto* log = reinterpret_cast<ProgressLog*>(data);
     EXPECT_GE(num, 0);
     EXPECT_LE(num, denom);
@@ -347,9 +350,9 @@ TEST(Progress, IsReportedAndCanStopTheDecoding) {
         ProgressLog log{0, stopAt};
         HLOCAL info = nullptr, bits = nullptr;
         const int result = Library().getPicture(reinterpret_cast<LPCSTR>(png.data()),
-                                                static_cast<long>(png.size()), susie::kInputMemory,
+                                                static_cast<LONG_PTR>(png.size()), susie::kInputMemory,
                                                 &info, &bits, CountingProgress,
-                                                reinterpret_cast<long>(&log));
+                                                reinterpret_cast<LONG_PTR>(&log));
         EXPECT_GE(log.calls, 1);
         if (stopAt == 0) {
             EXPECT_EQ(result, 0);
