@@ -34,8 +34,6 @@ bool ValidRequest(int infono, const void* buf, int buflen) {
     return infono >= 0 && infono < static_cast<int>(std::size(kInfo)) && buf && buflen > 0;
 }
 
-bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-
 }  // namespace
 
 int CopyPluginInfo(int infono, char* buf, int buflen) {
@@ -63,8 +61,9 @@ int CopyPluginInfo(int infono, wchar_t* buf, int buflen) {
     std::wstring wide(static_cast<size_t>(needed > 0 ? needed : 1), L'\0');
     MultiByteToWideChar(kTextCodePage, 0, text, -1, wide.data(), needed);
     wide.resize(std::wcslen(wide.c_str()));
-    size_t length = std::min(wide.size(), static_cast<size_t>(buflen) - 1);
-    if (length > 0 && length < wide.size() && IsHighSurrogate(wide[length - 1])) --length;
+    // Code page 932 has no characters beyond the first plane: no unit cut
+    // off here is half of a pair.
+    const size_t length = std::min(wide.size(), static_cast<size_t>(buflen) - 1);
     std::wmemcpy(buf, wide.data(), length);
     buf[length] = L'\0';
     return static_cast<int>(length);

@@ -1,6 +1,7 @@
 // pixlode.dll as a Susie image plug-in: its information strings, content
-// recognition, the formats it reads besides its own output, the progress
-// callback, and the codec object.
+// recognition, the formats it reads besides its own output, file names
+// code page 932 cannot hold through the wide-character exports, offsets
+// of the pointer's width, the progress callback, and the codec object.
 #include "pixlode_host.h"
 #include "deep_pictures.h"
 #include "file_helpers.h"
@@ -75,6 +76,35 @@ TEST(PluginInfo, ShortBuffersAreCutCleanly) {
     }
 }
 
+// GetPluginInfoW gives the same items in UTF-16, buflen counting UTF-16
+// units: what fits and a terminating zero.
+TEST(PluginInfo, WideItemsAreTheNarrowOnesInUtf16) {
+    for (int infono = -1; infono <= 12; ++infono) {
+        SCOPED_TRACE(testing::Message() << "infono " << infono);
+        const std::wstring expected = testing_support::Wide(Info(infono));
+        wchar_t buffer[300];
+        std::fill(std::begin(buffer), std::end(buffer), L'x');
+        ASSERT_EQ(Library().getPluginInfoW(infono, buffer, 260), static_cast<int>(expected.size()));
+        if (expected.empty()) {
+            EXPECT_EQ(buffer[0], L'x') << "no such item: nothing written";
+            continue;
+        }
+        EXPECT_EQ(std::wstring(buffer, expected.size()), expected);
+        EXPECT_EQ(buffer[expected.size()], L'\0');
+        // Short buffers: a prefix and the zero, nothing written past buflen.
+        for (int buflen = 1; buflen <= static_cast<int>(expected.size()) + 1; ++buflen) {
+            std::fill(std::begin(buffer), std::end(buffer), L'x');
+            const size_t kept = std::min(expected.size(), static_cast<size_t>(buflen - 1));
+            ASSERT_EQ(Library().getPluginInfoW(infono, buffer, buflen), static_cast<int>(kept)) << buflen;
+            EXPECT_EQ(std::wstring(buffer, kept), expected.substr(0, kept));
+            EXPECT_EQ(buffer[kept], L'\0');
+            EXPECT_EQ(buffer[buflen], L'x');
+        }
+    }
+    EXPECT_EQ(Library().getPluginInfoW(0, nullptr, 8), 0);
+    EXPECT_EQ(Library().getPluginInfoW(0, nullptr, 0), 0);
+}
+
 // IsSupported sees the first 2048 bytes, padded with zeros when the file
 // is shorter, and decides by content alone.
 bool Supported(const std::vector<uint8_t>& head, const char* name = "any.name") {
@@ -97,6 +127,16 @@ std::vector<uint8_t> Written(int (__stdcall CodecLibrary::*save)(const char*, in
 }
 
 TEST(IsSupported, AcceptsPicturesByContent) {
+    std::vector<uint8_t> block(susie::kHeaderSize, 0);
+    const std::vector<uint8_t> png = Written(&CodecLibrary::SavePng);
+    std::copy(png.begin(), png.begin() + 64, block.begin());
+    // Names inside the test macros must be code page 932, which their
+    // messages are: these are not.
+    const std::wstring text = L"사진 📷.txt", picture = L"사진 📷.png";
+    EXPECT_EQ(Library().isSupportedW(text.c_str(), block.data()), 1);
+    std::fill(block.begin(), block.end(), 0);
+    EXPECT_EQ(Library().isSupportedW(picture.c_str(), block.data()), 0);
+
     EXPECT_TRUE(Supported(Written(&CodecLibrary::SaveBmp), "picture.txt"));
     EXPECT_TRUE(Supported(Written(&CodecLibrary::SavePng), "noextension"));
     EXPECT_TRUE(Supported(Written(&CodecLibrary::SaveJpeg), "photo.bmp"));
@@ -223,6 +263,121 @@ TEST(OtherFormats, ReadsGifAndTiff) {
     ExpectRgb(t, 1, 0, 0, 255, 0);
     ExpectRgb(t, 0, 1, 0, 0, 255);
     ExpectRgb(t, 1, 1, 255, 255, 255);
+}
+
+void ExpectSameInfo(const susie::PictureInfoRecord& actual, const susie::PictureInfoRecord& expected) {
+    EXPECT_EQ(actual.left, expected.left);
+    EXPECT_EQ(actual.top, expected.top);
+    EXPECT_EQ(actual.width, expected.width);
+    EXPECT_EQ(actual.height, expected.height);
+    EXPECT_EQ(actual.x_density, expected.x_density);
+    EXPECT_EQ(actual.y_density, expected.y_density);
+    EXPECT_EQ(actual.colorDepth, expected.colorDepth);
+    EXPECT_EQ(actual.hInfo, nullptr);
+}
+
+// A name code page 932 cannot hold: the narrow exports are given the
+// system's best guess at it, which names no file.
+bool FitsCodePage932(const std::wstring& name) {
+    BOOL lost = FALSE;
+    WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0, nullptr, &lost);
+    return !lost;
+}
+
+std::string InAnsiCodePage(const std::wstring& name) {
+    std::string narrow(name.size() * 2 + 1, '\0');
+    narrow.resize(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, narrow.data(),
+                                                          static_cast<int>(narrow.size()), nullptr, nullptr)));
+    if (!narrow.empty()) narrow.pop_back();
+    return narrow;
+}
+
+// Through the wide exports a picture named so, in a folder named so, reads
+// as the same bytes do from memory, at the start of the file and further
+// in, for every format and decoder path.
+TEST(WideNames, PicturesCodePage932CannotNameDecodeAsFromMemory) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::wstring name;
+    } cases[] = {
+        {"BMP", Written(&CodecLibrary::SaveBmp), L"바다 🌊.bmp"},
+        {"PNG", Written(&CodecLibrary::SavePng), L"사진 📷.png"},
+        {"JPEG", Written(&CodecLibrary::SaveJpeg), L"풍경 😀.jpg"},
+        {"GIF", kGif, L"움직임 🎞.gif"},
+        {"TIFF", TinyTiff(), L"문서 📄.tif"},
+    };
+    testing_support::TempFolder temp;
+    const std::wstring folder = testing_support::Wide(temp.Path()) + L"\\보관 🗂";
+    ASSERT_FALSE(FitsCodePage932(folder));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(FitsCodePage932(c.name));
+        DecodedDib expected;
+        ASSERT_EQ(DecodeMemory(c.bytes, expected), 0);
+        susie::PictureInfoRecord expectedInfo = {};
+        ASSERT_EQ(PictureInfoMemory(c.bytes, expectedInfo), 0);
+
+        const std::wstring path = folder + L"\\" + c.name;
+        for (const size_t offset : {size_t{0}, size_t{1000}}) {
+            SCOPED_TRACE(testing::Message() << "offset " << offset);
+            WriteFileBytes(path, c.bytes, offset);
+            susie::PictureInfoRecord info;
+            std::memset(&info, 0xCC, sizeof(info));
+            ASSERT_EQ(PictureInfoFile(path, static_cast<LONG_PTR>(offset), info), 0);
+            ExpectSameInfo(info, expectedInfo);
+            for (const bool preview : {false, true}) {
+                DecodedDib decoded;
+                ASSERT_EQ(DecodeFile(path, static_cast<LONG_PTR>(offset), decoded, preview), 0) << preview;
+                EXPECT_EQ(decoded.info, expected.info);
+                EXPECT_TRUE(decoded.bits == expected.bits) << "rows, preview " << preview;
+            }
+        }
+        DecodedDib narrow;
+        EXPECT_EQ(DecodeFile(InAnsiCodePage(path), 0, narrow), susie::kReadError);
+    }
+    DecodedDib missing;
+    const std::wstring absent = folder + L"\\없음.png";
+    EXPECT_EQ(DecodeFile(absent, 0, missing), susie::kReadError);
+    susie::PictureInfoRecord info = {};
+    EXPECT_EQ(Library().getPictureInfoW(nullptr, 0, 0, &info), susie::kReadError);
+}
+
+// The offset of file input is an unsigned value of the pointer's width: a
+// picture 3 GiB into a (sparse) file, a negative LONG_PTR in a 32-bit host,
+// and 5 GiB in, which only a 64-bit host can say.
+TEST(FileInput, OffsetsAreUnsignedAndPointerSized) {
+    const std::vector<uint8_t> png = Written(&CodecLibrary::SavePng);
+    DecodedDib expected;
+    ASSERT_EQ(DecodeMemory(png, expected), 0);
+    std::vector<uint64_t> offsets = {3ull << 30};
+    if (sizeof(void*) == 8) offsets.push_back(5ull << 30);
+    testing_support::TempFolder folder;
+    const std::string path = folder / "far.bin";
+    for (const uint64_t offset : offsets) {
+        SCOPED_TRACE(testing::Message() << "offset " << offset);
+        {
+            base::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            ASSERT_TRUE(file);
+            LARGE_INTEGER start;
+            start.QuadPart = static_cast<LONGLONG>(offset);
+            ASSERT_TRUE(SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN));
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(file.get(), png.data(), static_cast<DWORD>(png.size()), &written, nullptr));
+        }
+        const auto len = static_cast<LONG_PTR>(static_cast<ULONG_PTR>(offset));
+        susie::PictureInfoRecord info = {};
+        ASSERT_EQ(PictureInfoFile(path, len, info), 0);
+        EXPECT_EQ(info.width, DibView(expected).width());
+        DecodedDib decoded;
+        ASSERT_EQ(DecodeFile(path, len, decoded), 0);
+        EXPECT_TRUE(decoded.bits == expected.bits);
+        ASSERT_EQ(DecodeFile(testing_support::Wide(path), len, decoded), 0);
+        EXPECT_TRUE(decoded.bits == expected.bits);
+        // One byte further in, the picture is no longer what is there.
+        EXPECT_NE(DecodeFile(path, len + 1, decoded), 0);
+    }
 }
 
 // Pictures of 16 bits a channel come down to 8: the high byte of each.
