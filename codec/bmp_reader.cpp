@@ -137,16 +137,6 @@ void SwapRedAndBlue(uint8_t* rows, size_t size) {
     for (size_t i = 0; i + 4 <= size; i += 4) std::swap(rows[i], rows[i + 2]);
 }
 
-// The platform decoder copies the bytes of each row that hold pixels and
-// leaves the padding after them zero; so does this.
-void ZeroPadding(const BmpHeader& h, uint8_t* rows) {
-    const size_t stride = static_cast<size_t>(h.Stride());
-    const size_t used = static_cast<size_t>(h.RowBytes());
-    if (used == stride) return;
-    for (int32_t y = 0; y < h.height; ++y)
-        std::memset(rows + static_cast<size_t>(y) * stride + used, 0, stride - used);
-}
-
 }  // namespace
 
 int PlanBmp(const uint8_t* head, size_t headSize, uint64_t fileSize, BmpRoute& route,
@@ -190,12 +180,12 @@ int ReadDirectBmp(PictureInput& input, const DirectBmp& plan, HLOCAL& infoHandle
     shape.dpiY = plan.dpiY;
     shape.palette = plan.palette;
     shape.paletteCount = plan.paletteCount;
-    // Every byte of the rows is written: no need to have them zeroed first.
+    // Every byte of the rows is written or cleared afterwards: no need to
+    // have them zeroed first.
     return HandOverPicture(shape, false, [&](uint8_t* rows) {
         const uint64_t present = input.size() - h.pixelOffset;
         if (const int result = ReadRows(input, h, present, rows); result != susie::kSuccess)
             return result;
-        ZeroPadding(h, rows);
         if (plan.redFirst) SwapRedAndBlue(rows, imageSize);
         return static_cast<int>(susie::kSuccess);
     }, infoHandle, bitsHandle);

@@ -173,6 +173,25 @@ std::vector<uint8_t> PlatformReference(BmpKind kind) {
     return bytes;
 }
 
+// The file's spare bits (after a 1- or 4-bit row's last pixel) and its row
+// padding are random: none of them reaches the host.
+void ExpectClearRowEnds(const BmpKind& kind, const Blocks& decoded) {
+    const uint64_t pixelBits = static_cast<uint64_t>(kind.width) * kind.bitCount;
+    const size_t stride = (pixelBits + 31) / 32 * 4;
+    const size_t whole = pixelBits / 8;
+    const unsigned spare = pixelBits % 8;
+    ASSERT_EQ(decoded.bits.size(), stride * std::abs(kind.height));
+    for (size_t row = 0; row < decoded.bits.size() / stride; ++row) {
+        const uint8_t* end = decoded.bits.data() + row * stride + whole;
+        if (spare) {
+            EXPECT_EQ(*end & (0xFF >> spare), 0) << "spare bits of row " << row;
+            ++end;
+        }
+        EXPECT_TRUE(std::all_of(end, decoded.bits.data() + (row + 1) * stride, [](uint8_t b) { return b == 0; }))
+            << "padding of row " << row;
+    }
+}
+
 Blocks Decode(pixlode::PictureInput& input) {
     HLOCAL info = nullptr, bits = nullptr;
     const int result = pixlode::DecodePicture(input, info, bits);
@@ -223,7 +242,9 @@ TEST_P(BmpKinds, DecodeAsThePlatformDecoderDoes) {
         {
             pixlode::PictureInput input;
             ASSERT_EQ(fromFile ? inputs.OpenFile(input) : inputs.OpenMemory(input), 0);
-            ExpectSameBlocks(expected, Decode(input), how);
+            const Blocks decoded = Decode(input);
+            ExpectSameBlocks(expected, decoded, how);
+            if (kind.compression != BI_RLE8) ExpectClearRowEnds(kind, decoded);
         }
         pixlode::PictureInput input;
         ASSERT_EQ(fromFile ? inputs.OpenFile(input) : inputs.OpenMemory(input), 0);

@@ -205,39 +205,6 @@ TEST(IsSupported, ReadsTheHeadThroughAFileHandleIn32BitHostsOnly) {
     EXPECT_EQ(Library().isSupported("picture.png", closed), 0);
 }
 
-// The smallest GIF: one pixel of the first of two colours (red, blue).
-const std::vector<uint8_t> kGif = {
-    'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0x00,
-    0x00, 0x00, 0x00, 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02,
-    0x02, 0x44, 0x01, 0x00, 0x3B};
-
-// A 2x2 uncompressed RGB TIFF: red, green / blue, white.
-std::vector<uint8_t> TinyTiff() {
-    std::vector<uint8_t> t = {'I', 'I', 0x2A, 0, 8, 0, 0, 0, 10, 0};
-    auto entry = [&t](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
-        const uint8_t e[12] = {static_cast<uint8_t>(tag), static_cast<uint8_t>(tag >> 8),
-                               static_cast<uint8_t>(type), 0,
-                               static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8), 0, 0,
-                               static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-        t.insert(t.end(), e, e + 12);
-    };
-    const uint16_t kShort = 3, kLong = 4;
-    entry(256, kShort, 1, 2);    // width
-    entry(257, kShort, 1, 2);    // height
-    entry(258, kShort, 3, 134);  // bits per sample, at 134
-    entry(259, kShort, 1, 1);    // no compression
-    entry(262, kShort, 1, 2);    // RGB
-    entry(273, kLong, 1, 140);   // strip at 140
-    entry(277, kShort, 1, 3);    // samples per pixel
-    entry(278, kShort, 1, 2);    // rows per strip
-    entry(279, kLong, 1, 12);    // strip bytes
-    entry(284, kShort, 1, 1);    // chunky
-    t.insert(t.end(), {0, 0, 0, 0, 8, 0, 8, 0, 8, 0});
-    t.insert(t.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
-    return t;
-}
-
 void ExpectRgb(const DibView& view, int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
     uint8_t rgb[3];
     view.RgbAt(x, y, rgb);
@@ -248,7 +215,7 @@ void ExpectRgb(const DibView& view, int32_t x, int32_t y, uint8_t r, uint8_t g, 
 
 TEST(OtherFormats, ReadsGifAndTiff) {
     DecodedDib gif;
-    ASSERT_EQ(DecodeMemory(kGif, gif), 0);
+    ASSERT_EQ(DecodeMemory(TinyGif(), gif), 0);
     const DibView g(gif);
     EXPECT_EQ(g.width(), 1);
     EXPECT_LE(g.bitCount(), 8);
@@ -304,7 +271,7 @@ TEST(WideNames, PicturesCodePage932CannotNameDecodeAsFromMemory) {
         {"BMP", Written(&CodecLibrary::SaveBmp), L"바다 🌊.bmp"},
         {"PNG", Written(&CodecLibrary::SavePng), L"사진 📷.png"},
         {"JPEG", Written(&CodecLibrary::SaveJpeg), L"풍경 😀.jpg"},
-        {"GIF", kGif, L"움직임 🎞.gif"},
+        {"GIF", TinyGif(), L"움직임 🎞.gif"},
         {"TIFF", TinyTiff(), L"문서 📄.tif"},
     };
     testing_support::TempFolder temp;
