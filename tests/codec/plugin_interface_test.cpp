@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -232,14 +233,10 @@ TEST(OtherFormats, ReadsGifAndTiff) {
     ExpectRgb(t, 1, 1, 255, 255, 255);
 }
 
+// The record's fields before the padding a 64-bit record has, and no text.
 void ExpectSameInfo(const susie::PictureInfoRecord& actual, const susie::PictureInfoRecord& expected) {
-    EXPECT_EQ(actual.left, expected.left);
-    EXPECT_EQ(actual.top, expected.top);
-    EXPECT_EQ(actual.width, expected.width);
-    EXPECT_EQ(actual.height, expected.height);
-    EXPECT_EQ(actual.x_density, expected.x_density);
-    EXPECT_EQ(actual.y_density, expected.y_density);
-    EXPECT_EQ(actual.colorDepth, expected.colorDepth);
+    constexpr size_t kFields = offsetof(susie::PictureInfoRecord, colorDepth) + sizeof(actual.colorDepth);
+    EXPECT_EQ(std::memcmp(&actual, &expected, kFields), 0) << "picture information";
     EXPECT_EQ(actual.hInfo, nullptr);
 }
 
