@@ -1,7 +1,7 @@
 // The exported functions: the Susie image plug-in interface, narrow and
 // wide (UTF-16 file names, for names code page 932 cannot hold), and
 // GetModuleInstance, which hands out the codec object.
-#include "call_guard.h"
+#include "export_guard.h"
 #include "codec_object.h"
 #include "config_dialog.h"
 #include "picture_decoder.h"
@@ -13,8 +13,6 @@
 
 #include <type_traits>
 
-using pixlode::GuardedCall;
-
 #define PIXLODE_EXPORT extern "C" __declspec(dllexport)
 
 namespace {
@@ -22,7 +20,7 @@ namespace {
 // dw is the address of the file's first 2048 bytes or, from an older 32-bit
 // host, the open file's handle; the name is not looked at.
 int IsKnownPicture(void* dw) {
-    const int known = GuardedCall([&] {
+    const int known = susie::GuardedExport([&] {
         const susie::SupportedHeader header(dw);
         return pixlode::IdentifyFormat(header.data(), header.size()) !=
                        pixlode::ImageFormat::kUnknown
@@ -35,7 +33,7 @@ int IsKnownPicture(void* dw) {
 // The bodies of the picture exports, for either kind of file name.
 template <typename Char>
 int PictureInfo(const Char* buf, LONG_PTR len, unsigned flag, susie::PictureInfoRecord* lpInfo) {
-    return GuardedCall([&] {
+    return susie::GuardedExport([&] {
         if (!lpInfo) return static_cast<int>(susie::kMemoryError);
         pixlode::PictureInput input;
         if (const int result = input.Open(buf, len, flag); result != susie::kSuccess)
@@ -47,7 +45,7 @@ int PictureInfo(const Char* buf, LONG_PTR len, unsigned flag, susie::PictureInfo
 template <typename Char>
 int Picture(const Char* buf, LONG_PTR len, unsigned flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
             susie::ProgressCallback progress, LONG_PTR data) {
-    return GuardedCall([&] {
+    return susie::GuardedExport([&] {
         if (!pHBInfo || !pHBm) return static_cast<int>(susie::kMemoryError);
         *pHBInfo = nullptr;
         *pHBm = nullptr;
@@ -74,11 +72,11 @@ int Picture(const Char* buf, LONG_PTR len, unsigned flag, HLOCAL* pHBInfo, HLOCA
 }  // namespace
 
 PIXLODE_EXPORT int __stdcall GetPluginInfo(int infono, LPSTR buf, int buflen) {
-    return GuardedCall([&] { return pixlode::CopyPluginInfo(infono, buf, buflen); });
+    return susie::GuardedExport([&] { return pixlode::CopyPluginInfo(infono, buf, buflen); });
 }
 
 PIXLODE_EXPORT int __stdcall GetPluginInfoW(int infono, LPWSTR buf, int buflen) {
-    return GuardedCall([&] { return pixlode::CopyPluginInfo(infono, buf, buflen); });
+    return susie::GuardedExport([&] { return pixlode::CopyPluginInfo(infono, buf, buflen); });
 }
 
 PIXLODE_EXPORT int __stdcall IsSupported(LPCSTR, void* dw) { return IsKnownPicture(dw); }
@@ -121,7 +119,7 @@ PIXLODE_EXPORT int __stdcall GetPreviewW(LPCWSTR buf, LONG_PTR len, unsigned fla
 }
 
 PIXLODE_EXPORT int __stdcall ConfigurationDlg(HWND parent, int fnc) {
-    return GuardedCall([&] {
+    return susie::GuardedExport([&] {
         switch (fnc) {
         case 0: pixlode::ShowAboutBox(parent); return static_cast<int>(susie::kSuccess);
         case 1: pixlode::ShowSettingsDialog(parent); return static_cast<int>(susie::kSuccess);

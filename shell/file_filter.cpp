@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+namespace shell {
+
 namespace {
 
 constexpr int kPatternBuffer = 64;
@@ -77,3 +79,5 @@ HLOCAL BuildFilter(core::PluginCatalogue& catalogue, uint32_t mask) {
         return nullptr;  // the caller falls back to a fixed filter
     }
 }
+
+}  // namespace shell

@@ -10,6 +10,8 @@
 
 #include "plugin_catalogue.h"
 
+namespace shell {
+
 constexpr uint32_t kFilterImagePlugins = 0x01;
 constexpr uint32_t kFilterArchivePlugins = 0x02;
 constexpr uint32_t kFilterPatternPairs = 0x10;
@@ -33,3 +35,5 @@ struct FileType {
 // description a plug-in leaves empty. Plug-ins that were released are
 // released again.
 std::vector<FileType> CatalogueFileTypes(core::PluginCatalogue& catalogue, uint32_t mask);
+
+}  // namespace shell

@@ -3,6 +3,8 @@
 #include "mbcs.h"
 #include "message_box.h"
 
+namespace shell {
+
 tk::MessageMap<CSpiConfigsDlg> CSpiConfigsDlg::GetMessageMap() {
     using Row = tk::MessageRow<CSpiConfigsDlg>;
     static const Row rows[] = {
@@ -21,7 +23,7 @@ LRESULT CSpiConfigsDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     m_list = GetDlgItem(IDC_PLUGIN_LIST);
     m_settings = GetDlgItem(IDC_PLUGIN_SETTINGS);
 
-    core::PluginCatalogue& catalogue = m_context->catalogue;
+    core::PluginCatalogue& catalogue = m_context->Catalogue();
     catalogue.LoadAll();
     for (size_t i = 0; i < catalogue.Count(); ++i) {
         int index = static_cast<int>(i);
@@ -45,7 +47,7 @@ void CSpiConfigsDlg::OnSettings(WORD, WORD, HWND) { RunPluginDialog(1, "設定�
 
 void CSpiConfigsDlg::RunPluginDialog(int function, const char* captionWithoutOne) {
     int selected = m_list.GetCurSel();
-    core::PluginCatalogue& catalogue = m_context->catalogue;
+    core::PluginCatalogue& catalogue = m_context->Catalogue();
     if (selected < 0 || static_cast<size_t>(selected) >= catalogue.Count()) return;
     const core::PluginModule& plugin = catalogue[selected];
     if (plugin.ConfigurationDlg(m_hWnd, function) != -1) return;
@@ -57,3 +59,5 @@ void CSpiConfigsDlg::OnCloseCommand(WORD, WORD id, HWND) {
     m_context->Reload();
     EndDialog(id);
 }
+
+}  // namespace shell

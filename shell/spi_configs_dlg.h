@@ -7,6 +7,8 @@
 #include "dialog_impl.h"
 #include "resource.h"
 
+namespace shell {
+
 class CSpiConfigsDlg : public tk::CDialogImpl<CSpiConfigsDlg> {
 public:
     enum { IDD = IDD_SPI_CONFIGS };
@@ -29,3 +31,5 @@ private:
     tk::CListBox m_list;
     tk::CButton m_settings;
 };
+
+}  // namespace shell
