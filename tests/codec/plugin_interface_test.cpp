@@ -490,9 +490,11 @@ BOOL CALLBACK CancelDialog(HWND window, LPARAM title) {
     wchar_t cls[32] = {};
     GetClassNameW(window, cls, 32);
     if (std::wstring(cls) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+    // A dialog already told to close may be gone by the time its title is
+    // asked for: the first title seen is kept.
     wchar_t text[64] = {};
-    GetWindowTextW(window, text, 64);
-    *reinterpret_cast<std::wstring*>(title) = text;
+    auto& seen = *reinterpret_cast<std::wstring*>(title);
+    if (GetWindowTextW(window, text, 64) > 0 && seen.empty()) seen = text;
     PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
     return FALSE;
 }
