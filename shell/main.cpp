@@ -9,6 +9,7 @@
 #include "batch_start.h"
 #include "command_line.h"
 #include "dll_search.h"
+#include "failure_boxes.h"
 #include "main_dlg.h"
 #include "message_loop.h"
 #include "one_window.h"
@@ -46,13 +47,16 @@ int RunMainWindow(shell::StartRequest& request, int show) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-    core::HardenDllSearchPath();
+    binding::HardenDllSearchPath();
     OleInitialize(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls,
                                      ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_TAB_CLASSES};
     InitCommonControlsEx(&controls);
     tk::AppModule().Init(instance);
 
+    // A plug-in that fails, a host that cannot start and a missing codec
+    // library are told in boxes, in the window's run and the batch run's.
+    shell::FailureBoxes failureBoxes;
     shell::StartRequest request = shell::ReadCommandLine(GetCommandLineW());
     const int exitCode = request.mode == shell::StartRequest::Mode::kOpen ? RunMainWindow(request, show)
                                                                          : shell::RunBatch(request);
