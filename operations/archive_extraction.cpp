@@ -174,6 +174,7 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
             }
         }
     }
+    if (!writer.Finish() && outcome.stopText.empty()) outcome.stopText = writer.StopText();
     return outcome;
 }
 
