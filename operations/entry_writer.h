@@ -136,8 +136,8 @@ public:
     // The entries written behind: no larger than this, and at most so many
     // bytes of them (their blocks as the plug-in gave them) and so many
     // files waiting at once, besides one of any size when none waits.
-    static constexpr uint32_t kLargestBehind = 256u << 10;
-    static constexpr size_t kBytesBehind = 1u << 20;
+    static constexpr uint32_t kLargestBehind = 64u << 10;
+    static constexpr size_t kBytesBehind = 256u << 10;
     static constexpr size_t kFilesBehind = 16;
 
 private:
