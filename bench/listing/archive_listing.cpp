@@ -176,14 +176,14 @@ bool MeasureArchiveListing(BenchSheet& sheet, const char* path, const char* outp
     const double program = figures.listing - figures.listingInside;
     const double handOver = figures.archiveInfo - figures.inside;
     const double heldPerRow = (listed.currentMiB - before.currentMiB - tableMiB) * (1 << 20) / rows;
-    std::printf("archive %7zu rows  GetArchiveInfo inside the plug-in %8.1f ms (%5.2f us/row), around the call"
-                " %8.1f ms  %s\n"
+    std::printf("archive %7zu rows  GetArchiveInfo alone: inside the plug-in %8.1f ms (%5.2f us/row), around the"
+                " call %8.1f ms (the host's hand-over %.1f ms)  %s\n"
                 "        dropped to rows and title %8.1f ms: program's part %8.1f ms = %5.2f us/row (goal 2.00),"
-                " of it the host's hand-over %.1f ms, the first drawing %.1f ms\n"
+                " of it the first drawing %.1f ms\n"
                 "        shown rows, us/row: probe %.2f, texts %.2f;  held: table %.1f MiB + %.0f bytes/row\n",
                 figures.rows, figures.inside * 1e3, figures.inside * 1e6 / rows, figures.archiveInfo * 1e3,
-                core::GetFileNamePart(path), figures.listing * 1e3, program * 1e3, program * 1e6 / rows,
-                handOver * 1e3, figures.drawing * 1e3, figures.probes * 1e6, figures.texts * 1e6, tableMiB,
+                handOver * 1e3, core::GetFileNamePart(path), figures.listing * 1e3, program * 1e3,
+                program * 1e6 / rows, figures.drawing * 1e3, figures.probes * 1e6, figures.texts * 1e6, tableMiB,
                 heldPerRow);
 
     const Scrolling scrolling = MeasureScrolling(sheet);
