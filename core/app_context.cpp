@@ -8,6 +8,7 @@
 #include "mbcs.h"
 #include "message_box.h"
 #include "plain_file_name.h"
+#include "plugin_calls.h"
 #include "plugin_host.h"
 #include "registry_keys.h"
 #include "unique_handle.h"
@@ -83,8 +84,10 @@ unsigned CodecFlags(const CodecLibrary* codec) {
     return flags ? flags() : 0;
 }
 
-AppContext::AppContext(const char* codecLibrary, StartFolders start)
-    : codecLibrary_(codecLibrary), startFolders_(std::move(start)), work_(TempFolder()) {
+AppContext::AppContext(const char* codecLibrary, StartFolders start, std::string pluginCache)
+    : codecLibrary_(codecLibrary), startFolders_(std::move(start)), work_(TempFolder()),
+      pluginCache_(std::move(pluginCache)) {
+    catalogue.UseCache(&pluginCache_);
     CopyText(workFolder, sizeof workFolder, work_.Path());
     // The plug-in hosts' temporary files go with the work folder.
     const std::string hostTemporary = work_.Path() + "host";
@@ -102,37 +105,53 @@ AppContext::~AppContext() {
     if (!registryCleared && !settingsReadOnly) SaveSettings();
 }
 
-bool AppContext::Reload() {
+bool AppContext::Reload(Ask ask) {
     uint32_t flags = kSearchReleaseAfterProbe | kSearchImagePlugins | kSearchArchivePlugins;
     if (searchSusieFolder) flags |= kSearchSusieFolder;
-    if (!catalogue.Search(flags, startFolders_, searchUserFolder ? SearchPath.c_str() : nullptr)) {
+    if (ask == Ask::kAfresh) flags |= kSearchAskAfresh;
+    if (PluginCallInProgress()) {
         ShowMessageBox(ownerWindow, kReloadRefused, "リロード", MB_OK | MB_ICONINFORMATION);
         return codec != nullptr;
     }
+    // Both afresh: another running copy may have changed either.
+    pluginCache_.Read();
+    for (const std::string& path : askAgain_) pluginCache_.Forget(path);
+    askAgain_.clear();
+    catalogue.SetChoices(PluginChoices::Load());
+    catalogue.Search(flags, startFolders_, searchUserFolder ? SearchPath.c_str() : nullptr);
 
     codec = nullptr;
     codecModule_.reset();
-    PluginModule entry;
+    // Loaded here as the plug-in entry would load it: by its bare name in
+    // the normal order, by a full path with its own folder first.
+    const bool fullPath = codecLibrary_.size() >= 3 && codecLibrary_[1] == ':';
+    codecModule_.reset(LoadLibraryExA(codecLibrary_.c_str(), nullptr,
+                                      fullPath ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS : 0));
+    auto getInstance = ExportAs<GetModuleInstanceFn>(
+        codecModule_ ? GetProcAddress(codecModule_.get(), kExportGetModuleInstance) : nullptr);
+    CodecLibrary* bound = getInstance ? getInstance(0) : nullptr;
     // Without a host the library is still the picture writer (the user has
-    // been told why no plug-in runs), only not a plug-in.
-    const bool asPlugin = entry.Rebind(codecLibrary_) != 0;
-    if (asPlugin || PluginHost::Instance().Unavailable()) {
-        // Loaded here as the plug-in entry would load it: by its bare name
-        // in the normal order, by a full path with its own folder first.
-        const bool fullPath = codecLibrary_.size() >= 3 && codecLibrary_[1] == ':';
-        codecModule_.reset(LoadLibraryExA(
-            codecLibrary_.c_str(), nullptr,
-            fullPath ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS : 0));
-        auto getInstance = ExportAs<GetModuleInstanceFn>(
-            codecModule_ ? GetProcAddress(codecModule_.get(), kExportGetModuleInstance) : nullptr);
-        if (getInstance) codec = getInstance(0);
+    // been told why no plug-in runs), only not a plug-in; with one, a
+    // library that is no plug-in is no codec library of ours.
+    if (bound) {
+        char file[MAX_PATH] = {};
+        const DWORD length = GetModuleFileNameA(codecModule_.get(), file, MAX_PATH);
+        const std::string loaded = length > 0 && length < MAX_PATH ? std::string(file, length) : codecLibrary_;
+        const bool asPlugin = catalogue.Append(PluginModule(codecLibrary_), loaded);
+        if (asPlugin || PluginHost::Instance().Unavailable()) codec = bound;
     }
-    if (!codec) {
-        codecModule_.reset();
-        return false;  // the entry releases the module
-    }
-    if (asPlugin) catalogue.Append(std::move(entry));
-    return true;
+    if (!codec) codecModule_.reset();
+    catalogue.Arrange();
+    pluginCache_.Write();
+    return codec != nullptr;
+}
+
+bool AppContext::ChoosePlugins(const PluginChoices& choices, const std::vector<std::string>& askAgain) {
+    const bool saved = choices.Save();
+    for (const std::string& path : askAgain) PluginHost::Instance().Forgive(path);
+    askAgain_ = askAgain;
+    Reload();
+    return saved;
 }
 
 uint32_t AppContext::Flags() const {

@@ -36,19 +36,26 @@ public:
     // name the codec library is loaded by; start, the folders searched for
     // plug-ins first, by default the current directory as it is now (the
     // context is made as the program starts) and the program's folder.
+    // pluginCache: the file of the plug-in cache (plugin_cache.h); empty for
+    // none (every plug-in is asked at each start).
     explicit AppContext(const char* codecLibrary = kCodecLibraryName,
-                        StartFolders start = StartFolders::OfThisProcess());
+                        StartFolders start = StartFolders::OfThisProcess(),
+                        std::string pluginCache = PluginCache::DefaultFile());
     // Removes the work folder with all it holds, saves the settings unless
     // the registry was cleared, and releases every plug-in.
     ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
-    // Rebuilds the catalogue from the search settings and binds the codec
-    // library again, as the catalogue's last entry; whether the codec is
-    // bound. While a plug-in call runs (a plug-in that pumps messages lets
-    // the user get here), says so and changes nothing.
-    bool Reload();
+    // Rebuilds the catalogue from the search settings and the plug-in
+    // choices in the registry, and binds the codec library again, as the
+    // catalogue's last entry unless the user moved it; whether the codec is
+    // bound. Plug-ins whose files are unchanged are listed from the plug-in
+    // cache, unless every plug-in is to be asked afresh. While a plug-in
+    // call runs (a plug-in that pumps messages lets the user get here), says
+    // so and changes nothing.
+    enum class Ask { kChangedOnly, kAfresh };
+    bool Reload(Ask ask = Ask::kChangedOnly);
     void LoadSettings();
     void SaveSettings() const;
 
@@ -93,6 +100,14 @@ public:
 
     uint32_t Flags() const;
     void SetFlags(uint32_t flags);
+
+    // The plug-in list as the user left it in the plug-in dialog: the
+    // choices saved, the plug-ins of askAgain (by path) used again after
+    // they failed and asked afresh, and the catalogue rebuilt (Reload).
+    // Whether the choices were saved.
+    bool ChoosePlugins(const PluginChoices& choices, const std::vector<std::string>& askAgain);
+    // "レジストリのクリア": the plug-in cache goes too.
+    void ClearPluginCache() { pluginCache_.Clear(); }
 
     HWND ownerWindow = nullptr;
     HLOCAL entryTable = nullptr;
@@ -142,6 +157,9 @@ private:
     // and gets only pictures we checked); its plug-in calls go through the
     // catalogue entry like every other plug-in's.
     base::UniqueModule codecModule_;
+    PluginCache pluginCache_;
+    // Asked afresh at the next Reload, whatever the cache holds.
+    std::vector<std::string> askAgain_;
     std::function<void()> codecMissing_;
 };
 

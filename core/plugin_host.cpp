@@ -313,7 +313,8 @@ PluginHost& PluginHost::Instance() {
 namespace {
 // The plug-ins that failed in any lane: lowercase paths.
 std::mutex g_failedLock;
-std::set<std::string> g_failed;  // under g_failedLock
+// By lower-case path: the function and what happened.
+std::map<std::string, std::string> g_failed;  // under g_failedLock
 }  // namespace
 
 uint32_t PluginHost::Generation(int lane) const { return lanes_[lane].generation.load(); }
@@ -323,6 +324,17 @@ HANDLE PluginHost::Process(int lane) const { return lanes_[std::clamp(lane, 0, k
 bool PluginHost::HasFailed(const std::string& pluginPath) const {
     std::lock_guard<std::mutex> lock(g_failedLock);
     return g_failed.count(Lowercase(pluginPath)) != 0;
+}
+
+std::string PluginHost::FailureOf(const std::string& pluginPath) const {
+    std::lock_guard<std::mutex> lock(g_failedLock);
+    auto it = g_failed.find(Lowercase(pluginPath));
+    return it == g_failed.end() ? std::string() : it->second;
+}
+
+void PluginHost::Forgive(const std::string& pluginPath) {
+    std::lock_guard<std::mutex> lock(g_failedLock);
+    g_failed.erase(Lowercase(pluginPath));
 }
 
 bool PluginHost::Unavailable() const { return g_hostProblemShown.load(); }
@@ -367,7 +379,7 @@ void PluginHost::Blame(const std::string& pluginPath, const char* function, cons
     bool first = false;
     {
         std::lock_guard<std::mutex> failedLock(g_failedLock);
-        first = g_failed.insert(Lowercase(pluginPath)).second;
+        first = g_failed.emplace(Lowercase(pluginPath), std::string(function) + ": " + what).second;
         if (first) ++failures_;
     }
     verdict.told.push_back({pluginPath, function, what, first});

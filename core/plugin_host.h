@@ -114,6 +114,11 @@ public:
 
     // A plug-in that crashed or hung in this run, in any lane.
     bool HasFailed(const std::string& pluginPath) const;
+    // What it did: "GetPicture: アクセス違反 (…)"; empty when it did not fail.
+    std::string FailureOf(const std::string& pluginPath) const;
+    // The user turned it on again: it is loaded and called as before its
+    // failure (and told of again if it fails again).
+    void Forgive(const std::string& pluginPath);
     // The last try to start a host failed (the user has been told why), and
     // none has started since.
     bool Unavailable() const;

@@ -75,6 +75,7 @@ PluginModule& PluginModule::operator=(PluginModule&& other) noexcept {
     Release();
     path_ = std::move(other.path_);
     loadedType_ = std::exchange(other.loadedType_, 0);
+    loadFailure_ = other.loadFailure_;
     local_ = std::move(other.local_);
     for (int lane = 0; lane < kAllLanes; ++lane) {
         hostSlot_[lane] = std::exchange(other.hostSlot_[lane], 0);
@@ -94,6 +95,7 @@ bool PluginModule::InCurrentHost() const {
 
 uint32_t PluginModule::Load() {
     if (IsLoaded()) return Type();
+    loadFailure_ = {};
     // Wherever it would run: a plug-in that crashed or hung in a host is not
     // loaded into the program either.
     if (HasFailed()) return 0;
@@ -101,7 +103,10 @@ uint32_t PluginModule::Load() {
         auto binding = std::make_unique<PluginBinding>();
         PluginCallScope scope;
         uint32_t type = binding->Load(path_);
-        if (type == 0) return 0;
+        if (type == 0) {
+            loadFailure_ = {true, binding->LoadError(), binding->RefusedType()};
+            return 0;
+        }
         local_ = std::move(binding);
         loadedType_ = type;
         return type;
@@ -157,9 +162,11 @@ uint32_t PluginModule::LoadInCurrentHost(bool retry) const {
     request.function = kLoadFunction;
     request.retry = retry;
     uint32_t type = 0, slot = 0;
+    loadFailure_ = {};
     auto readReply = [&](const hostlink::Reply& r, const char*) {
         type = static_cast<uint32_t>(r.result);
         slot = r.resultSlot;
+        loadFailure_ = {true, r.loadError, r.refusedType};
     };
     HostCallEnd end = PluginHost::Instance().Call(request, readReply);
     if (end == HostCallEnd::kRetry && !HasFailed()) {

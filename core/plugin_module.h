@@ -32,6 +32,17 @@ namespace core {
 // (hostlink::TakeReply), and the bytes are read once. Null for no block.
 HLOCAL CopyReplyBlock(const char* data, const hostlink::Span& span);
 
+// Why a Load gave no plug-in, as far as its loader could tell.
+struct LoadFailure {
+    // The loader answered: the file was tried (false when no host could
+    // run it, or the load was stopped or crashed).
+    bool answered = false;
+    // The system's error when the library did not load; 0 when it did.
+    uint32_t systemError = 0;
+    // The type GetPluginInfo(0) named when the library loaded.
+    uint32_t refusedType = 0;
+};
+
 class PluginModule {
 public:
     PluginModule() = default;
@@ -44,6 +55,8 @@ public:
     // Loads the library and binds its exports; the type code, or 0 when the
     // file is no usable plug-in (it is then released again).
     uint32_t Load();
+    // After a Load that gave 0.
+    const core::LoadFailure& LoadFailure() const { return loadFailure_; }
     // Frees the module; true when nothing was loaded.
     bool Release();
     bool IsLoaded() const { return loadedType_ != 0; }
@@ -105,6 +118,7 @@ private:
 
     std::string path_;
     uint32_t loadedType_ = 0;
+    mutable core::LoadFailure loadFailure_;
     // In the program's own process:
     std::unique_ptr<PluginBinding> local_;
     // In the hosts, by lane: the host's number for it, under which host

@@ -9,11 +9,15 @@
 namespace core {
 
 PluginModule* SelectForHeader(PluginCatalogue& catalogue, const char* fileName, const void* header) {
-    for (PluginModule& entry : catalogue) {
-        bool wasLoaded = entry.IsLoaded();
-        if (!wasLoaded && entry.Load() == 0) continue;
-        if (entry.IsSupported(fileName, header)) return &entry;
-        if (!wasLoaded) entry.Release();
+    for (PluginEntry& entry : catalogue) {
+        // Off, failed, no plug-in, or kept to other extensions: not asked,
+        // and not loaded for it.
+        if (!entry.TakesName(fileName)) continue;
+        PluginModule& module = entry.Module();
+        bool wasLoaded = module.IsLoaded();
+        if (!wasLoaded && module.Load() == 0) continue;
+        if (module.IsSupported(fileName, header)) return &module;
+        if (!wasLoaded) module.Release();
     }
     return nullptr;
 }

@@ -1,5 +1,6 @@
 // Which plug-in reads a file: the first in catalogue order whose
-// IsSupported accepts its first bytes.
+// IsSupported accepts its first bytes, of the plug-ins that are on, work,
+// and take the file's extension (PluginEntry::TakesName).
 #pragma once
 
 #include <cstdint>

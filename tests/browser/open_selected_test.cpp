@@ -252,10 +252,10 @@ TEST_F(OpenSelected, WhatAPluginAllocatedBeforeItFailedIsFreed) {
     plugins.AddFixture("fx_archive_fails_late.spi");
     ASSERT_TRUE(Context().Reload());
     auto liveBlocks = [&](const char* plugin) {
-        for (core::PluginModule& entry : Context().catalogue) {
-            if (entry.IsLoaded() && entry.Path().find(plugin) != std::string::npos) {
+        for (core::PluginEntry& entry : Context().catalogue) {
+            if (entry.Module().IsLoaded() && entry.Path().find(plugin) != std::string::npos) {
                 auto count = reinterpret_cast<int(__stdcall*)()>(
-                    reinterpret_cast<void (*)()>(entry.FindExport("FixtureLiveLateFailureBlocks")));
+                    reinterpret_cast<void (*)()>(entry.Module().FindExport("FixtureLiveLateFailureBlocks")));
                 return count ? count() : -1;
             }
         }

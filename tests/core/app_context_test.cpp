@@ -8,6 +8,7 @@
 #include "file_tree.h"
 #include "plugin_host.h"
 #include "registry_keys.h"
+#include "susie_plugin.h"
 #include "test_support.h"
 
 using testing_support::CapturedMessageBoxes;
@@ -216,7 +217,9 @@ TEST_F(Context, ReloadBindsTheCodecLibraryAsTheLastEntry) {
     ASSERT_NE(context.codec, nullptr);
     ASSERT_EQ(context.catalogue.Count(), 2u);
     EXPECT_EQ(context.catalogue[1].Path(), codec);
-    EXPECT_TRUE(context.catalogue[1].IsLoaded());
+    EXPECT_EQ(context.catalogue.Entry(1).Facts().type, susie::kTypeImage);
+    // Neither is loaded until it is used.
+    EXPECT_FALSE(context.catalogue[1].IsLoaded());
     EXPECT_FALSE(context.catalogue[0].IsLoaded());
     EXPECT_EQ(context.catalogue.SearchFlags(), 0xFu);  // 0x7, and 0x8 for the Susie folder
 

@@ -75,7 +75,7 @@ protected:
         inProcess_ = std::make_unique<testing_support::ScopedPluginsInProcess>(GetParam().inProcess);
         // axzip.spi is found in the program's folder; every plug-in is
         // loaded afresh where the case runs it.
-        for (core::PluginModule& entry : Context().catalogue) entry.Release();
+        for (core::PluginEntry& entry : Context().catalogue) entry.Module().Release();
         Context().OutPathType = 2;
         Context().OutImageType = 0;
         archive = files.Write(GetParam().file, ArchiveBytes(GetParam().file));

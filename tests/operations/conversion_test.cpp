@@ -294,7 +294,7 @@ TEST_F(BatchArchiveTest, PicturesDecodedInLanesComeOutAsOnTheWorkerAndListedInTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Loaded afresh where the case runs them.
-        for (core::PluginModule& entry : context->catalogue) entry.Release();
+        for (core::PluginEntry& entry : context->catalogue) entry.Module().Release();
         testing_support::ScopedPluginsInProcess where(c.inProcess);
         operations::SetEncodingThreads(c.threads);
         boxes.Clear();
