@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <utility>
 
 namespace base {
@@ -153,6 +154,34 @@ public:
 private:
     LocalLock<const char> lock_;
     size_t size_;
+};
+
+// A block a plug-in returned, ours to free, its bytes locked while held
+// (LocalBytes): the one holder of such blocks, so that a block is always
+// unlocked before it is freed.
+class LockedBlock {
+public:
+    LockedBlock() = default;
+    explicit LockedBlock(HLOCAL block) { reset(block); }
+    LockedBlock(const LockedBlock&) = delete;
+    LockedBlock& operator=(const LockedBlock&) = delete;
+
+    // Takes block (null: none) and locks it; the block held before is
+    // unlocked and freed.
+    void reset(HLOCAL block = nullptr) {
+        bytes_.reset();
+        block_.reset(block);
+        if (block) bytes_.emplace(block);
+    }
+    HLOCAL get() const { return block_.get(); }
+    // As LocalBytes gives them: null for no block or one that does not lock.
+    const char* data() const { return bytes_ ? bytes_->data() : nullptr; }
+    size_t size() const { return bytes_ ? bytes_->size() : 0; }
+    explicit operator bool() const { return data() != nullptr; }
+
+private:
+    UniqueLocal block_;
+    std::optional<LocalBytes> bytes_;  // declared after the block: unlocked before it goes
 };
 
 }  // namespace base

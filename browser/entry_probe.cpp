@@ -8,7 +8,6 @@
 
 #include "mbcs.h"
 #include "unique_handle.h"
-#include "work_folder_names.h"
 
 namespace browser {
 namespace {
@@ -34,7 +33,7 @@ bool AskShell(const char* path, ProbeResult& result) {
 
 // The folder of a one-level path ("docs\" or "docs"): its name without the
 // trailing backslash; anything else, a name holding a separator included,
-// is refused later by IsPlainFileName.
+// is refused later by core::IsPlainFileName.
 std::string_view FolderNameOfPath(std::string_view path) {
     return core::EndsWithSeparator(path) ? path.substr(0, path.size() - 1) : path;
 }
@@ -48,7 +47,7 @@ std::string LowerCase(std::string_view text) {
 ProbeOutcome ProbeFile(std::string_view folder, std::string_view fileName) {
     ProbeOutcome outcome;
     char path[MAX_PATH];
-    if (!IsPlainFileName(fileName) || !JoinInFolder(folder, fileName, path)) return outcome;
+    if (!core::IsPlainFileName(fileName) || !JoinInFolder(folder, fileName, path)) return outcome;
     base::UniqueFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_TEMPORARY, nullptr));
     if (!file) return outcome;
@@ -63,7 +62,7 @@ ProbeOutcome ProbeFile(std::string_view folder, std::string_view fileName) {
 ProbeOutcome ProbeFolder(std::string_view folder, std::string_view folderName) {
     ProbeOutcome outcome;
     char path[MAX_PATH];
-    if (!IsPlainFileName(folderName) || !JoinInFolder(folder, folderName, path)) return outcome;
+    if (!core::IsPlainFileName(folderName) || !JoinInFolder(folder, folderName, path)) return outcome;
     // A folder that exists already, or whose parent does not, is not made:
     // the record keeps the defaults.
     if (!CreateDirectoryA(path, nullptr)) return outcome;
@@ -101,7 +100,7 @@ const ProbeResult& EntryProbe::Probe(const susie::FileEntryRecord& record) {
     last_ = ProbeResult();
     std::string_view fileName = core::FieldText(record.filename);
     if (!fileName.empty()) {
-        if (!IsPlainFileName(fileName) || folder_.size() + fileName.size() >= MAX_PATH) return last_;
+        if (!core::IsPlainFileName(fileName) || folder_.size() + fileName.size() >= MAX_PATH) return last_;
         std::string lower = LowerCase(fileName);
         if (existing_.count(lower)) {
             last_ = RealFile(fileName).result;
@@ -123,7 +122,7 @@ const ProbeResult& EntryProbe::Probe(const susie::FileEntryRecord& record) {
     std::string_view path = core::FieldText(record.path);
     if (path.empty()) return last_;
     std::string_view folderName = FolderNameOfPath(path);
-    if (!IsPlainFileName(folderName) || folder_.size() + folderName.size() >= MAX_PATH) return last_;
+    if (!core::IsPlainFileName(folderName) || folder_.size() + folderName.size() >= MAX_PATH) return last_;
     if (haveNewFolder_ && !Exists(folderName)) return newFolder_;
     ProbeOutcome outcome = RealFolder(folderName);
     if (outcome.fresh) {

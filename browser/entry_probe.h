@@ -12,7 +12,7 @@
 // real every time, since its file is not empty.
 //
 // Record names are outside input: only a plain single name
-// (IsPlainFileName) is ever joined to the work folder, so a probe never
+// (core::IsPlainFileName) is ever joined to the work folder, so a probe never
 // creates or deletes anything outside it, and a probe deletes only a file
 // or folder that it created itself.
 #pragma once

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "dib_check.h"
+#include "dib_header.h"
 #include "dpi.h"
 #include "mbcs.h"
 
@@ -28,7 +28,7 @@ tk::MessageMap<CImageView> CImageView::GetMessageMap() {
 bool CImageView::SetDib(const BITMAPINFO* info, size_t infoSize, const void* bits, size_t bitsSize,
                         const char* name) {
     HBITMAP bitmap = nullptr;
-    if (browser::IsConsistentDib(info, infoSize, bits, bitsSize)) {
+    if (base::IsConsistentDib(info, infoSize, bits, bitsSize)) {
         if (HDC dc = ::GetDC(m_hWnd)) {
             bitmap = ::CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, bits, info, DIB_RGB_COLORS);
             ::ReleaseDC(m_hWnd, dc);

@@ -15,7 +15,6 @@
 #include "susie_plugin.h"
 #include "unique_handle.h"
 #include "wait_cursor.h"
-#include "work_folder_names.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ std::string CopyNestedArchive(browser::WorkCopies& copies, const char* workFolde
                               const void* image, uint32_t size) {
     std::string_view fileName = core::GetFileNamePart(name);
     std::string copy;
-    if (browser::IsPlainFileName(fileName)) copy = copies.Make(workFolder, fileName, image, size);
+    if (core::IsPlainFileName(fileName)) copy = copies.Make(workFolder, fileName, image, size);
     if (copy.empty()) copy = copies.Make(workFolder, kNestedArchiveFallbackName, image, size);
     return copy;
 }
@@ -69,8 +68,8 @@ int CPropList::OpenArchive(const char* name, uint32_t sizeOrOffset, const void* 
     // rewrites.
     const std::string input = name ? name : "";
     core::PluginModule* plugin =
-        image ? core::SelectForImage(m_context->catalogue, input.c_str(), image, sizeOrOffset)
-              : core::SelectForFile(m_context->catalogue, input.c_str(), sizeOrOffset);
+        image ? core::SelectForImage(m_context->Catalogue(), input.c_str(), image, sizeOrOffset)
+              : core::SelectForFile(m_context->Catalogue(), input.c_str(), sizeOrOffset);
     if (!plugin) return susie::kUnsupportedFormat;
 
     tk::CWaitCursor wait;
@@ -115,8 +114,8 @@ int CPropList::OpenArchive(const char* name, uint32_t sizeOrOffset, const void* 
     }
 
     if (!image && !m_context->IsInWorkFolder(input.c_str())) {
-        m_context->recentFiles.AddToList(input);
-        m_context->recentFiles.WriteToRegistry(TW_REG_APP_KEY);
+        m_context->RecentFiles().AddToList(input);
+        m_context->RecentFiles().WriteToRegistry(TW_REG_APP_KEY);
     }
     return susie::kSuccess;
 }

@@ -99,8 +99,8 @@ int CPropList::OpenFolder(const char* pathArgument) {
     ActivateAfterListing();
 
     if (!m_context->IsInWorkFolder(path.c_str())) {
-        m_context->recentFolders.AddToList(path);
-        m_context->recentFolders.WriteToRegistry(TW_REG_APP_KEY);
+        m_context->RecentFolders().AddToList(path);
+        m_context->RecentFolders().WriteToRegistry(TW_REG_APP_KEY);
     }
 
     SetLocation(path.c_str(), byDisplayName ? shownName : path.c_str());

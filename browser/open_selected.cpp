@@ -18,7 +18,6 @@
 #include "skip_progress.h"
 #include "susie_plugin.h"
 #include "unique_handle.h"
-#include "work_folder_names.h"
 
 using base::ComPtr;
 using browser::UniqueItemIdList;
@@ -46,7 +45,7 @@ bool FollowShortcut(IShellFolder* desktop, const char* name, char* target, size_
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.put_void())))
         return false;
     ComPtr<IPersistFile> file;
-    std::wstring wide = browser::ToWide(name);
+    std::wstring wide = core::ToWide(name);
     if (FAILED(link.As(file)) || wide.empty() || FAILED(file->Load(wide.c_str(), STGM_READ))) return false;
     if (FAILED(link->Resolve(nullptr, SLR_UPDATE))) return false;
     ITEMIDLIST* id = nullptr;
@@ -125,7 +124,7 @@ void CPropList::OpenSelectedItem(int row) {
 
 void CPropList::OpenSelectedEntry(int row) {
     const std::string archive = m_context->CurrentPath();
-    core::PluginModule* plugin = core::SelectForFile(m_context->catalogue, archive.c_str(), 0);
+    core::PluginModule* plugin = core::SelectForFile(m_context->Catalogue(), archive.c_str(), 0);
     if (!plugin) {
         core::ShowResult(m_context->OwnerWindow(), susie::kUnsupportedFormat, kCannotOpen);
         return;
@@ -166,7 +165,7 @@ void CPropList::OpenSelectedEntry(int row) {
             // The copy is named after the record's file name, which is
             // outside input: a name with a drive, a root, a separator or
             // ".." would place it elsewhere, so it is not copied at all.
-            if (result != susie::kSuccess && browser::IsPlainFileName(fileName)) {
+            if (result != susie::kSuccess && core::IsPlainFileName(fileName)) {
                 std::string copy = m_handedOnCopies.Make(m_context->WorkFolder(), fileName, image, size);
                 if (!copy.empty()) result = HandToSystem(m_hWnd, copy.c_str(), result);
             }

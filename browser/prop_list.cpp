@@ -70,14 +70,8 @@ tk::MessageMap<CPropList> CPropList::GetMessageMap() {
         Row::Notify(IDC_LIST, LVN_ODFINDITEMW, &CPropList::OnListFindItem),
         Row::Command(ID_LIST_OPEN_SELECTED, &CPropList::OnOpenSelected),
         Row::Command(ID_EDIT_SELECT_ALL, &CPropList::OnSelectAll),
-        Row::Command(ID_FILE_EXTRACT, &CPropList::OnExtract),
-        Row::Command(ID_FILE_CONVERT, &CPropList::OnConvert),
-        Row::Command(ID_LIST_FILE_INFO, &CPropList::OnFileInfo),
-        Row::Command(ID_SPI_GET_PREVIEW, &CPropList::OnPluginTest),
-        Row::Command(ID_SPI_GET_PICTURE_INFO, &CPropList::OnPluginTest),
-        Row::CommandRange(ID_SPI_FILE_GET_FILE_TO_FILE, ID_SPI_MEMORY_GET_FILE_TO_MEMORY, &CPropList::OnPluginTest),
-        Row::CommandRange(ID_SPI_FILE_GET_FILE_INFO, ID_SPI_MEMORY_GET_ARCHIVE_INFO, &CPropList::OnPluginTest),
-        Row::Command(ID_SPI_MEASURE_SPEED, &CPropList::OnMeasureSpeed),
+        // Last: whatever command the rows above do not name.
+        Row::Message(WM_COMMAND, &CPropList::OnPluggedCommand),
     };
     return rows;
 }
@@ -135,10 +129,10 @@ void CPropList::InitFrame() {
     HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MAINMENU));
     main.SetMenu(menu);
     HMENU fileMenu = GetSubMenu(menu, 0);
-    m_context->recentFiles.Bind(GetSubMenu(fileMenu, kRecentFilesPosition), 8);
-    m_context->recentFiles.ReadFromRegistry(TW_REG_APP_KEY);
-    m_context->recentFolders.Bind(GetSubMenu(fileMenu, kRecentFoldersPosition), 4);
-    m_context->recentFolders.ReadFromRegistry(TW_REG_APP_KEY);
+    m_context->RecentFiles().Bind(GetSubMenu(fileMenu, kRecentFilesPosition), 8);
+    m_context->RecentFiles().ReadFromRegistry(TW_REG_APP_KEY);
+    m_context->RecentFolders().Bind(GetSubMenu(fileMenu, kRecentFoldersPosition), 4);
+    m_context->RecentFolders().ReadFromRegistry(TW_REG_APP_KEY);
 
     HMENU system = main.GetSystemMenu();
     InsertMenuA(system, SC_CLOSE, MF_BYCOMMAND | MF_STRING, SC_MINIMIZE, "最小化(&N)");
@@ -219,10 +213,12 @@ void CPropList::DeleteAllRows() {
 
 void CPropList::ShowRows() { m_list.SetVirtualItemCount(m_rows.Count()); }
 
-std::vector<LPARAM> CPropList::SelectedItemData() const {
+std::vector<LPARAM> CPropList::SelectedItemData(browser::RowsTaken rows) const {
     std::vector<LPARAM> data;
+    if (rows == browser::RowsTaken::kNone) return data;
     for (int row = m_list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_list.GetNextItem(row, LVNI_SELECTED)) {
         data.push_back(m_rows.ItemData(row));
+        if (rows == browser::RowsTaken::kFirst) break;
     }
     return data;
 }
@@ -269,6 +265,25 @@ LRESULT CPropList::OnListFindItem(NMHDR* header) {
         text = info.psz;
     }
     return m_rows.Find(text.c_str(), find->iStart, (info.flags & LVFI_PARTIAL) != 0, (info.flags & LVFI_WRAP) != 0);
+}
+
+LRESULT CPropList::OnListBeginDrag(NMHDR*) {
+    if (m_dragCommand) m_dragCommand(*m_context, TakeSelection(), m_hWnd);
+    return 0;
+}
+
+void CPropList::AddCommands(std::span<const browser::PageCommand> commands) {
+    for (const browser::PageCommand& command : commands) m_commands[command.id] = command;
+}
+
+LRESULT CPropList::OnPluggedCommand(UINT, WPARAM wParam, LPARAM, bool& handled) {
+    auto command = m_commands.find(LOWORD(wParam));
+    if (command == m_commands.end()) {
+        handled = false;
+        return 0;
+    }
+    command->second.run(*m_context, TakeSelection(command->second.rows), m_hWnd);
+    return 0;
 }
 
 void CPropList::OnOpenSelected(WORD, WORD, HWND) { OpenSelected(); }

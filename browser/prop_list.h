@@ -8,13 +8,16 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "app_context.h"
 #include "controls.h"
 #include "list_rows.h"
+#include "page_command.h"
 #include "property_page.h"
 #include "resource.h"
+#include "selection.h"
 #include "unique_handle.h"
 #include "work_copies.h"
 
@@ -52,19 +55,17 @@ public:
 
     static void FormatSize(char* text, uint32_t low, uint32_t high);
 
-    // The page's operations, built on it in the folders above (operations/).
-    class CExtractFileProgress;
-    class CConvertFileProgress;
+    // The commands whose work lives in the folders above (see
+    // page_command.h); a command id of no table does nothing. Dragging the
+    // selected rows out (LVN_BEGINDRAG) is plugged in the same way, since
+    // an archive's entries are extracted for it.
+    void AddCommands(std::span<const browser::PageCommand> commands);
+    void SetDragCommand(browser::PageCommandFn drag) { m_dragCommand = drag; }
 
-    // Commands whose work lives in a folder that builds on this one
-    // (extraction and conversion, the test bench): the program plugs their
-    // handlers in at start. A command without a handler does nothing.
-    using CommandHandler = void (*)(CPropList& page, WORD id);
-    void SetCommandHandler(WORD id, CommandHandler handler) { m_commandHandlers[id] = handler; }
-    // Dragging the selected rows out (LVN_BEGINDRAG) is plugged in the same
-    // way, since an archive's entries are extracted for it.
-    using DragHandler = void (*)(CPropList& page);
-    void SetDragHandler(DragHandler handler) { m_dragHandler = handler; }
+    // The selected rows as a command takes them: in archive view their
+    // records' indices, in folder view their full paths, with the location
+    // they are shown from.
+    core::Selection TakeSelection(browser::RowsTaken rows = browser::RowsTaken::kAll) const;
 
     // The list is virtual: it holds the number of rows, their selection and
     // focus (read them there: GetNextItem with LVNI_SELECTED,
@@ -79,8 +80,9 @@ public:
     // for a row that does not exist. Reads no window: a worker may call it
     // while a progress operation keeps the rows from changing.
     LPARAM RowItemData(int row) const { return m_rows.ItemData(row); }
-    // The item data of the selected rows, in row order.
-    std::vector<LPARAM> SelectedItemData() const;
+    // The item data of the selected rows (or of the first one, or of none),
+    // in row order.
+    std::vector<LPARAM> SelectedItemData(browser::RowsTaken rows = browser::RowsTaken::kAll) const;
 
     core::AppContext* Context() const { return m_context; }
     bool IsArchiveMode() const { return m_context->EntryTable() != nullptr; }
@@ -123,11 +125,8 @@ private:
     LRESULT OnListFindItem(NMHDR*);
     void OnOpenSelected(WORD, WORD, HWND);
     void OnSelectAll(WORD, WORD, HWND);
-    void OnExtract(WORD, WORD, HWND);
-    void OnConvert(WORD, WORD, HWND);
-    void OnFileInfo(WORD, WORD, HWND);
-    void OnPluginTest(WORD, WORD, HWND);
-    void OnMeasureSpeed(WORD, WORD, HWND);
+    // A command of the plugged-in tables, with the selection as it stands.
+    LRESULT OnPluggedCommand(UINT, WPARAM, LPARAM, bool&);
 
     core::AppContext* m_context;
     tk::CListViewCtrl m_list;
@@ -141,7 +140,6 @@ private:
     // page goes.
     browser::WorkCopies m_nestedArchiveCopies;
     browser::WorkCopies m_handedOnCopies;
-    std::map<WORD, CommandHandler> m_commandHandlers;
-    DragHandler m_dragHandler = nullptr;
-    void RunPluggedCommand(WORD id);
+    std::map<WORD, browser::PageCommand> m_commands;
+    browser::PageCommandFn m_dragCommand = nullptr;
 };

@@ -8,24 +8,6 @@
 
 namespace browser {
 
-std::string ToAnsi(const wchar_t* text) {
-    int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) return {};
-    std::string ansi(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, ansi.data(), length, nullptr, nullptr);
-    ansi.resize(static_cast<size_t>(length) - 1);
-    return ansi;
-}
-
-std::wstring ToWide(const char* text) {
-    int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-    wide.resize(static_cast<size_t>(length) - 1);
-    return wide;
-}
-
 void ReplyToAnsi(STRRET& reply, const ITEMIDLIST* item, char* buffer, size_t size) {
     if (size == 0) return;
     buffer[0] = '\0';
@@ -34,7 +16,7 @@ void ReplyToAnsi(STRRET& reply, const ITEMIDLIST* item, char* buffer, size_t siz
         // Converted whole, then cut, so a long name is cut between
         // characters rather than lost (a too-small buffer would make the
         // conversion fail).
-        if (reply.pOleStr) CopyCellText(ToAnsi(reply.pOleStr), buffer, size);
+        if (reply.pOleStr) CopyCellText(core::ToAnsi(reply.pOleStr), buffer, size);
         CoTaskMemFree(reply.pOleStr);
         reply.pOleStr = nullptr;
         break;
@@ -66,7 +48,7 @@ bool GetDisplayName(IShellFolder* folder, const ITEMIDLIST* item, SHGDNF flags, 
 
 bool ParseWithDesktop(IShellFolder* desktop, HWND owner, const char* name, UniqueItemIdList& id,
                       SFGAOF* attributes) {
-    std::wstring wide = ToWide(name);
+    std::wstring wide = core::ToWide(name);
     if (wide.empty() && name[0] != '\0') return false;
     ULONG eaten = 0;
     ITEMIDLIST* parsed = nullptr;

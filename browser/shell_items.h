@@ -30,12 +30,6 @@ inline bool IsListableFolder(SFGAOF attributes) {
     return (attributes & SFGAO_FOLDER) && !(attributes & SFGAO_STREAM);
 }
 
-// ANSI text (the system's code page) as UTF-16 for the shell; empty when
-// it does not convert.
-std::wstring ToWide(const char* text);
-// And back; what the code page lacks comes out as its default character.
-std::string ToAnsi(const wchar_t* text);
-
 // A name the shell returned, in any of its three forms (a UTF-16 string,
 // which is freed here; an offset into item; an ANSI string), as ANSI text
 // of at most size - 1 bytes, cut between characters. item is the

@@ -22,11 +22,6 @@ bool WriteNewFile(const std::string& path, const void* bytes, DWORD size) {
     return size == 0 || (WriteFile(file.get(), bytes, size, &written, nullptr) && written == size);
 }
 
-// The copy's folder: the path up to its last separator.
-std::string FolderOf(const std::string& path) {
-    return path.substr(0, core::GetFileNamePart(path.c_str()) - path.c_str());
-}
-
 }  // namespace
 
 std::string WorkCopies::Make(const char* workFolder, std::string_view fileName, const void* bytes, DWORD size) {
@@ -53,7 +48,7 @@ std::string WorkCopies::Make(const char* workFolder, std::string_view fileName, 
 void WorkCopies::Remove(const std::string& path) {
     auto it = std::find(paths_.begin(), paths_.end(), path);
     if (it == paths_.end()) return;
-    core::RemoveFolderTree(FolderOf(*it));
+    core::RemoveFolderTree(core::FolderOf(*it));
     paths_.erase(it);
 }
 
@@ -63,7 +58,7 @@ void WorkCopies::RemoveAllBut(std::initializer_list<std::string_view> kept) {
         if (std::find(kept.begin(), kept.end(), path) != kept.end()) {
             remaining.push_back(std::move(path));
         } else {
-            core::RemoveFolderTree(FolderOf(path));
+            core::RemoveFolderTree(core::FolderOf(path));
         }
     }
     paths_ = std::move(remaining);

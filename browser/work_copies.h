@@ -25,7 +25,7 @@ public:
     WorkCopies& operator=(const WorkCopies&) = delete;
 
     // Writes size bytes to a new file fileName (a plain name, see
-    // IsPlainFileName) in a new folder below workFolder (which ends with a
+    // core::IsPlainFileName) in a new folder below workFolder (which ends with a
     // backslash), with the temporary-file attribute. The copy's path, or
     // empty when it could not be written in full (nothing is left then).
     std::string Make(const char* workFolder, std::string_view fileName, const void* bytes, DWORD size);

@@ -1,8 +1,8 @@
 #include "codec_object.h"
 
 #include "bmp_writer.h"
-#include "call_guard.h"
 #include "config_dialog.h"
+#include "export_guard.h"
 #include "jpeg_writer.h"
 #include "png_writer.h"
 
@@ -14,18 +14,18 @@ class PixlodeCodec final : public CodecLibrary {
 public:
     int __stdcall SaveBmp(const char* path, int, const BITMAPINFO* info,
                           const void* bits) override {
-        return GuardedCall([&] { return WriteBmpFile(path, info, bits); });
+        return susie::GuardedExport([&] { return WriteBmpFile(path, info, bits); });
     }
     int __stdcall SavePng(const char* path, int, const BITMAPINFO* info,
                           const void* bits) override {
-        return GuardedCall([&] { return WritePngFile(path, info, bits); });
+        return susie::GuardedExport([&] { return WritePngFile(path, info, bits); });
     }
     int __stdcall SaveJpeg(const char* path, int, const BITMAPINFO* info,
                            const void* bits) override {
-        return GuardedCall([&] { return WriteJpegFile(path, info, bits); });
+        return susie::GuardedExport([&] { return WriteJpegFile(path, info, bits); });
     }
     int __stdcall ShowConfigDialog(HWND owner) override {
-        return GuardedCall([&] { return static_cast<int>(ShowSettingsDialog(owner)); });
+        return susie::GuardedExport([&] { return static_cast<int>(ShowSettingsDialog(owner)); });
     }
 };
 

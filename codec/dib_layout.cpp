@@ -1,5 +1,6 @@
 #include "dib_layout.h"
 
+#include "dib_header.h"
 #include "resolution.h"
 #include "susie_plugin.h"
 
@@ -93,17 +94,14 @@ int ParseDib(const BITMAPINFO* info, DibLayout& layout) {
     const BITMAPINFOHEADER& h = info->bmiHeader;
     if (!KnownHeaderSize(h.biSize)) return susie::kUnsupportedFormat;
 
-    const int bitCount = h.biBitCount;
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
-        bitCount != 32)
-        return susie::kUnsupportedFormat;
-    const bool bitfields = h.biCompression == BI_BITFIELDS;
-    if (h.biCompression != BI_RGB && !(bitfields && (bitCount == 16 || bitCount == 32)))
-        return susie::kUnsupportedFormat;
+    // What every reader of a plug-in's header refuses, refused alike.
+    base::DibShape shape;
+    if (!base::ReadDibShape(h, shape)) return susie::kUnsupportedFormat;
+    const int bitCount = shape.bitCount;
+    const bool bitfields = shape.bitfields;
 
-    if (h.biWidth <= 0 || h.biWidth > kMaxDimension) return susie::kUnsupportedFormat;
-    if (h.biHeight == 0 || h.biHeight == INT_MIN) return susie::kUnsupportedFormat;
-    const int32_t height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if (h.biWidth > kMaxDimension || h.biHeight == INT_MIN) return susie::kUnsupportedFormat;
+    const int32_t height = static_cast<int32_t>(shape.rows);
     if (height > kMaxDimension) return susie::kUnsupportedFormat;
 
     const size_t stride = DibStride(h.biWidth, bitCount);
@@ -123,11 +121,8 @@ int ParseDib(const BITMAPINFO* info, DibLayout& layout) {
 
     const auto* afterHeader = reinterpret_cast<const uint8_t*>(info) + h.biSize;
     if (bitCount <= 8) {
-        const uint32_t maxColours = 1u << bitCount;
-        const uint32_t used = h.biClrUsed == 0 ? maxColours : h.biClrUsed;
-        if (used > maxColours) return susie::kUnsupportedFormat;
         out.palette = reinterpret_cast<const RGBQUAD*>(afterHeader);
-        out.paletteCount = used;
+        out.paletteCount = static_cast<uint32_t>(shape.colours);
     } else if (bitfields) {
         // A plain 40-byte header is followed by three masks; the later
         // headers carry them (and an alpha mask from V3 on) inside.

@@ -1,6 +1,6 @@
 // The exported functions: the Susie image plug-in interface, and
 // GetModuleInstance, which hands out the codec object.
-#include "call_guard.h"
+#include "export_guard.h"
 #include "codec_object.h"
 #include "config_dialog.h"
 #include "picture_decoder.h"
@@ -12,18 +12,17 @@
 
 #include <type_traits>
 
-using pixlode::GuardedCall;
 
 #define PIXLODE_EXPORT extern "C" __declspec(dllexport)
 
 PIXLODE_EXPORT int __stdcall GetPluginInfo(int infono, LPSTR buf, int buflen) {
-    return GuardedCall([&] { return pixlode::CopyPluginInfo(infono, buf, buflen); });
+    return susie::GuardedExport([&] { return pixlode::CopyPluginInfo(infono, buf, buflen); });
 }
 
 // dw is the address of the file's first 2048 bytes or the open file's
 // handle; the name is not looked at.
 PIXLODE_EXPORT int __stdcall IsSupported(LPCSTR, void* dw) {
-    const int known = GuardedCall([&] {
+    const int known = susie::GuardedExport([&] {
         const susie::SupportedHeader header(dw);
         return pixlode::IdentifyFormat(header.data(), header.size()) !=
                        pixlode::ImageFormat::kUnknown
@@ -35,7 +34,7 @@ PIXLODE_EXPORT int __stdcall IsSupported(LPCSTR, void* dw) {
 
 PIXLODE_EXPORT int __stdcall GetPictureInfo(LPCSTR buf, long len, unsigned flag,
                                             susie::PictureInfoRecord* lpInfo) {
-    return GuardedCall([&] {
+    return susie::GuardedExport([&] {
         if (!lpInfo) return static_cast<int>(susie::kMemoryError);
         pixlode::PictureInput input;
         if (const int result = input.Open(buf, len, flag); result != susie::kSuccess)
@@ -47,7 +46,7 @@ PIXLODE_EXPORT int __stdcall GetPictureInfo(LPCSTR buf, long len, unsigned flag,
 PIXLODE_EXPORT int __stdcall GetPicture(LPCSTR buf, long len, unsigned flag, HLOCAL* pHBInfo,
                                         HLOCAL* pHBm, susie::ProgressCallback progress,
                                         long data) {
-    return GuardedCall([&] {
+    return susie::GuardedExport([&] {
         if (!pHBInfo || !pHBm) return static_cast<int>(susie::kMemoryError);
         *pHBInfo = nullptr;
         *pHBm = nullptr;
@@ -79,7 +78,7 @@ PIXLODE_EXPORT int __stdcall GetPreview(LPCSTR buf, long len, unsigned flag, HLO
 }
 
 PIXLODE_EXPORT int __stdcall ConfigurationDlg(HWND parent, int fnc) {
-    return GuardedCall([&] {
+    return susie::GuardedExport([&] {
         switch (fnc) {
         case 0: pixlode::ShowAboutBox(parent); return static_cast<int>(susie::kSuccess);
         case 1: pixlode::ShowSettingsDialog(parent); return static_cast<int>(susie::kSuccess);

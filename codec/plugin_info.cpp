@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "code_page_932.h"
+
 namespace pixlode {
 namespace {
 
@@ -25,24 +27,14 @@ constexpr const char* kInfo[] = {
     "TIFF",
 };
 
-constexpr UINT kTextCodePage = 932;  // the literals are compiled to it
-
 }  // namespace
 
 int CopyPluginInfo(int infono, char* buf, int buflen) {
     if (infono < 0 || infono >= static_cast<int>(std::size(kInfo)) || !buf || buflen <= 0)
         return 0;
     const char* text = kInfo[infono];
-    const size_t room = static_cast<size_t>(buflen) - 1;
-    size_t length = 0;
-    while (text[length]) {
-        const size_t step =
-            IsDBCSLeadByteEx(kTextCodePage, static_cast<BYTE>(text[length])) && text[length + 1]
-                ? 2
-                : 1;
-        if (length + step > room) break;
-        length += step;
-    }
+    // The texts are literals, compiled to code page 932.
+    const size_t length = base::CharBoundaryLength(text, static_cast<size_t>(buflen) - 1);
     std::memcpy(buf, text, length);
     buf[length] = '\0';
     return static_cast<int>(length);

@@ -1,6 +1,7 @@
 // What the whole program shares: the settings, the private work folder, the
 // plug-in catalogue with the bound codec library, the recent lists and the
-// state of what the list page shows. Lives as long as the main window.
+// state of what the list page shows, each behind the context's own
+// functions. Lives as long as the main window.
 #pragma once
 
 #include <windows.h>
@@ -9,10 +10,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "codec_library.h"
 #include "plugin_catalogue.h"
 #include "recent_list.h"
+#include "settings.h"
 #include "start_folders.h"
 #include "work_folder.h"
 #include "unique_handle.h"
@@ -20,14 +23,6 @@
 namespace core {
 
 inline constexpr char kCodecLibraryName[] = "pixlode.dll";
-
-// Bits of the registry value "flags".
-constexpr uint32_t kFlagCreateArchiveFolder = 0x01;
-constexpr uint32_t kFlagExtractNestedArchives = 0x02;
-constexpr uint32_t kFlagExtractSubfolders = 0x04;
-constexpr uint32_t kFlagExtractImagesOnly = 0x08;
-constexpr uint32_t kFlagSearchSusieFolder = 0x10;
-constexpr uint32_t kFlagSearchUserFolder = 0x20;
 
 class AppContext {
 public:
@@ -56,16 +51,46 @@ public:
     // so and changes nothing.
     enum class Ask { kChangedOnly, kAfresh };
     bool Reload(Ask ask = Ask::kChangedOnly);
+    // The plug-in list as the user left it in the plug-in dialog: the
+    // choices saved, the plug-ins of askAgain (by path) used again after
+    // they failed and asked afresh, and the catalogue rebuilt (Reload).
+    // Whether the choices were saved.
+    bool ChoosePlugins(const PluginChoices& choices, const std::vector<std::string>& askAgain);
+    // "レジストリのクリア": the plug-in cache goes too.
+    void ClearPluginCache() { pluginCache_.Clear(); }
+
+    // The settings as the settings page last stored them; the operations
+    // read them as they run.
+    core::Settings& Settings() { return settings_; }
+    const core::Settings& Settings() const { return settings_; }
+    // From the registry (the plug-in time limit takes effect), and back.
     void LoadSettings();
     void SaveSettings() const;
+    // The registry was cleared: the settings are not saved at the end.
+    void SetRegistryCleared() { registryCleared_ = true; }
+    // Nor are they after a run from the command line, which changes
+    // settings for itself only.
+    void SetSettingsReadOnly() { settingsReadOnly_ = true; }
+    // Hands the settings' time limit to the plug-in host.
+    void ApplyPluginTimeLimit() const;
 
-    const char* WorkFolder() const { return workFolder; }
+    PluginCatalogue& Catalogue() { return catalogue_; }
+    const PluginCatalogue& Catalogue() const { return catalogue_; }
+    // The bound codec library's object; null while none is bound. Not owned,
+    // never released.
+    CodecLibrary* Codec() const { return codec_; }
+    RecentList& RecentFiles() { return recentFiles_; }
+    RecentList& RecentFolders() { return recentFolders_; }
+
+    // Ends with its separator.
+    const char* WorkFolder() const { return workFolder_; }
     // Whether path lies in the work folder, however it is spelt (letter
     // case, "/", ".."): what is there is gone once the program ends, so it
     // is never recorded in the recent lists.
     bool IsInWorkFolder(const char* path) const;
-    const char* CurrentPath() const { return currentPath; }
-    const std::string& PreviousPath() const { return previousPath; }
+    // The open archive file or the shown folder; empty when nothing is open.
+    const char* CurrentPath() const { return currentPath_; }
+    const std::string& PreviousPath() const { return previousPath_; }
     // The previous path takes the current one; path is cut to 518 bytes.
     void SetCurrentPath(const char* path);
     // The file on disk that the current location was read from: the path
@@ -78,13 +103,16 @@ public:
     // its source file is the current one's.
     void NoteNestedCopy(const std::string& copy);
 
-    HLOCAL EntryTable() const { return entryTable; }
+    // The open archive's entry table as GetArchiveInfo returned it; null
+    // while a folder or nothing is shown.
+    HLOCAL EntryTable() const { return entryTable_; }
     // Frees the table held and keeps this one (owned from now on).
     void SetEntryTable(HLOCAL table);
     void ReleaseEntryTable();
 
-    HWND OwnerWindow() const { return ownerWindow; }
-    void SetOwnerWindow(HWND window) { ownerWindow = window; }
+    // The main window, once the list page has set it.
+    HWND OwnerWindow() const { return ownerWindow_; }
+    void SetOwnerWindow(HWND window) { ownerWindow_ = window; }
 
     // The output folder by OutPathType: 0 the desktop, 2 OutPath, any other
     // value empty.
@@ -98,54 +126,21 @@ public:
     // main window ends it as at any exit. Without it, only the warning.
     void SetCodecMissingHandler(std::function<void()> handler) { codecMissing_ = std::move(handler); }
 
-    uint32_t Flags() const;
-    void SetFlags(uint32_t flags);
-
-    // The plug-in list as the user left it in the plug-in dialog: the
-    // choices saved, the plug-ins of askAgain (by path) used again after
-    // they failed and asked afresh, and the catalogue rebuilt (Reload).
-    // Whether the choices were saved.
-    bool ChoosePlugins(const PluginChoices& choices, const std::vector<std::string>& askAgain);
-    // "レジストリのクリア": the plug-in cache goes too.
-    void ClearPluginCache() { pluginCache_.Clear(); }
-
-    HWND ownerWindow = nullptr;
-    HLOCAL entryTable = nullptr;
-    bool registryCleared = false;
-    // Nothing is written at the end: a run from the command line, which
-    // changes settings for itself only.
-    bool settingsReadOnly = false;
-    char workFolder[520] = {};
-    char currentPath[520] = {};
-    std::string previousPath;
-    PluginCatalogue catalogue;
-    CodecLibrary* codec = nullptr;  // not owned, never released
-    RecentList recentFiles{RecentList::kFiles};
-    RecentList recentFolders{RecentList::kFolders};
-
-    std::string OutPath;
-    std::string SearchPath;
-    int32_t OutPathType = 0;
-    int32_t OutImageType = 0;
-    bool createArchiveFolder = true;
-    bool extractNestedArchives = true;
-    bool extractSubfolders = false;
-    bool extractImagesOnly = false;
-    bool searchSusieFolder = true;
-    bool searchUserFolder = false;
-    uint32_t performanceCount = 100;
-    // How long a plug-in call may take, in seconds, 1 to
-    // kLongestPluginTimeLimit; given to the plug-in host when the settings
-    // are loaded and by ApplyPluginTimeLimit.
-    uint32_t pluginTimeLimit = 30;
-    // "一つのウィンドウで開く": a second start hands its paths to the running
-    // window and ends.
-    bool oneWindow = false;
-
-    static constexpr uint32_t kLongestPluginTimeLimit = 86399;
-    void ApplyPluginTimeLimit() const;
-
 private:
+    // In this order: the plug-ins go after the codec library's own module,
+    // the work folder and the settings, as the context ends.
+    HWND ownerWindow_ = nullptr;
+    HLOCAL entryTable_ = nullptr;
+    bool registryCleared_ = false;
+    bool settingsReadOnly_ = false;
+    char workFolder_[520] = {};
+    char currentPath_[520] = {};
+    std::string previousPath_;
+    PluginCatalogue catalogue_;
+    CodecLibrary* codec_ = nullptr;
+    RecentList recentFiles_{RecentList::kFiles};
+    RecentList recentFolders_{RecentList::kFolders};
+    core::Settings settings_;
     std::string sourceFile_;
     // The source files of the nested copies that are the current or the
     // previous path.

@@ -16,6 +16,10 @@ EntryTableView::~EntryTableView() {
     if (records_) LocalUnlock(table_);
 }
 
+std::string RecordName(const susie::FileEntryRecord& record) {
+    return std::string(FieldText(record.path)) + std::string(FieldText(record.filename));
+}
+
 std::string EntryName(const susie::FileEntryRecord& record) {
     std::string name(FieldText(record.path));
     if (!name.empty() && !EndsWithSeparator(name)) name += '\\';

@@ -34,6 +34,10 @@ private:
     size_t count_ = 0;
 };
 
+// The record's name as the plug-in gave it: its path and its file name as
+// they stand, for what is reported of a record.
+std::string RecordName(const susie::FileEntryRecord& record);
+
 // The entry's name inside its archive: its path, then its file name. A
 // plug-in that cuts its path field leaves out the path's closing backslash;
 // it is put back, so that the two never run together.

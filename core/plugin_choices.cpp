@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "code_page_932.h"
-#include "plain_file_name.h"
+#include "mbcs.h"
 #include "registry_keys.h"
 #include "unique_handle.h"
 

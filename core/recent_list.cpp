@@ -9,8 +9,6 @@
 namespace core {
 namespace {
 
-constexpr size_t kLongestPath = 259;
-
 std::string ValueName(int n) {
     char name[32];
     std::snprintf(name, sizeof name, "Document%i", n);

@@ -30,6 +30,10 @@ void ShowResult(HWND owner, int code, const char* text) {
     // A plug-in that crashed has had its own message; the internal error its
     // call ended with would only say the same again.
     if (TakeReportedPluginFailure() && code == susie::kInternalError) return;
+    ShowResultBox(owner, code, text);
+}
+
+void ShowResultBox(HWND owner, int code, const char* text) {
     ShowMessageBox(owner, text, ResultText(code), MB_OK | MB_ICONINFORMATION);
 }
 

@@ -14,4 +14,8 @@ const char* ResultText(int code);
 // thread has no owner (null): its progress dialog holds the window.
 void ShowResult(HWND owner, int code, const char* text);
 
+// The same box, whatever was reported before: for a result whose plug-in
+// failure was weighed where the call ran (another thread's).
+void ShowResultBox(HWND owner, int code, const char* text);
+
 }  // namespace core

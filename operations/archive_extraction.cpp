@@ -6,8 +6,6 @@
 #include "entry_table.h"
 #include "entry_writer.h"
 #include "mbcs.h"
-#include "path_helpers.h"
-#include "plain_file_name.h"
 #include "plugin_selection.h"
 #include "unique_handle.h"
 #include "work_copies.h"
@@ -32,7 +30,8 @@ public:
 private:
     // Whether an entry's bytes must be looked at to tell what it is.
     bool NeedsKind() const {
-        return context_.extractNestedArchives || context_.OutImageType != 3 || context_.extractImagesOnly;
+        const core::Settings& settings = context_.Settings();
+        return settings.extractNestedArchives || settings.OutImageType != 3 || settings.extractImagesOnly;
     }
     // The checked path of the record below base, its folder made; false
     // (and the entry on the failure list) when it cannot be had.
@@ -51,14 +50,14 @@ private:
 
 bool ArchiveExtractor::Destination(const susie::FileEntryRecord& record, const std::string& base,
                                    const std::string& prefix, std::string& destination) {
-    if (JoinEntryPath(base, core::FieldText(record.path), core::FieldText(record.filename), destination) !=
-        JoinResult::kJoined) {
-        failures_.Add(prefix + RecordName(record));
+    if (core::JoinEntryPath(base, core::FieldText(record.path), core::FieldText(record.filename), destination) !=
+        core::JoinResult::kJoined) {
+        failures_.Add(prefix + core::RecordName(record));
         return false;
     }
-    std::string folder = FolderOf(destination);
-    if (folder != base && !CreateFolderTree(folder, true)) {
-        failures_.Add(prefix + RecordName(record));
+    std::string folder = core::FolderOf(destination);
+    if (folder != base && !core::CreateFolderTree(folder, true)) {
+        failures_.Add(prefix + core::RecordName(record));
         return false;
     }
     return true;
@@ -67,7 +66,7 @@ bool ArchiveExtractor::Destination(const susie::FileEntryRecord& record, const s
 bool ArchiveExtractor::ExtractNested(const susie::FileEntryRecord& record, const std::string& base,
                                      std::unique_ptr<FetchedEntry> entry, const core::PluginModule& plugin,
                                      int depth, const std::string& prefix, ArchiveExtractionResult& outcome) {
-    std::string name = prefix + RecordName(record);
+    std::string name = prefix + core::RecordName(record);
     if (depth >= kDeepestNesting) {
         failures_.Add(name + kTooDeepNote);
         return true;
@@ -86,7 +85,7 @@ bool ArchiveExtractor::ExtractNested(const susie::FileEntryRecord& record, const
     }
     entry.reset();  // the copy holds the bytes now; a deep nesting holds one level's at a time
     ArchiveExtractionResult inner =
-        Extract(FolderOf(destination), copyPath, fileName, plugin, depth + 1, name + ": ");
+        Extract(core::FolderOf(destination), copyPath, fileName, plugin, depth + 1, name + ": ");
     if (inner.result != susie::kSuccess) {
         failures_.Add(name);
     } else {
@@ -105,8 +104,8 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
                                                   int depth, const std::string& prefix) {
     ArchiveExtractionResult outcome;
     std::string base = destination;
-    AddPathSeparator(base);
-    if (context_.createArchiveFolder && !CreateArchiveFolder(base, shownName.c_str(), base)) {
+    core::AddPathSeparator(base);
+    if (context_.Settings().createArchiveFolder && !CreateArchiveFolder(base, shownName.c_str(), base)) {
         outcome.result = susie::kWriteError;
         return outcome;
     }
@@ -145,8 +144,8 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
             // Too large for memory: no picture or archive we could read
             // here, but the plug-in may still write it out as a file.
             bool large = !entry->blockTooSmall && record.filesize > kLargestEntryInMemory;
-            if (!large || context_.extractImagesOnly) {
-                failures_.Add(prefix + RecordName(record));
+            if (!large || context_.Settings().extractImagesOnly) {
+                failures_.Add(prefix + core::RecordName(record));
                 continue;
             }
             entry.reset();
@@ -156,17 +155,17 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
             }
             continue;
         }
-        core::PluginModule* kind = core::SelectForImage(context_.catalogue, name.c_str(), entry->bytes, entry->size);
+        core::PluginModule* kind = core::SelectForImage(context_.Catalogue(), name.c_str(), entry->bytes, entry->size);
         uint32_t type = TypeOf(kind);
-        if (type == susie::kTypeArchive && context_.extractNestedArchives) {
+        if (type == susie::kTypeArchive && context_.Settings().extractNestedArchives) {
             if (!ExtractNested(record, base, std::move(entry), *kind, depth, prefix, outcome)) break;
-        } else if (type == susie::kTypeImage && context_.OutImageType != 3) {
+        } else if (type == susie::kTypeImage && context_.Settings().OutImageType != 3) {
             std::string path;
             if (Destination(record, base, prefix, path)) {
                 pictures_.Write(*kind, entry->bytes, static_cast<long>(entry->size), susie::kInputMemory, path,
-                                prefix + RecordName(record));
+                                prefix + core::RecordName(record));
             }
-        } else if (type == susie::kTypeImage || !context_.extractImagesOnly) {
+        } else if (type == susie::kTypeImage || !context_.Settings().extractImagesOnly) {
             // "変換しない": pictures are copied as they are, also when only
             // pictures are wanted.
             if (!writer.Write(record, base, *entry)) {
@@ -182,12 +181,12 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
 
 bool CreateArchiveFolder(const std::string& base, const char* archivePath, std::string& folder) {
     std::string name = core::GetFileNamePart(archivePath);
-    RemoveExtension(name);
+    core::RemoveExtension(name);
     if (!core::IsPlainFileName(name)) return false;
     folder = base + name;
-    if (folder.size() + 1 > kLongestPath) return false;
+    if (folder.size() + 1 > core::kLongestPath) return false;
     if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    AddPathSeparator(folder);
+    core::AddPathSeparator(folder);
     return true;
 }
 
@@ -203,7 +202,7 @@ ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::str
 ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
                                        const std::string& archivePath, const core::PluginModule& plugin,
                                        Progress& progress, FailureList& failures) {
-    PictureWriter pictures(context.codec, context.OutImageType, failures);
+    PictureWriter pictures(context.Codec(), context.Settings().OutImageType, failures);
     ArchiveExtractionResult result = ExtractArchive(context, destination, archivePath, plugin, progress, failures,
                                                     pictures);
     pictures.Finish();

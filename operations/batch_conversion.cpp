@@ -8,12 +8,9 @@
 #include "entry_writer.h"
 #include "failure_list.h"
 #include "mbcs.h"
-#include "message_box.h"
 #include "output_folder.h"
-#include "path_helpers.h"
 #include "picture_writer.h"
 #include "plugin_selection.h"
-#include "result_message.h"
 #include "selected_conversion.h"
 #include "unique_handle.h"
 
@@ -21,10 +18,6 @@ namespace operations {
 namespace {
 
 uint32_t TypeOf(const core::PluginModule* plugin) { return plugin && plugin->IsLoaded() ? plugin->Type() : 0; }
-
-void ShowStop(HWND owner, const std::string& text) {
-    core::ShowMessageBox(owner, text.c_str(), kConvertComplaint, MB_OK | MB_ICONWARNING);
-}
 
 // The run's own count of the items it took and whether the user stopped
 // it, on the way to the dialog.
@@ -50,8 +43,8 @@ private:
 
 // archives: the archives among the items that were read, whose entries are
 // items of their own. A failure that is not an item (a sub-folder that
-// cannot be read) counts as one: the outcome errs towards the worse.
-BatchOutcome OutcomeOf(const CountingProgress& progress, size_t archives, const FailureList& failures,
+// cannot be read) counts as one: the summary errs towards the worse.
+BatchOutcome SummaryOf(const CountingProgress& progress, size_t archives, const FailureList& failures,
                        bool complete) {
     const size_t failed = failures.Count();
     const size_t items = progress.Items() - std::min(archives, progress.Items());
@@ -108,9 +101,9 @@ struct FolderItem {
 // its own output again.
 bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) {
     std::string pattern = folder;
-    AddPathSeparator(pattern);
+    core::AddPathSeparator(pattern);
     pattern += '*';
-    if (pattern.size() > kLongestPath) return false;
+    if (pattern.size() > core::kLongestPath) return false;
     WIN32_FIND_DATAA found;
     base::UniqueFind find(FindFirstFileA(pattern.c_str(), &found));
     if (!find) return false;
@@ -124,7 +117,7 @@ bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) {
 
 std::string Join(const std::string& folder, const std::string& name) {
     std::string path = folder;
-    AddPathSeparator(path);
+    core::AddPathSeparator(path);
     return path + name;
 }
 
@@ -138,12 +131,12 @@ bool FolderWalk::Walk(const std::string& destination, const std::string& folder,
     for (const FolderItem& item : items) {
         std::string path = Join(folder, item.name);
         if (item.folder) {
-            if (!context_.extractSubfolders) {
+            if (!context_.Settings().extractSubfolders) {
                 passedSubfolder_ = true;
                 continue;
             }
             std::string mirrored = Join(destination, item.name);
-            if (path.size() > kLongestPath || mirrored.size() > kLongestPath) {
+            if (path.size() > core::kLongestPath || mirrored.size() > core::kLongestPath) {
                 failures_.Add(shown + item.name);  // refused, never cut
                 continue;
             }
@@ -156,18 +149,18 @@ bool FolderWalk::Walk(const std::string& destination, const std::string& folder,
 }
 
 bool FolderWalk::HandleFile(const std::string& destination, const std::string& path, const std::string& shown) {
-    if (path.size() > kLongestPath) {
+    if (path.size() > core::kLongestPath) {
         failures_.Add(shown);
         return true;
     }
-    core::PluginModule* plugin = core::SelectForFile(context_.catalogue, path.c_str(), 0);
+    core::PluginModule* plugin = core::SelectForFile(context_.Catalogue(), path.c_str(), 0);
     uint32_t type = TypeOf(plugin);
     if (type != susie::kTypeArchive && type != susie::kTypeImage) return true;
     foundAny_ = true;
     stopText_ = pictures_.StopReason();
     if (!stopText_.empty()) return false;
     if (!progress_.Step(path.c_str(), Progress::kCountItem)) return false;
-    if (!CreateFolderTree(destination, true)) {
+    if (!core::CreateFolderTree(destination, true)) {
         failures_.Add(shown);
         return true;
     }
@@ -193,71 +186,58 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
 }  // namespace
 
 bool NeedsCodec(const core::AppContext& context, bool folderTree) {
-    return folderTree || context.OutImageType != 3;
+    return folderTree || context.Settings().OutImageType != 3;
 }
 
-BatchOutcome ConvertArchiveFile(core::AppContext& context, const std::string& path, HWND owner,
-                                Progress& shownProgress) {
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
+Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, Progress& shownProgress) {
+    Outcome outcome;
+    outcome.complaint = kConvertComplaint;
+    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path.c_str(), 0);
     if (TypeOf(plugin) != susie::kTypeArchive) {
-        core::ShowResult(owner, susie::kUnsupportedFormat, kUnsupportedArchive);
-        return BatchOutcome::kNothingDone;
+        outcome.EndWith(susie::kUnsupportedFormat, kUnsupportedArchive);
+        return outcome;
     }
     std::string samePlace = path;
-    if (!CutLastPathElement(samePlace)) samePlace.clear();
+    if (!core::CutLastPathElement(samePlace)) samePlace.clear();
     std::string output;
-    OutputFolderResult folder = ResolveOutputFolder(context, samePlace, output);
-    if (folder != OutputFolderResult::kReady) {
-        ShowOutputFolderProblem(owner, folder, output, kConvertComplaint);
-        return BatchOutcome::kNothingDone;
-    }
+    if (!outcome.OutputFolderReady(ResolveOutputFolder(context, samePlace, output), output)) return outcome;
     CountingProgress progress(shownProgress);
     FailureList failures;
     ArchiveExtractionResult result;
     {
-        PictureWriter pictures(context.codec, context.OutImageType, failures);
+        PictureWriter pictures(context.Codec(), context.Settings().OutImageType, failures);
         result = ExtractArchive(context, output, path, *plugin, progress, failures, pictures);
         pictures.Finish();
         if (result.stopText.empty()) result.stopText = pictures.StopReason();
     }
-    if (!result.stopText.empty()) ShowStop(owner, result.stopText);
-    if (result.result != susie::kSuccess) core::ShowResult(owner, result.result, kUnsupportedArchive);
-    failures.Show(owner, kConvertComplaint);
-    return OutcomeOf(progress, result.nestedArchives, failures,
-                     result.result == susie::kSuccess && result.stopText.empty() && !result.cancelled);
+    outcome.stopText = result.stopText;
+    if (result.result != susie::kSuccess) outcome.EndWith(result.result, kUnsupportedArchive);
+    outcome.failures = failures.Names();
+    outcome.summary = SummaryOf(progress, result.nestedArchives, failures,
+                                result.result == susie::kSuccess && result.stopText.empty() && !result.cancelled);
+    return outcome;
 }
 
-BatchOutcome ConvertFolderTree(core::AppContext& context, const std::string& folder, HWND owner,
-                               Progress& shownProgress) {
+Outcome ConvertFolderTree(core::AppContext& context, const std::string& folder, Progress& shownProgress) {
+    Outcome outcome;
+    outcome.complaint = kConvertComplaint;
     std::string output;
-    OutputFolderResult where = ResolveOutputFolder(context, folder, output);
-    if (where != OutputFolderResult::kReady) {
-        ShowOutputFolderProblem(owner, where, output, kConvertComplaint);
-        return BatchOutcome::kNothingDone;
-    }
+    if (!outcome.OutputFolderReady(ResolveOutputFolder(context, folder, output), output)) return outcome;
     CountingProgress progress(shownProgress);
     FailureList failures;
-    std::string stopText;
-    std::string nothingFound;
     size_t archives = 0;
     {
-        PictureWriter pictures(context.codec, context.OutImageType, failures);
+        PictureWriter pictures(context.Codec(), context.Settings().OutImageType, failures);
         FolderWalk walk(context, progress, failures, pictures);
         walk.Walk(output, folder, "");
         pictures.Finish();
-        stopText = walk.StopText().empty() ? pictures.StopReason() : walk.StopText();
-        nothingFound = walk.NothingFoundText(folder);
+        outcome.stopText = walk.StopText().empty() ? pictures.StopReason() : walk.StopText();
+        outcome.nothingFound = walk.NothingFoundText(folder);
         archives = walk.Archives();
     }
-    if (!stopText.empty()) ShowStop(owner, stopText);
-    failures.Show(owner, kConvertComplaint);
-    // Never a silent end: the folder may not be the one the user meant (a
-    // folder browser that was told to select a folder and could not keeps
-    // its first one selected), or what to convert lies deeper.
-    if (!nothingFound.empty()) {
-        core::ShowMessageBox(owner, nothingFound.c_str(), kConvertComplaint, MB_OK | MB_ICONINFORMATION);
-    }
-    return OutcomeOf(progress, archives, failures, stopText.empty());
+    outcome.failures = failures.Names();
+    outcome.summary = SummaryOf(progress, archives, failures, outcome.stopText.empty());
+    return outcome;
 }
 
 }  // namespace operations

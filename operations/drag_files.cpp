@@ -5,8 +5,6 @@
 #include <cstdio>
 
 #include "mbcs.h"
-#include "path_helpers.h"
-#include "plain_file_name.h"
 
 namespace operations {
 namespace {
@@ -44,7 +42,7 @@ bool DragFiles::MakeFolder() {
         char name[32];
         std::snprintf(name, sizeof name, "~drag%lx-%u\\", GetCurrentProcessId(), ++next);
         std::string folder = workFolder_ + name;
-        if (folder.size() > kLongestPath) return false;
+        if (folder.size() > core::kLongestPath) return false;
         if (CreateDirectoryA(folder.c_str(), nullptr)) {
             folder_ = folder;
             return true;
@@ -57,7 +55,7 @@ bool DragFiles::MakeFolder() {
 bool DragFiles::FreePath(const std::string& name, std::string& path) const {
     for (unsigned number = 1; number <= kNumberedNames; ++number) {
         std::string candidate = number == 1 ? name : Numbered(name, number);
-        if (JoinEntryPath(folder_, "", candidate, path) != JoinResult::kJoined) return false;
+        if (core::JoinEntryPath(folder_, "", candidate, path) != core::JoinResult::kJoined) return false;
         // The folder is the drag's own: what is in it is what the drag
         // wrote, and the system's comparison of names decides whether a
         // name is taken.

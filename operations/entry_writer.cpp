@@ -4,12 +4,11 @@
 
 #include <cstdio>
 
+#include "entry_table.h"
 #include "file_times.h"
 #include "folder_tree.h"
 #include "host_process.h"
 #include "mbcs.h"
-#include "message_box.h"
-#include "path_helpers.h"
 #include "safe_file.h"
 #include "skip_progress.h"
 
@@ -37,7 +36,7 @@ bool CreateScratchFolder(const std::string& parent, std::string& folder, DWORD& 
         std::snprintf(name, sizeof name, "~tw%lx-%lx.dir", GetCurrentProcessId(),
                       static_cast<unsigned long>(InterlockedIncrement(&next)));
         folder = parent + name;
-        if (folder.size() + 2 > kLongestPath) {
+        if (folder.size() + 2 > core::kLongestPath) {
             error = ERROR_FILENAME_EXCED_RANGE;
             return false;
         }
@@ -67,7 +66,6 @@ bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecor
 bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry) {
     HLOCAL block = nullptr;
     entry.result = CallGetFile(source, record, reinterpret_cast<char*>(&block), source.mode | susie::kOutputMemory);
-    entry.locked.reset();
     entry.block.reset(block);
     if (entry.result != susie::kSuccess) return false;
     if (!block) {
@@ -75,12 +73,12 @@ bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& re
         return false;
     }
     // The record's size is the plug-in's claim; the block is what it gave.
-    if (LocalSize(block) < record.filesize) {
+    if (entry.block.size() < record.filesize) {
         entry.result = susie::kBrokenData;
         entry.blockTooSmall = true;
         return false;
     }
-    entry.bytes = entry.locked.emplace(block).data();
+    entry.bytes = entry.block.data();
     if (!entry.bytes) {
         entry.result = susie::kMemoryError;
         return false;
@@ -89,15 +87,11 @@ bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& re
     return true;
 }
 
-std::string RecordName(const susie::FileEntryRecord& record) {
-    return std::string(core::FieldText(record.path)) + std::string(core::FieldText(record.filename));
-}
-
 EntryWriter::EntryWriter(const ArchiveSource& source, FailureList& failures, std::string namePrefix)
     : source_(source), failures_(failures), namePrefix_(std::move(namePrefix)) {}
 
 bool EntryWriter::Fail(const susie::FileEntryRecord& record, const char* reason) {
-    std::string name = namePrefix_ + RecordName(record);
+    std::string name = namePrefix_ + core::RecordName(record);
     if (source_.diagnostics && source_.diagnostics->explainFailure) {
         name += " (" + (reason ? std::string(reason) : source_.diagnostics->explainFailure(source_, record)) + ")";
     }
@@ -109,13 +103,13 @@ bool EntryWriter::Prepare(const susie::FileEntryRecord& record, const std::strin
                           bool& keepGoing) {
     keepGoing = true;
     std::string_view path = core::FieldText(record.path);
-    if (JoinEntryPath(base, path, core::FieldText(record.filename), destination) != JoinResult::kJoined) {
+    if (core::JoinEntryPath(base, path, core::FieldText(record.filename), destination) != core::JoinResult::kJoined) {
         Fail(record, "出力先に置けない名前");
         return false;
     }
-    std::string folder = FolderOf(destination);
+    std::string folder = core::FolderOf(destination);
     bool folderRecord = core::FieldText(record.filename).empty();  // an archive's folder: made, nothing written
-    if ((folder != base || folderRecord) && !CreateFolderTree(folder, true)) {
+    if ((folder != base || folderRecord) && !core::CreateFolderTree(folder, true)) {
         DWORD error = GetLastError();
         Fail(record);
         keepGoing = CheckWritable(error, base);
@@ -152,12 +146,6 @@ bool EntryWriter::Extract(const susie::FileEntryRecord& record, const std::strin
     return CheckWritable(error, base);
 }
 
-void EntryWriter::ShowWrittenNames(HWND owner) const {
-    if (writtenNames_.Empty() || !source_.diagnostics) return;
-    const std::string text = std::string(source_.diagnostics->writtenHeading) + "\n" + writtenNames_.Text();
-    core::ShowMessageBox(owner, text.c_str(), source_.diagnostics->writtenCaption, MB_OK | MB_ICONINFORMATION);
-}
-
 namespace {
 
 bool WriteFromMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, const std::string& destination,
@@ -185,7 +173,7 @@ bool WriteFromMemory(const ArchiveSource& source, const susie::FileEntryRecord& 
 bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecord& record, const std::string& destination,
                         bool setTimes, DWORD& error, std::string* writtenName) {
     std::string scratch;
-    if (!CreateScratchFolder(FolderOf(destination), scratch, error)) return false;
+    if (!CreateScratchFolder(core::FolderOf(destination), scratch, error)) return false;
     char dest[MAX_PATH];
     std::snprintf(dest, sizeof dest, "%s\\", scratch.c_str());
     int result = CallGetFile(source, record, dest, source.mode & ~susie::kOutputMemory);

@@ -44,7 +44,7 @@ struct ArchiveSource {
     const core::PluginModule* plugin = nullptr;
     std::string path;
     unsigned mode = susie::kOutputMemory;  // the GetFile flag word
-    const MappedFile* image = nullptr;     // for kInputMemory
+    const core::MappedFile* image = nullptr;    // for kInputMemory
     const EntryDiagnostics* diagnostics = nullptr;  // the test bench's, or none
 };
 
@@ -54,8 +54,7 @@ struct FetchedEntry {
     FetchedEntry(const FetchedEntry&) = delete;
     FetchedEntry& operator=(const FetchedEntry&) = delete;
 
-    base::UniqueLocal block;
-    std::optional<base::LocalBytes> locked;  // unlocked before the block goes
+    base::LockedBlock block;
     const char* bytes = nullptr;
     uint32_t size = 0;
     int result = susie::kSuccess;  // the plug-in's result, or ours
@@ -68,16 +67,13 @@ struct FetchedEntry {
 // ever read. An entry of no bytes has bytes all the same (an empty run).
 bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry);
 
-// The record's name as the plug-in gave it: path and file name.
-std::string RecordName(const susie::FileEntryRecord& record);
-
 // Entries above this size that cannot be had in memory are fetched with
 // the plug-in's output to a folder instead (a 32-bit process cannot hold
 // a few GiB).
 constexpr uint32_t kLargestEntryInMemory = 256u << 20;
 
 // Writes the record's entry as the file destination (a path already
-// checked, e.g. by JoinEntryPath, in a folder that exists): fetched to
+// checked, e.g. by core::JoinEntryPath, in a folder that exists): fetched to
 // memory and written by us, or, when source.mode lacks kOutputMemory or the
 // entry is too large for memory, written by the plug-in into a folder of
 // ours beside it and moved there. An existing file is replaced only by a
@@ -112,9 +108,8 @@ public:
     const std::string& StopText() const { return stopText_; }
 
     // The lines the source's diagnostics gave for the files the plug-in
-    // wrote; with ShowWrittenNames, the box of them.
+    // wrote.
     const FailureList& WrittenNames() const { return writtenNames_; }
-    void ShowWrittenNames(HWND owner) const;
 
 private:
     // The checked destination of the record below base, its folder made.

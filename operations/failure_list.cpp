@@ -1,9 +1,7 @@
-// The names that failed in a run, and the box that shows them.
+// The names that failed in a run, and their text in a box.
 #include "failure_list.h"
 
 #include <cstdio>
-
-#include "message_box.h"
 
 namespace operations {
 
@@ -46,24 +44,20 @@ std::vector<std::string> FailureList::Names() const {
     return names_;
 }
 
-std::string FailureList::Text() const {
-    std::lock_guard<std::mutex> hold(lock_);
+std::string FailureList::Text() const { return ListText(Names()); }
+
+std::string ListText(const std::vector<std::string>& names) {
     std::string text;
-    for (size_t i = 0; i < names_.size() && i < kShownNames; ++i) {
-        text += names_[i];
+    for (size_t i = 0; i < names.size() && i < kShownNames; ++i) {
+        text += names[i];
         text += '\n';
     }
-    if (names_.size() > kShownNames) {
+    if (names.size() > kShownNames) {
         char rest[48];
-        std::snprintf(rest, sizeof rest, "ほか %u 件\n", static_cast<unsigned>(names_.size() - kShownNames));
+        std::snprintf(rest, sizeof rest, "ほか %u 件\n", static_cast<unsigned>(names.size() - kShownNames));
         text += rest;
     }
     return text;
-}
-
-void FailureList::Show(HWND owner, const char* caption) const {
-    if (Empty()) return;
-    core::ShowMessageBox(owner, Text().c_str(), caption, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace operations

@@ -6,8 +6,6 @@
 // which the items were taken.
 #pragma once
 
-#include <windows.h>
-
 #include <cstddef>
 #include <deque>
 #include <mutex>
@@ -29,14 +27,8 @@ public:
     size_t Count() const;
     std::vector<std::string> Names() const;
 
-    // Each name followed by a line feed; after kShownNames names, one line
-    // "ほか N 件" for the rest, so the box stays on the screen.
+    // The names as a box shows them (ListText).
     std::string Text() const;
-    static constexpr size_t kShownNames = 30;
-
-    // A box owned by owner, caption the operation's complaint ("展開できない"),
-    // information icon; nothing when the list is empty.
-    void Show(HWND owner, const char* caption) const;
 
 private:
     struct Waiting {
@@ -48,5 +40,10 @@ private:
     std::deque<Waiting> waiting_;  // from the first held place on
     size_t firstWaiting_ = 0;      // the place of waiting_.front()
 };
+
+// Each name followed by a line feed; after kShownNames names, one line
+// "ほか N 件" for the rest, so the box stays on the screen.
+std::string ListText(const std::vector<std::string>& names);
+inline constexpr size_t kShownNames = 30;
 
 }  // namespace operations

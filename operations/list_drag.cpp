@@ -6,7 +6,7 @@
 #include "data_source.h"
 #include "file_list_block.h"
 #include "list_drop_source.h"
-#include "shown_folder.h"
+#include "window.h"
 
 namespace operations {
 namespace {
@@ -27,29 +27,21 @@ private:
     DWORD style_;
 };
 
-// The selected rows of a folder listing as the files they are: each row's
-// full path from its identifier list, not the text it shows (which may
-// lack the extension, or name a drive by its label). Rows that are no
-// files of the file system (the computer folder's items) give no drag.
-bool SelectedFiles(CPropList& page, std::vector<std::string>& paths) {
-    std::vector<LPARAM> items = page.SelectedItemData();
-    if (items.empty()) return false;
-    ShownFolder folder;
-    if (!folder.Bind(page, page.Context()->CurrentPath())) return false;
-    for (LPARAM item : items) {
-        std::string path;
-        if (!item || !folder.FullPath(reinterpret_cast<const ITEMIDLIST*>(item), path) ||
-            GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-            return false;
-        }
-        paths.push_back(std::move(path));
+// The selected rows of a folder listing as the files they are (the
+// selection's full paths). Rows that are no files of the file system (the
+// computer folder's items) give no drag.
+bool SelectedFiles(const core::Selection& selection, std::vector<std::string>& paths) {
+    if (selection.paths.empty()) return false;
+    for (const std::string& path : selection.paths) {
+        if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+        paths.push_back(path);
     }
     return true;
 }
 
-void DragFolderRows(CPropList& page) {
+void DragFolderRows(const core::Selection& selection) {
     std::vector<std::string> paths;
-    if (!SelectedFiles(page, paths)) return;
+    if (!SelectedFiles(selection, paths)) return;
     HGLOBAL block = browser::BuildFileList(paths);
     if (!block) return;
     Dovra::CDataSource source;
@@ -57,11 +49,9 @@ void DragFolderRows(CPropList& page) {
     source.StartDrag(DROPEFFECT_COPY);
 }
 
-void DragArchiveEntries(CPropList& page) {
-    std::vector<size_t> entries;
-    for (LPARAM row : page.SelectedItemData()) entries.push_back(static_cast<size_t>(row));
-    if (entries.empty()) return;
-    CListDropSource source(page.Context(), std::move(entries));
+void DragArchiveEntries(core::AppContext& context, const core::Selection& selection, HWND page) {
+    if (selection.indices.empty()) return;
+    CListDropSource source(&context, selection.indices);
     if (FAILED(source.OfferDelayed(CF_HDROP))) return;
     NoDroppedFiles noDrops(page);
     source.StartDrag(DROPEFFECT_COPY);
@@ -69,11 +59,11 @@ void DragArchiveEntries(CPropList& page) {
 
 }  // namespace
 
-void DragSelectedRows(CPropList& page) {
-    if (page.IsArchiveMode()) {
-        DragArchiveEntries(page);
+void DragSelectedRows(core::AppContext& context, const core::Selection& selection, HWND page) {
+    if (selection.archiveView) {
+        DragArchiveEntries(context, selection, page);
     } else {
-        DragFolderRows(page);
+        DragFolderRows(selection);
     }
 }
 

@@ -7,12 +7,16 @@
 // the drag onto the page itself opens nothing.
 #pragma once
 
-#include "prop_list.h"
+#include <windows.h>
+
+#include "app_context.h"
+#include "selection.h"
 
 namespace operations {
 
-// The page's LVN_BEGINDRAG: returns when the drag is over. The effect the
-// receiver reports is not used: a "move" deletes nothing.
-void DragSelectedRows(CPropList& page);
+// The page's LVN_BEGINDRAG (CPropList::SetDragCommand): returns when the
+// drag is over. The effect the receiver reports is not used: a "move"
+// deletes nothing.
+void DragSelectedRows(core::AppContext& context, const core::Selection& selection, HWND page);
 
 }  // namespace operations

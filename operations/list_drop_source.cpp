@@ -19,7 +19,7 @@ bool CListDropSource::ExtractSelected() {
     // The receiver's request is answered on this thread, inside the drag
     // loop, while the user holds the button over it.
     tk::CWaitCursor wait;
-    core::PluginModule* plugin = core::SelectForFile(m_context->catalogue, m_context->CurrentPath(), 0);
+    core::PluginModule* plugin = core::SelectForFile(m_context->Catalogue(), m_context->CurrentPath(), 0);
     if (!plugin) return false;
     core::EntryTableView table(m_context->EntryTable());
     if (!table.IsValid()) return false;

@@ -1,14 +1,13 @@
 // The output folder by the settings, created when missing.
 #include "output_folder.h"
 
-#include "message_box.h"
-#include "path_helpers.h"
+#include "mbcs.h"
 
 namespace operations {
 
 OutputFolderResult ResolveOutputFolder(const core::AppContext& context, const std::string& samePlace,
                                        std::string& folder) {
-    if (context.OutPathType == 1) {
+    if (context.Settings().OutPathType == 1) {
         folder = samePlace;
     } else {
         char buffer[520];
@@ -16,40 +15,22 @@ OutputFolderResult ResolveOutputFolder(const core::AppContext& context, const st
         folder = buffer;
     }
     if (folder.empty()) {
-        return context.OutPathType == 0 ? OutputFolderResult::kNoDesktop : OutputFolderResult::kNotSet;
+        return context.Settings().OutPathType == 0 ? OutputFolderResult::kNoDesktop : OutputFolderResult::kNotSet;
     }
     DWORD attributes = GetFileAttributesA(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return OutputFolderResult::kReady;
     }
-    return CreateFolderTree(folder, true) ? OutputFolderResult::kReady : OutputFolderResult::kCannotCreate;
+    return core::CreateFolderTree(folder, true) ? OutputFolderResult::kReady : OutputFolderResult::kCannotCreate;
 }
 
-OutputFolderResult SelectedEntryOutputFolder(const core::AppContext& context, bool archiveView, std::string& folder) {
+OutputFolderResult SelectedEntryOutputFolder(const core::AppContext& context, const core::Selection& selection,
+                                             std::string& folder) {
     // An archive listed from a copy in the work folder is output beside
     // the file the user opened, not into the work folder.
-    std::string samePlace = archiveView ? context.SourceFile() : std::string(context.CurrentPath());
-    if (archiveView && !CutLastPathElement(samePlace)) samePlace.clear();
+    std::string samePlace = selection.archiveView ? selection.sourceFile : selection.location;
+    if (selection.archiveView && !core::CutLastPathElement(samePlace)) samePlace.clear();
     return ResolveOutputFolder(context, samePlace, folder);
-}
-
-void ShowOutputFolderProblem(HWND owner, OutputFolderResult result, const std::string& folder,
-                             const char* complaint) {
-    std::string text;
-    switch (result) {
-    case OutputFolderResult::kReady:
-        return;
-    case OutputFolderResult::kNoDesktop:
-        text = "デスクトップフォルダが見つかりません。何も書き出していません。";
-        break;
-    case OutputFolderResult::kNotSet:
-        text = "出力先フォルダが指定されていません。何も書き出していません。";
-        break;
-    case OutputFolderResult::kCannotCreate:
-        text = "出力先フォルダが作成できません。\n" + folder;
-        break;
-    }
-    core::ShowMessageBox(owner, text.c_str(), complaint, MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace operations

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app_context.h"
+#include "selection.h"
 
 namespace operations {
 
@@ -29,11 +30,7 @@ OutputFolderResult ResolveOutputFolder(const core::AppContext& context, const st
 // the same place is the open archive's folder in archive view (for an
 // archive opened inside another, the folder of the outermost archive
 // file), the shown folder itself in folder view.
-OutputFolderResult SelectedEntryOutputFolder(const core::AppContext& context, bool archiveView, std::string& folder);
-
-// Tells the user why there is no output folder, in a box owned by owner
-// with the operation's complaint ("展開できない") as caption.
-void ShowOutputFolderProblem(HWND owner, OutputFolderResult result, const std::string& folder,
-                             const char* complaint);
+OutputFolderResult SelectedEntryOutputFolder(const core::AppContext& context, const core::Selection& selection,
+                                             std::string& folder);
 
 }  // namespace operations

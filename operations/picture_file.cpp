@@ -1,8 +1,8 @@
 // One picture decoded by its image plug-in and written by the codec library.
 #include "picture_file.h"
 
-#include "dib_check.h"
-#include "path_helpers.h"
+#include "dib_header.h"
+#include "mbcs.h"
 #include "skip_progress.h"
 #include "susie_plugin.h"
 
@@ -23,25 +23,19 @@ int DecodedPicture::Decode(const core::PluginModule& plugin, const char* source,
     HLOCAL info = nullptr;
     HLOCAL bits = nullptr;
     int result = plugin.GetPicture(source, length, flag, &info, &bits, core::SkipProgress, 0);
-    infoBlock_.reset(info);
-    bitsBlock_.reset(bits);
+    info_.reset(info);
+    bits_.reset(bits);
     if (result != susie::kSuccess) {
         Reset();
         return result;
     }
-    if (!info || !bits) {
-        Reset();
-        return susie::kMemoryError;
-    }
-    info_ = static_cast<const BITMAPINFO*>(LocalLock(info));
-    bits_ = LocalLock(bits);
     if (!info_ || !bits_) {
         Reset();
         return susie::kMemoryError;
     }
     // The codec reads as many rows as the header says: a header that asks
     // for more than the plug-in's blocks hold is refused before it does.
-    if (!browser::IsConsistentDib(info_, LocalSize(info), bits_, LocalSize(bits))) {
+    if (!base::IsConsistentDib(Info(), info_.size(), Bits(), bits_.size())) {
         Reset();
         return susie::kBrokenData;
     }
@@ -49,20 +43,11 @@ int DecodedPicture::Decode(const core::PluginModule& plugin, const char* source,
 }
 
 void DecodedPicture::Reset() {
-    if (info_) LocalUnlock(infoBlock_.get());
-    if (bits_) LocalUnlock(bitsBlock_.get());
-    info_ = nullptr;
-    bits_ = nullptr;
-    infoBlock_.reset();
-    bitsBlock_.reset();
+    info_.reset();
+    bits_.reset();
 }
 
-size_t DecodedPicture::Bytes() const {
-    size_t bytes = 0;
-    if (infoBlock_) bytes += LocalSize(infoBlock_.get());
-    if (bitsBlock_) bytes += LocalSize(bitsBlock_.get());
-    return bytes;
-}
+size_t DecodedPicture::Bytes() const { return info_.size() + bits_.size(); }
 
 int EncodePicture(CodecLibrary& codec, int outImageType, const std::string& path, const DecodedPicture& picture) {
     switch (outImageType) {
@@ -76,15 +61,15 @@ int EncodePicture(CodecLibrary& codec, int outImageType, const std::string& path
 
 int WriteImageFile(const core::AppContext& context, std::string& outputPath, const char* source,
                    const core::PluginModule& plugin, long length, unsigned flag) {
-    const char* extension = PictureExtension(context.OutImageType);
-    if (!extension || !context.codec) return susie::kUnsupportedFormat;
+    const char* extension = PictureExtension(context.Settings().OutImageType);
+    if (!extension || !context.Codec()) return susie::kUnsupportedFormat;
     DecodedPicture picture;
     if (int result = picture.Decode(plugin, source, length, flag)) return result;
-    ReplaceExtension(outputPath, extension);
+    core::ReplaceExtension(outputPath, extension);
     // A longer extension may push the path past what the system takes;
     // such a path is refused, never cut.
-    if (outputPath.size() > kLongestPath) return susie::kWriteError;
-    return EncodePicture(*context.codec, context.OutImageType, outputPath, picture);
+    if (outputPath.size() > core::kLongestPath) return susie::kWriteError;
+    return EncodePicture(*context.Codec(), context.Settings().OutImageType, outputPath, picture);
 }
 
 }  // namespace operations

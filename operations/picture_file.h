@@ -25,7 +25,6 @@ const char* PictureExtension(int outImageType);
 class DecodedPicture {
 public:
     DecodedPicture() = default;
-    ~DecodedPicture() { Reset(); }
     DecodedPicture(const DecodedPicture&) = delete;
     DecodedPicture& operator=(const DecodedPicture&) = delete;
 
@@ -35,16 +34,14 @@ public:
     int Decode(const core::PluginModule& plugin, const char* source, long length, unsigned flag);
     void Reset();
 
-    const BITMAPINFO* Info() const { return info_; }
-    const void* Bits() const { return bits_; }
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(info_.data()); }
+    const void* Bits() const { return bits_.data(); }
     // What the two blocks take in memory.
     size_t Bytes() const;
 
 private:
-    base::UniqueLocal infoBlock_;
-    base::UniqueLocal bitsBlock_;
-    const BITMAPINFO* info_ = nullptr;
-    const void* bits_ = nullptr;
+    base::LockedBlock info_;
+    base::LockedBlock bits_;
 };
 
 // Writes the picture to path (its extension already the output type's) with

@@ -6,7 +6,7 @@
 
 #include "app_context.h"
 #include "entry_writer.h"
-#include "path_helpers.h"
+#include "mbcs.h"
 #include "susie_plugin.h"
 
 namespace operations {
@@ -75,7 +75,7 @@ void PictureWriter::Encode(Job& job) {
 void PictureWriter::DoneLocked(Job& job) {
     job.done = true;
     if (!job.encoded || job.result == susie::kSuccess) return;
-    std::string folder = FolderOf(job.path);
+    std::string folder = core::FolderOf(job.path);
     if (std::find(failedFolders_.begin(), failedFolders_.end(), folder) == failedFolders_.end()) {
         failedFolders_.push_back(std::move(folder));
     }
@@ -100,11 +100,11 @@ int PictureWriter::Write(const core::PluginModule& plugin, const char* source, l
     job->failureName = std::move(failureName);
     const char* extension = PictureExtension(outImageType_);
     if (!extension || !codec_) return Settled(*job, susie::kUnsupportedFormat);
-    ReplaceExtension(outputPath, extension);
+    core::ReplaceExtension(outputPath, extension);
     job->path = std::move(outputPath);
     // A longer extension may push the path past what the system takes:
     // refused, never cut.
-    const bool tooLong = job->path.size() > kLongestPath;
+    const bool tooLong = job->path.size() > core::kLongestPath;
 
     const bool memoryInput = flag & susie::kInputMemory;
     if (!threads_.empty() && plugin.RunsInHost() && source && (!memoryInput || length <= kLargestInputCopy)) {

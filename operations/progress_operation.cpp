@@ -65,3 +65,11 @@ void CProgressOperation::JoinWorker(HANDLE thread) {
         }
     }
 }
+
+namespace operations {
+
+void OutcomeOperation::Start() {
+    if (Execute()) ShowOutcome(owner_, outcome_);
+}
+
+}  // namespace operations

@@ -9,12 +9,14 @@
 //   CMyProgress(...).Execute();
 //
 // Run must not let an exception out (the thread entry stops any that does).
-// Its message boxes go through core::ShowMessageBox, owned by the list page
-// or by no window.
+// It shows nothing itself: the program's operations give an Outcome that
+// the user-interface thread shows once the worker has ended
+// (operations::OutcomeOperation).
 #pragma once
 
 #include <windows.h>
 
+#include "outcome.h"
 #include "progress.h"
 #include "progress_dlg.h"
 
@@ -44,3 +46,25 @@ private:
     // Waits for the worker, asking "Retry/Cancel" each time a wait runs out.
     void JoinWorker(HANDLE thread);
 };
+
+namespace operations {
+
+// A progress operation whose work (Work, on the worker) gives an Outcome:
+// Start runs it under the dialog, then shows the outcome, owned by owner.
+class OutcomeOperation : public CProgressOperation {
+public:
+    // User-interface thread.
+    void Start();
+
+protected:
+    explicit OutcomeOperation(HWND owner) : owner_(owner) {}
+    virtual Outcome Work() = 0;
+
+private:
+    void Run() final { outcome_ = Work(); }
+
+    HWND owner_;
+    Outcome outcome_;
+};
+
+}  // namespace operations

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "file_times.h"
-#include "path_helpers.h"
 #include "mbcs.h"
 
 namespace operations {
@@ -28,7 +27,7 @@ bool ReplacingFile::Fail() {
 
 bool ReplacingFile::Create(const std::string& finalPath) {
     final_ = finalPath;
-    if (finalPath.size() > kLongestPath) {
+    if (finalPath.size() > core::kLongestPath) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return Fail();
     }
@@ -43,7 +42,7 @@ bool ReplacingFile::Create(const std::string& finalPath) {
         return true;
     }
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return Fail();
-    std::string folder = FolderOf(finalPath);
+    std::string folder = core::FolderOf(finalPath);
     // A name of our own in the same folder, so that the rename stays on one
     // disk; CREATE_NEW never takes over a file that is there.
     for (int attempt = 0; attempt < 100; ++attempt) {

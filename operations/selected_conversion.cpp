@@ -6,13 +6,10 @@
 #include "entry_writer.h"
 #include "failure_list.h"
 #include "mbcs.h"
-#include "message_box.h"
 #include "output_folder.h"
-#include "path_helpers.h"
 #include "picture_file.h"
 #include "picture_writer.h"
 #include "plugin_selection.h"
-#include "result_message.h"
 
 namespace operations {
 namespace {
@@ -21,35 +18,33 @@ uint32_t TypeOf(const core::PluginModule* plugin) { return plugin && plugin->IsL
 
 }  // namespace
 
-void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>& indices, HWND owner,
-                            Progress& progress) {
-    if (indices.empty() || !context.EntryTable()) return;
+Outcome ConvertSelectedEntries(core::AppContext& context, const core::Selection& selection, Progress& progress) {
+    Outcome outcome;
+    outcome.complaint = kConvertComplaint;
+    if (selection.indices.empty() || !context.EntryTable()) return outcome;
     std::string base;
-    OutputFolderResult folder = SelectedEntryOutputFolder(context, true, base);
-    if (folder != OutputFolderResult::kReady) {
-        ShowOutputFolderProblem(owner, folder, base, kConvertComplaint);
-        return;
+    if (!outcome.OutputFolderReady(SelectedEntryOutputFolder(context, selection, base), base)) return outcome;
+    core::AddPathSeparator(base);
+    const char* archive = selection.location.c_str();
+    if (context.Settings().createArchiveFolder && !CreateArchiveFolder(base, archive, base)) {
+        outcome.EndWith(susie::kReadError);
+        return outcome;
     }
-    AddPathSeparator(base);
-    if (context.createArchiveFolder && !CreateArchiveFolder(base, context.CurrentPath(), base)) {
-        core::ShowResult(owner, susie::kReadError, kConvertComplaint);
-        return;
-    }
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, context.CurrentPath(), 0);
+    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), archive, 0);
     if (TypeOf(plugin) != susie::kTypeArchive) {
-        core::ShowResult(owner, susie::kInternalError, kConvertComplaint);
-        return;
+        outcome.EndWith(susie::kInternalError);
+        return outcome;
     }
 
     core::EntryTableView table(context.EntryTable());
     ArchiveSource source;
     source.plugin = plugin;
-    source.path = context.CurrentPath();
+    source.path = selection.location;
     FailureList failures;
     {
-        PictureWriter pictures(context.codec, context.OutImageType, failures);
+        PictureWriter pictures(context.Codec(), context.Settings().OutImageType, failures);
         std::string stop;
-        for (size_t index : indices) {
+        for (size_t index : selection.indices) {
             const susie::FileEntryRecord* record = table.At(index);
             if (!record) continue;
             std::string name(core::FieldText(record->filename));
@@ -57,49 +52,53 @@ void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>
             if (!stop.empty() || !progress.Step(name.c_str(), Progress::kCountItem)) break;
             FetchedEntry entry;
             if (!FetchToMemory(source, *record, entry)) {
-                failures.Add(RecordName(*record));
+                failures.Add(core::RecordName(*record));
                 continue;
             }
-            core::PluginModule* kind = core::SelectForImage(context.catalogue, name.c_str(), entry.bytes, entry.size);
+            core::PluginModule* kind = core::SelectForImage(context.Catalogue(), name.c_str(), entry.bytes, entry.size);
             if (TypeOf(kind) != susie::kTypeImage) continue;  // no picture: passed over
             std::string destination;
-            if (JoinEntryPath(base, core::FieldText(record->path), name, destination) != JoinResult::kJoined ||
-                !CreateFolderTree(FolderOf(destination), true)) {
-                failures.Add(RecordName(*record));
+            if (core::JoinEntryPath(base, core::FieldText(record->path), name, destination) !=
+                    core::JoinResult::kJoined ||
+                !core::CreateFolderTree(core::FolderOf(destination), true)) {
+                failures.Add(core::RecordName(*record));
                 continue;
             }
             pictures.Write(*kind, entry.bytes, static_cast<long>(entry.size), susie::kInputMemory, destination,
-                           RecordName(*record));
+                           core::RecordName(*record));
         }
         pictures.Finish();
         if (stop.empty()) stop = pictures.StopReason();
-        if (!stop.empty()) core::ShowMessageBox(owner, stop.c_str(), kConvertComplaint, MB_OK | MB_ICONWARNING);
+        outcome.stopText = stop;
     }
-    failures.Show(owner, kConvertComplaint);
+    outcome.failures = failures.Names();
+    return outcome;
 }
 
-void ConvertSelectedFiles(core::AppContext& context, const std::vector<std::string>& paths, HWND owner,
-                          Progress& progress) {
-    if (paths.empty()) return;
+Outcome ConvertSelectedFiles(core::AppContext& context, const core::Selection& selection, Progress& progress) {
+    Outcome outcome;
+    outcome.complaint = kConvertComplaint;
+    if (!selection.HasRows()) return outcome;
     std::string base;
-    OutputFolderResult folder = SelectedEntryOutputFolder(context, false, base);
-    if (folder != OutputFolderResult::kReady) {
-        ShowOutputFolderProblem(owner, folder, base, kConvertComplaint);
-        return;
-    }
-    AddPathSeparator(base);
-    for (const std::string& path : paths) {
+    if (!outcome.OutputFolderReady(SelectedEntryOutputFolder(context, selection, base), base)) return outcome;
+    core::AddPathSeparator(base);
+    for (const std::string& path : selection.paths) {
+        if (path.empty()) continue;
         if (!progress.Step(path.c_str(), Progress::kCountItem)) break;
-        core::PluginModule* plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
+        core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path.c_str(), 0);
         int result = susie::kUnsupportedFormat;
         if (TypeOf(plugin) == susie::kTypeImage) {
             std::string destination = base + core::GetFileNamePart(path.c_str());
             result = WriteImageFile(context, destination, path.c_str(), *plugin, 0, 0);
         }
-        if (result != susie::kSuccess) {
-            core::ShowMessageBox(owner, kConvertComplaint, path.c_str(), MB_OK | MB_ICONWARNING);
-        }
+        if (result != susie::kSuccess) outcome.unconvertedFiles.push_back(path);
     }
+    return outcome;
+}
+
+Outcome ConvertSelection(core::AppContext& context, const core::Selection& selection, Progress& progress) {
+    if (selection.archiveView) return ConvertSelectedEntries(context, selection, progress);
+    return ConvertSelectedFiles(context, selection, progress);
 }
 
 }  // namespace operations

@@ -2,33 +2,30 @@
 // archive, or the selected picture files of a folder listing, decoded by
 // their image plug-ins and written by the codec library as the setting
 // OutImageType says, below the output folder. Run on the progress
-// operation's worker; messages go through core::ShowMessageBox, owned by
-// owner (the list page). The codec library must be bound (checked before
-// the run starts).
+// operation's worker; what happened comes back as the outcome. The codec
+// library must be bound (checked before the run starts).
 #pragma once
 
-#include <windows.h>
-
-#include <cstddef>
-#include <string>
-#include <vector>
-
 #include "app_context.h"
+#include "outcome.h"
 #include "progress.h"
+#include "selection.h"
 
 namespace operations {
 
 inline constexpr char kConvertComplaint[] = "変換できない";
 
-// Archive view: the records at these indices of the context's entry table.
+// Archive view: the selection's records of the context's entry table.
 // Entries that are no pictures are passed over; those that cannot be had,
-// decoded or written are listed at the end.
-void ConvertSelectedEntries(core::AppContext& context, const std::vector<size_t>& indices, HWND owner,
-                            Progress& progress);
+// decoded or written are listed.
+Outcome ConvertSelectedEntries(core::AppContext& context, const core::Selection& selection, Progress& progress);
 
-// Folder view: each file that is no picture, or cannot be decoded or
-// written, is told at once in a box with its path as caption.
-void ConvertSelectedFiles(core::AppContext& context, const std::vector<std::string>& paths, HWND owner,
-                          Progress& progress);
+// Folder view: each of the selection's files that is no picture, or cannot
+// be decoded or written, is told in a box of its own with its path as
+// caption.
+Outcome ConvertSelectedFiles(core::AppContext& context, const core::Selection& selection, Progress& progress);
+
+// One or the other, by the selection's view.
+Outcome ConvertSelection(core::AppContext& context, const core::Selection& selection, Progress& progress);
 
 }  // namespace operations

@@ -7,11 +7,8 @@
 #include "failure_list.h"
 #include "mapped_file.h"
 #include "mbcs.h"
-#include "message_box.h"
 #include "output_folder.h"
-#include "path_helpers.h"
 #include "plugin_selection.h"
-#include "result_message.h"
 
 namespace operations {
 namespace {
@@ -20,74 +17,72 @@ bool IsArchivePlugin(const core::PluginModule* plugin) {
     return plugin && plugin->IsLoaded() && plugin->Type() == susie::kTypeArchive;
 }
 
-void ShowStop(HWND owner, const std::string& text) {
-    core::ShowMessageBox(owner, text.c_str(), kExtractComplaint, MB_OK | MB_ICONWARNING);
-}
-
 }  // namespace
 
-void ExtractSelectedEntries(core::AppContext& context, const std::vector<size_t>& indices, unsigned mode,
-                            HWND owner, Progress& progress, const EntryDiagnostics* diagnostics) {
-    if (indices.empty() || !context.EntryTable()) return;
+Outcome ExtractSelectedEntries(core::AppContext& context, const core::Selection& selection, unsigned mode,
+                               Progress& progress, const EntryDiagnostics* diagnostics) {
+    Outcome outcome;
+    outcome.complaint = kExtractComplaint;
+    if (selection.indices.empty() || !context.EntryTable()) return outcome;
     std::string base;
-    OutputFolderResult folder = SelectedEntryOutputFolder(context, true, base);
-    if (folder != OutputFolderResult::kReady) {
-        ShowOutputFolderProblem(owner, folder, base, kExtractComplaint);
-        return;
-    }
-    AddPathSeparator(base);
-    if (context.createArchiveFolder && !CreateArchiveFolder(base, context.CurrentPath(), base)) {
-        core::ShowResult(owner, susie::kWriteError, kExtractComplaint);
-        return;
+    if (!outcome.OutputFolderReady(SelectedEntryOutputFolder(context, selection, base), base)) return outcome;
+    core::AddPathSeparator(base);
+    const char* archive = selection.location.c_str();
+    if (context.Settings().createArchiveFolder && !CreateArchiveFolder(base, archive, base)) {
+        outcome.EndWith(susie::kWriteError);
+        return outcome;
     }
 
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, context.CurrentPath(), 0);
+    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), archive, 0);
     if (!IsArchivePlugin(plugin)) {
-        core::ShowResult(owner, susie::kUnsupportedFormat, kExtractComplaint);
-        return;
+        outcome.EndWith(susie::kUnsupportedFormat);
+        return outcome;
     }
     core::EntryTableView table(context.EntryTable());
-    MappedFile image;
-    if ((mode & susie::kInputMemory) && !image.OpenImage(context.CurrentPath())) {
-        core::ShowResult(owner, susie::kReadError, kExtractComplaint);
-        return;
+    core::MappedFile image;
+    if ((mode & susie::kInputMemory) && !image.OpenImage(archive)) {
+        outcome.EndWith(susie::kReadError);
+        return outcome;
     }
 
     ArchiveSource source;
     source.plugin = plugin;
-    source.path = context.CurrentPath();
+    source.path = selection.location;
     source.mode = mode;
     source.image = &image;
     source.diagnostics = diagnostics;
     FailureList failures;
     EntryWriter writer(source, failures);
-    for (size_t index : indices) {
+    for (size_t index : selection.indices) {
         const susie::FileEntryRecord* record = table.At(index);
         if (!record) continue;
         std::string name(core::FieldText(record->filename));
         if (!progress.Step(name.c_str(), Progress::kCountItem)) break;
         if (!writer.Extract(*record, base)) {
-            ShowStop(owner, writer.StopText());
+            outcome.stopText = writer.StopText();
             break;
         }
     }
-    failures.Show(owner, kExtractComplaint);
-    writer.ShowWrittenNames(owner);
+    outcome.failures = failures.Names();
+    if (diagnostics) {
+        outcome.writtenNames = writer.WrittenNames().Names();
+        outcome.writtenCaption = diagnostics->writtenCaption;
+        outcome.writtenHeading = diagnostics->writtenHeading;
+    }
+    return outcome;
 }
 
-void ExtractSelectedFiles(core::AppContext& context, const std::vector<std::string>& paths, HWND owner,
-                          Progress& progress) {
-    if (paths.empty()) return;
+Outcome ExtractSelectedFiles(core::AppContext& context, const core::Selection& selection, Progress& progress) {
+    Outcome outcome;
+    outcome.complaint = kExtractComplaint;
+    if (!selection.HasRows()) return outcome;
     std::string output;
-    OutputFolderResult folder = SelectedEntryOutputFolder(context, false, output);
-    if (folder != OutputFolderResult::kReady) {
-        ShowOutputFolderProblem(owner, folder, output, kExtractComplaint);
-        return;
-    }
+    if (!outcome.OutputFolderReady(SelectedEntryOutputFolder(context, selection, output), output)) return outcome;
     FailureList failures;
-    for (const std::string& path : paths) {
+    for (const std::string& path : selection.paths) {
+        if (path.empty()) continue;
         if (!progress.Step(path.c_str(), Progress::kCountItem)) break;
-        core::PluginModule* plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
+        core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path.c_str(), 0);
         if (!IsArchivePlugin(plugin)) {
             failures.Add(core::GetFileNamePart(path.c_str()));
             continue;
@@ -95,12 +90,19 @@ void ExtractSelectedFiles(core::AppContext& context, const std::vector<std::stri
         ArchiveExtractionResult result = ExtractArchive(context, output, path, *plugin, progress, failures);
         if (result.result != susie::kSuccess) failures.Add(core::GetFileNamePart(path.c_str()));
         if (!result.stopText.empty()) {
-            ShowStop(owner, result.stopText);
+            outcome.stopText = result.stopText;
             break;
         }
         if (result.cancelled) break;
     }
-    failures.Show(owner, kExtractComplaint);
+    outcome.failures = failures.Names();
+    return outcome;
+}
+
+Outcome ExtractSelection(core::AppContext& context, const core::Selection& selection, unsigned mode,
+                         Progress& progress, const EntryDiagnostics* diagnostics) {
+    if (selection.archiveView) return ExtractSelectedEntries(context, selection, mode, progress, diagnostics);
+    return ExtractSelectedFiles(context, selection, progress);
 }
 
 }  // namespace operations

@@ -7,6 +7,8 @@
 #include "registry_keys.h"
 #include "version_info.h"
 
+namespace shell {
+
 tk::MessageMap<CAboutDlg> CAboutDlg::GetMessageMap() {
     using Row = tk::MessageRow<CAboutDlg>;
     static const Row rows[] = {
@@ -32,3 +34,5 @@ LRESULT CAboutDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
 }
 
 void CAboutDlg::OnCloseCommand(WORD, WORD id, HWND) { EndDialog(id); }
+
+}  // namespace shell

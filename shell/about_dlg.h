@@ -5,6 +5,8 @@
 #include "dialog_impl.h"
 #include "resource.h"
 
+namespace shell {
+
 class CAboutDlg : public tk::CDialogImpl<CAboutDlg> {
 public:
     enum { IDD = IDD_ABOUTBOX };
@@ -14,3 +16,5 @@ private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, bool&);
     void OnCloseCommand(WORD, WORD id, HWND);
 };
+
+}  // namespace shell

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "batch_conversion.h"
-#include "batch_conversion_progress.h"
 #include "file_dialog.h"
 #include "file_filter.h"
 #include "main_dlg.h"
+#include "progress_operations.h"
 #include "unique_handle.h"
+
+namespace shell {
 
 namespace {
 
@@ -25,7 +27,7 @@ bool PrepareBatch(CPropConfig& configPage, core::AppContext& context, bool folde
 }  // namespace
 
 void CMainDlg::OnBatchConvertArchive(WORD, WORD, HWND) {
-    base::UniqueLocal filter(BuildFilter(m_context.catalogue, kFilterImagePlugins | kFilterArchivePlugins |
+    base::UniqueLocal filter(BuildFilter(m_context.Catalogue(), kFilterImagePlugins | kFilterArchivePlugins |
                                                                    kFilterPatternPairs));
     const char* filterText = filter ? static_cast<const char*>(filter.get()) : "全てのファイル (*.*)\0*.*\0";
     tk::CFileDialog dialog(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filterText, filter ? 2 : 1);
@@ -33,7 +35,7 @@ void CMainDlg::OnBatchConvertArchive(WORD, WORD, HWND) {
     if (dialog.DoModal(m_hWnd) != IDOK) return;
     std::string path = dialog.m_szFileName;
     if (!PrepareBatch(m_configPage, m_context, false)) return;
-    CConvertArchiveProgress(&m_listPage, path).Execute();
+    operations::BatchOperation(m_context, operations::ConvertArchiveFile, path, m_listPage).Start();
 }
 
 void CMainDlg::OnBatchConvertFolder(WORD, WORD, HWND) {
@@ -41,5 +43,7 @@ void CMainDlg::OnBatchConvertFolder(WORD, WORD, HWND) {
                                            BIF_RETURNONLYFSDIRS);
     if (path.empty()) return;
     if (!PrepareBatch(m_configPage, m_context, true)) return;
-    CConvertDirectoryProgress(&m_listPage, path).Execute();
+    operations::BatchOperation(m_context, operations::ConvertFolderTree, path, m_listPage).Start();
 }
+
+}  // namespace shell

@@ -66,25 +66,27 @@ struct BatchItem {
     bool folder;
 };
 
+// Every item under one progress dialog; what each came to is told after
+// the run, in the order of the items.
 class CCommandLineBatch : public CProgressOperation {
 public:
     CCommandLineBatch(core::AppContext& context, const std::vector<BatchItem>& items)
-        : context_(context), items_(items) {}
-    const std::vector<operations::BatchOutcome>& Outcomes() const { return outcomes_; }
+        : m_context(context), m_items(items) {}
+    const std::vector<operations::Outcome>& Outcomes() const { return m_outcomes; }
 
 protected:
     void Run() override {
-        for (const BatchItem& item : items_) {
+        for (const BatchItem& item : m_items) {
             if (m_dialog.IsCancelled()) break;
-            outcomes_.push_back(item.folder ? operations::ConvertFolderTree(context_, item.path, nullptr, *this)
-                                            : operations::ConvertArchiveFile(context_, item.path, nullptr, *this));
+            m_outcomes.push_back(item.folder ? operations::ConvertFolderTree(m_context, item.path, *this)
+                                             : operations::ConvertArchiveFile(m_context, item.path, *this));
         }
     }
 
 private:
-    core::AppContext& context_;
-    const std::vector<BatchItem>& items_;
-    std::vector<operations::BatchOutcome> outcomes_;
+    core::AppContext& m_context;
+    const std::vector<BatchItem>& m_items;
+    std::vector<operations::Outcome> m_outcomes;
 };
 
 }  // namespace
@@ -127,20 +129,21 @@ int RunBatch(const StartRequest& request) {
     // A slow plug-in call asks whether to wait, as from the menu.
     PluginWaitPrompt waitPrompt;
     core::AppContext context;
-    context.settingsReadOnly = true;
-    context.OutPathType = 2;
-    context.OutPath = output;
+    context.SetSettingsReadOnly();
+    context.Settings().OutPathType = 2;
+    context.Settings().OutPath = output;
     bool anyFolder = false;
     for (const BatchItem& item : items) anyFolder = anyFolder || item.folder;
     // The context has warned already: nothing is converted without it.
-    if (operations::NeedsCodec(context, anyFolder) && !context.codec) return kBatchNothingDone;
+    if (operations::NeedsCodec(context, anyFolder) && !context.Codec()) return kBatchNothingDone;
 
     CCommandLineBatch run(context, items);
     if (!run.Execute()) return kBatchNothingDone;
     size_t done = 0, nothing = refused + (items.size() - run.Outcomes().size());
-    for (operations::BatchOutcome outcome : run.Outcomes()) {
-        if (outcome == operations::BatchOutcome::kDone) ++done;
-        if (outcome == operations::BatchOutcome::kNothingDone) ++nothing;
+    for (const operations::Outcome& outcome : run.Outcomes()) {
+        operations::ShowOutcome(nullptr, outcome);
+        if (outcome.summary == operations::BatchOutcome::kDone) ++done;
+        if (outcome.summary == operations::BatchOutcome::kNothingDone) ++nothing;
     }
     if (done == request.paths.size()) return kBatchDone;
     return nothing == request.paths.size() ? kBatchNothingDone : kBatchSomeFailed;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+namespace shell {
+
 namespace {
 
 HLOCAL Build(const core::PluginCatalogue& catalogue, uint32_t mask) {
@@ -57,3 +59,5 @@ HLOCAL BuildFilter(const core::PluginCatalogue& catalogue, uint32_t mask) {
         return nullptr;  // the caller falls back to a fixed filter
     }
 }
+
+}  // namespace shell

@@ -10,6 +10,8 @@
 
 #include "plugin_catalogue.h"
 
+namespace shell {
+
 constexpr uint32_t kFilterImagePlugins = 0x01;
 constexpr uint32_t kFilterArchivePlugins = 0x02;
 constexpr uint32_t kFilterPatternPairs = 0x10;
@@ -27,3 +29,5 @@ using core::FileType;
 // most 256 of each, up to the first pattern or description a plug-in left
 // empty.
 std::vector<FileType> CatalogueFileTypes(const core::PluginCatalogue& catalogue, uint32_t mask);
+
+}  // namespace shell

@@ -6,6 +6,8 @@
 
 #include "start_folders.h"
 
+namespace shell {
+
 namespace {
 
 bool OpenWithTheSystem(HWND owner, const std::string& file) {
@@ -22,3 +24,5 @@ void OpenHelp(HWND owner) {
     const std::string folder = core::ProgramFolder();
     if (!OpenWithTheSystem(owner, folder + "manual.html")) OpenWithTheSystem(owner, folder + "readme.txt");
 }
+
+}  // namespace shell

@@ -6,6 +6,8 @@
 
 #include "image_view_class.h"
 
+namespace shell {
+
 namespace {
 
 BOOL CALLBACK CloseIfImageView(HWND window, LPARAM) {
@@ -23,3 +25,5 @@ BOOL CALLBACK CloseIfImageView(HWND window, LPARAM) {
 }  // namespace
 
 void CloseAllImageViews() { EnumWindows(&CloseIfImageView, 0); }
+
+}  // namespace shell

@@ -26,8 +26,8 @@ int RunMainWindow(shell::StartRequest& request, int show) {
     {
         // A slow plug-in call asks the user instead of being ended at its
         // time limit, and one on this thread can be stopped.
-        PluginWaitPrompt waitPrompt;
-        CMainDlg main;
+        shell::PluginWaitPrompt waitPrompt;
+        shell::CMainDlg main;
         if (main.Create(nullptr)) {
             waitPrompt.SetMainWindow(main.m_hWnd);
             main.ShowWindow(show);

@@ -4,13 +4,16 @@
 #include "app_module.h"
 #include "help_command.h"
 #include "image_view_windows.h"
+#include "list_drag.h"
 #include "list_page_commands.h"
-#include "test_bench_commands.h"
 #include "message_box.h"
 #include "one_window.h"
 #include "plugin_calls.h"
 #include "registry_clear.h"
 #include "resource.h"
+#include "spi_commands.h"
+
+namespace shell {
 
 namespace {
 
@@ -34,8 +37,9 @@ CMainDlg::CMainDlg()
     // No caption: the list page sets the title.
     AddPage(m_listPage);
     AddPage(m_configPage);
-    operations::InstallListPageCommands(m_listPage);
-    testbench::InstallTestBenchCommands(m_listPage);
+    m_listPage.AddCommands(operations::ListPageCommands());
+    m_listPage.AddCommands(testbench::TestBenchCommands());
+    m_listPage.SetDragCommand(operations::DragSelectedRows);
     m_context.SetCodecMissingHandler([this] { PostMessage(kEndForWantOfCodec); });
 }
 
@@ -90,7 +94,7 @@ HWND CMainDlg::Create(HWND parent) {
         LeaveMessageLoop();
         return nullptr;
     }
-    shell::OfferWindow(window, m_context.oneWindow);
+    shell::OfferWindow(window, m_context.Settings().oneWindow);
     return window;
 }
 
@@ -105,7 +109,7 @@ LRESULT CMainDlg::OnCopyData(UINT, WPARAM wParam, LPARAM lParam, bool& handled) 
     std::vector<std::wstring> paths;
     // Only a start of this program, with the setting on, while it still
     // is: the window may have turned it off since the start found it.
-    if (!m_context.oneWindow || !data || !shell::IsSentByThisProgram(reinterpret_cast<HWND>(wParam)) ||
+    if (!m_context.Settings().oneWindow || !data || !shell::IsSentByThisProgram(reinterpret_cast<HWND>(wParam)) ||
         !shell::DecodeOpenRequest(*data, paths)) {
         handled = false;
         return FALSE;
@@ -206,7 +210,7 @@ void CMainDlg::OnExit(WORD, WORD, HWND) { Exit(ID_APP_EXIT); }
 
 void CMainDlg::OnClearRegistry(WORD, WORD, HWND) {
     bool cleared = ClearRegistry();
-    m_context.registryCleared = true;
+    m_context.SetRegistryCleared();
     // Not the registry, but of the program's settings all the same.
     m_context.ClearPluginCache();
     if (cleared) {
@@ -218,3 +222,5 @@ void CMainDlg::OnClearRegistry(WORD, WORD, HWND) {
 }
 
 void CMainDlg::OnSheetButton(WORD, WORD, HWND) {}
+
+}  // namespace shell

@@ -15,6 +15,8 @@
 #include "prop_list.h"
 #include "property_sheet.h"
 
+namespace shell {
+
 // The exit code of a program that ended for want of the codec library.
 constexpr int kCodecMissingExitCode = 1;
 
@@ -76,3 +78,5 @@ private:
     // The paths of each start not yet opened, oldest first.
     std::deque<std::vector<std::wstring>> m_waitingPaths;
 };
+
+}  // namespace shell

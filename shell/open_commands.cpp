@@ -16,6 +16,8 @@
 #include "shell_items.h"
 #include "unique_handle.h"
 
+namespace shell {
+
 namespace {
 
 // Whether the shell can parse path and, if so, whether it is a folder.
@@ -32,7 +34,7 @@ bool ParseKind(HWND owner, const char* path, bool& isFolder) {
 }  // namespace
 
 void CMainDlg::OnOpenFile(WORD, WORD, HWND) {
-    base::UniqueLocal filter(BuildFilter(m_context.catalogue, kFilterImagePlugins | kFilterArchivePlugins |
+    base::UniqueLocal filter(BuildFilter(m_context.Catalogue(), kFilterImagePlugins | kFilterArchivePlugins |
                                                                    kFilterPatternPairs));
     const char* filterText = filter ? static_cast<const char*>(filter.get()) : "全てのファイル (*.*)\0*.*\0";
     tk::CFileDialog dialog(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filterText, filter ? 2 : 1);
@@ -52,7 +54,7 @@ void CMainDlg::OpenStartPath(const std::vector<std::wstring>& paths) {
     // As a drop of several files: the first one only.
     std::string path, shown;
     std::string text;
-    if (!shell::ToProgramPath(paths.front(), path, &shown)) {
+    if (!ToProgramPath(paths.front(), path, &shown)) {
         text = "ファイル名に、このシステムの文字コードで書けない文字があります。\n" + shown;
     } else if (!m_listPage.OpenPath(path.c_str())) {
         // A drop names a file that exists; a command line may not.
@@ -61,9 +63,9 @@ void CMainDlg::OpenStartPath(const std::vector<std::wstring>& paths) {
     if (!text.empty()) core::ShowMessageBox(m_hWnd, text.c_str(), "ファイルが開けません", MB_OK | MB_ICONINFORMATION);
 }
 
-void CMainDlg::OnRecentFile(WORD, WORD id, HWND) { OpenRecent(m_context.recentFiles, id, false); }
+void CMainDlg::OnRecentFile(WORD, WORD id, HWND) { OpenRecent(m_context.RecentFiles(), id, false); }
 
-void CMainDlg::OnRecentFolder(WORD, WORD id, HWND) { OpenRecent(m_context.recentFolders, id, true); }
+void CMainDlg::OnRecentFolder(WORD, WORD id, HWND) { OpenRecent(m_context.RecentFolders(), id, true); }
 
 // An entry that no longer opens, or is of the other kind, is reported and
 // leaves the list and the registry.
@@ -84,3 +86,5 @@ void CMainDlg::OpenRecent(core::RecentList& list, UINT command, bool folder) {
         list.WriteToRegistry(TW_REG_APP_KEY);
     }
 }
+
+}  // namespace shell

@@ -5,6 +5,8 @@
 
 #include "code_page_932.h"
 
+namespace shell {
+
 tk::MessageMap<CPluginWaitDlg> CPluginWaitDlg::GetMessageMap() {
     using Row = tk::MessageRow<CPluginWaitDlg>;
     static const Row rows[] = {
@@ -17,34 +19,34 @@ tk::MessageMap<CPluginWaitDlg> CPluginWaitDlg::GetMessageMap() {
 }
 
 CPluginWaitDlg::CPluginWaitDlg(std::string plugin, std::string function, HWND owner)
-    : plugin_(std::move(plugin)), function_(std::move(function)), owner_(owner) {
-    Create(owner_);
+    : m_plugin(std::move(plugin)), m_function(std::move(function)), m_owner(owner) {
+    Create(m_owner);
 }
 
 CPluginWaitDlg::~CPluginWaitDlg() {
     // The owner first, so that it is the one activated when this goes.
-    if (disabledOwner_) ::EnableWindow(owner_, TRUE);
+    if (m_disabledOwner) ::EnableWindow(m_owner, TRUE);
     if (m_hWnd) ::DestroyWindow(m_hWnd);
 }
 
 LRESULT CPluginWaitDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
-    CenterWindow(owner_);
+    CenterWindow(m_owner);
     return TRUE;
 }
 
 void CPluginWaitDlg::Appear() {
-    if (shown_ || !m_hWnd) return;
-    shown_ = true;
-    if (owner_ && GetWindowThreadProcessId(owner_, nullptr) == GetCurrentThreadId() && ::IsWindowEnabled(owner_)) {
-        ::EnableWindow(owner_, FALSE);
-        disabledOwner_ = true;
+    if (m_shown || !m_hWnd) return;
+    m_shown = true;
+    if (m_owner && GetWindowThreadProcessId(m_owner, nullptr) == GetCurrentThreadId() && ::IsWindowEnabled(m_owner)) {
+        ::EnableWindow(m_owner, FALSE);
+        m_disabledOwner = true;
     }
     ShowWindow(SW_SHOW);
     ::SetForegroundWindow(m_hWnd);
 }
 
 void CPluginWaitDlg::ShowButtons(bool asking) {
-    asking_ = asking;
+    m_asking = asking;
     GetDlgItem(IDCANCEL).ShowWindow(asking ? SW_HIDE : SW_SHOW);
     GetDlgItem(IDC_WAIT_CONTINUE).ShowWindow(asking ? SW_SHOW : SW_HIDE);
     GetDlgItem(IDC_WAIT_END).ShowWindow(asking ? SW_SHOW : SW_HIDE);
@@ -56,10 +58,10 @@ void CPluginWaitDlg::ShowButtons(bool asking) {
 void CPluginWaitDlg::ShowWaiting(unsigned seconds) {
     if (!m_hWnd) return;
     char text[512];
-    std::snprintf(text, sizeof text, stopping_ ? "%s の %s を中止しています。" : "%s の %s を待っています (%u 秒)。",
-                  plugin_.c_str(), function_.c_str(), seconds);
+    std::snprintf(text, sizeof text, m_stopping ? "%s の %s を中止しています。" : "%s の %s を待っています (%u 秒)。",
+                  m_plugin.c_str(), m_function.c_str(), seconds);
     SetDlgItemText(IDC_WAIT_TEXT, text);
-    if (asking_ || !shown_) ShowButtons(false);
+    if (m_asking || !m_shown) ShowButtons(false);
     Appear();
 }
 
@@ -69,7 +71,7 @@ void CPluginWaitDlg::AskAtLimit(unsigned seconds) {
     std::snprintf(text, sizeof text,
                   "%s の %s が\n%u 秒たっても終わりません。\n"
                   "遅いだけなら、待てば終わります。終了すると、この呼び出しを打ち切ります。",
-                  plugin_.c_str(), function_.c_str(), seconds);
+                  m_plugin.c_str(), m_function.c_str(), seconds);
     SetDlgItemText(IDC_WAIT_TEXT, text);
     ShowButtons(true);
     Appear();
@@ -83,29 +85,29 @@ core::SlowCallAnswer CPluginWaitDlg::Poll() {
             DispatchMessageA(&msg);
         }
     }
-    return std::exchange(answer_, core::SlowCallAnswer::kNone);
+    return std::exchange(m_answer, core::SlowCallAnswer::kNone);
 }
 
 void CPluginWaitDlg::OnStop(WORD, WORD, HWND) {
     // Esc and the close box during the question only go on waiting.
-    if (asking_) {
+    if (m_asking) {
         OnContinue(0, 0, nullptr);
         return;
     }
-    if (stopping_) return;
-    stopping_ = true;
+    if (m_stopping) return;
+    m_stopping = true;
     GetDlgItem(IDCANCEL).EnableWindow(FALSE);
-    answer_ = core::SlowCallAnswer::kStop;
+    m_answer = core::SlowCallAnswer::kStop;
 }
 
 void CPluginWaitDlg::OnContinue(WORD, WORD, HWND) {
-    if (!asking_) return;
+    if (!m_asking) return;
     ShowButtons(false);
-    answer_ = core::SlowCallAnswer::kWait;
+    m_answer = core::SlowCallAnswer::kWait;
 }
 
 void CPluginWaitDlg::OnEnd(WORD, WORD, HWND) {
-    if (asking_) answer_ = core::SlowCallAnswer::kEnd;
+    if (m_asking) m_answer = core::SlowCallAnswer::kEnd;
 }
 
 PluginWaitPrompt::PluginWaitPrompt() : userThread_(GetCurrentThreadId()) { core::SetSlowCallPrompt(this); }
@@ -124,3 +126,5 @@ std::unique_ptr<core::SlowCallWindow> PluginWaitPrompt::Open(const std::string& 
     if (!window->m_hWnd) return nullptr;
     return window;
 }
+
+}  // namespace shell

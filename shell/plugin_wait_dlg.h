@@ -15,6 +15,8 @@
 #include "resource.h"
 #include "slow_call_prompt.h"
 
+namespace shell {
+
 class CPluginWaitDlg : public tk::CDialogImpl<CPluginWaitDlg>, public core::SlowCallWindow {
 public:
     enum { IDD = IDD_PLUGIN_WAIT };
@@ -37,13 +39,13 @@ private:
     void ShowButtons(bool asking);
     void Appear();
 
-    std::string plugin_, function_;
-    HWND owner_;
-    bool disabledOwner_ = false;
-    bool shown_ = false;
-    bool asking_ = false;
-    bool stopping_ = false;
-    core::SlowCallAnswer answer_ = core::SlowCallAnswer::kNone;
+    std::string m_plugin, m_function;
+    HWND m_owner;
+    bool m_disabledOwner = false;
+    bool m_shown = false;
+    bool m_asking = false;
+    bool m_stopping = false;
+    core::SlowCallAnswer m_answer = core::SlowCallAnswer::kNone;
 };
 
 // Installed by the program for its whole run: the user-interface thread is
@@ -66,3 +68,5 @@ private:
     DWORD userThread_;
     HWND mainWindow_ = nullptr;
 };
+
+}  // namespace shell

@@ -1,3 +1,4 @@
+#include "mbcs.h"
 #include "prop_config.h"
 
 #include <shlobj.h>
@@ -9,6 +10,8 @@
 #include "shell_items.h"
 #include "shell_registration.h"
 #include "spi_configs_dlg.h"
+
+namespace shell {
 
 namespace {
 
@@ -39,22 +42,21 @@ tk::MessageMap<CPropConfig> CPropConfig::GetMessageMap() {
 }
 
 bool CPropConfig::DoDataExchange(bool save, UINT) {
-    core::AppContext& c = *m_context;
-    const bool exchanged = DDX_Radio(IDC_OUT_PATH_DESKTOP, c.OutPathType, save) &&
-           DDX_Radio(IDC_OUT_IMAGE_BMP, c.OutImageType, save) && DDX_Text(IDC_OUT_PATH, c.OutPath, save) &&
-           DDX_Text(IDC_SEARCH_PATH, c.SearchPath, save) &&
-           DDX_UInt(IDC_PERFORMANCE_COUNT, c.performanceCount, save) &&
-           DDX_Check(IDC_CREATE_ARCHIVE_FOLDER, c.createArchiveFolder, save) &&
-           DDX_Check(IDC_EXTRACT_NESTED_ARCHIVES, c.extractNestedArchives, save) &&
-           DDX_Check(IDC_EXTRACT_SUBFOLDERS, c.extractSubfolders, save) &&
-           DDX_Check(IDC_EXTRACT_IMAGES_ONLY, c.extractImagesOnly, save) &&
-           DDX_Check(IDC_SEARCH_SUSIE_FOLDER, c.searchSusieFolder, save) &&
-           DDX_Check(IDC_SEARCH_USER_FOLDER, c.searchUserFolder, save) &&
-           DDX_Check(IDC_ONE_WINDOW, c.oneWindow, save) &&
-           DDX_UIntInRange(IDC_PLUGIN_TIME_LIMIT, c.pluginTimeLimit, save, 1, core::AppContext::kLongestPluginTimeLimit);
+    core::Settings& c = m_context->Settings();
+    const bool exchanged =
+        DDX_Radio(IDC_OUT_PATH_DESKTOP, c.OutPathType, save) && DDX_Radio(IDC_OUT_IMAGE_BMP, c.OutImageType, save) &&
+        DDX_Text(IDC_OUT_PATH, c.OutPath, save) && DDX_Text(IDC_SEARCH_PATH, c.SearchPath, save) &&
+        DDX_UInt(IDC_PERFORMANCE_COUNT, c.performanceCount, save) &&
+        DDX_Check(IDC_CREATE_ARCHIVE_FOLDER, c.createArchiveFolder, save) &&
+        DDX_Check(IDC_EXTRACT_NESTED_ARCHIVES, c.extractNestedArchives, save) &&
+        DDX_Check(IDC_EXTRACT_SUBFOLDERS, c.extractSubfolders, save) &&
+        DDX_Check(IDC_EXTRACT_IMAGES_ONLY, c.extractImagesOnly, save) &&
+        DDX_Check(IDC_SEARCH_SUSIE_FOLDER, c.searchSusieFolder, save) &&
+        DDX_Check(IDC_SEARCH_USER_FOLDER, c.searchUserFolder, save) && DDX_Check(IDC_ONE_WINDOW, c.oneWindow, save) &&
+        DDX_UIntInRange(IDC_PLUGIN_TIME_LIMIT, c.pluginTimeLimit, save, 1, core::Settings::kLongestPluginTimeLimit);
     if (save) {
-        c.ApplyPluginTimeLimit();
-        shell::OfferWindow(GetParent(), c.oneWindow);
+        m_context->ApplyPluginTimeLimit();
+        OfferWindow(GetParent(), c.oneWindow);
     }
     return exchanged;
 }
@@ -75,14 +77,14 @@ void CPropConfig::OnBrowseOutPath(WORD, WORD, HWND) {
     if (LOBYTE(LOWORD(GetVersion())) >= 5) flags |= BIF_NEWDIALOGSTYLE;
     std::string folder = tk::BrowseForFolder(m_hWnd, "展開先のフォルダを指定してください", flags);
     if (folder.empty()) return;
-    m_context->OutPath = folder;
+    m_context->Settings().OutPath = folder;
     DoDataExchange(false);
 }
 
 void CPropConfig::OnBrowseSearchPath(WORD, WORD, HWND) {
     std::string folder = tk::BrowseForFolder(m_hWnd, "プラグインを検索する場所を指定してください", BIF_RETURNONLYFSDIRS);
     if (folder.empty()) return;
-    m_context->SearchPath = folder;
+    m_context->Settings().SearchPath = folder;
     DoDataExchange(false);
 }
 
@@ -102,15 +104,15 @@ void CPropConfig::OnCodecSettings(WORD, WORD, HWND) {
 void CPropConfig::OnOneWindow(WORD, WORD, HWND) {
     // At once, not when the page is left: a start made now finds the
     // window as the box shows.
-    m_context->oneWindow = IsDlgButtonChecked(m_hWnd, IDC_ONE_WINDOW) == BST_CHECKED;
-    shell::OfferWindow(GetParent(), m_context->oneWindow);
+    m_context->Settings().oneWindow = IsDlgButtonChecked(m_hWnd, IDC_ONE_WINDOW) == BST_CHECKED;
+    OfferWindow(GetParent(), m_context->Settings().oneWindow);
 }
 
 void CPropConfig::ShowShellState() {
-    const std::wstring program = shell::ProgramFile();
-    const bool sendTo = shell::HasSendToShortcut(shell::SendToFolder(), program);
+    const std::wstring program = ProgramFile();
+    const bool sendTo = HasSendToShortcut(SendToFolder(), program);
     // Registering again adds the types of plug-ins added since.
-    const bool fileTypes = shell::AreFileTypesRegistered();
+    const bool fileTypes = AreFileTypesRegistered();
     ::EnableWindow(GetDlgItem(IDC_SEND_TO_ADD), !sendTo);
     ::EnableWindow(GetDlgItem(IDC_SEND_TO_REMOVE), sendTo);
     ::EnableWindow(GetDlgItem(IDC_FILE_TYPES_ADD), TRUE);
@@ -118,14 +120,14 @@ void CPropConfig::ShowShellState() {
 }
 
 void CPropConfig::OnSendToAdd(WORD, WORD, HWND) {
-    if (!shell::AddSendToShortcut(shell::SendToFolder(), shell::ProgramFile())) {
+    if (!AddSendToShortcut(SendToFolder(), ProgramFile())) {
         Tell(m_hWnd, "「送る」メニューに追加できませんでした。", MB_ICONWARNING);
     }
     ShowShellState();
 }
 
 void CPropConfig::OnSendToRemove(WORD, WORD, HWND) {
-    if (!shell::RemoveSendToShortcut(shell::SendToFolder(), shell::ProgramFile())) {
+    if (!RemoveSendToShortcut(SendToFolder(), ProgramFile())) {
         Tell(m_hWnd, "「送る」メニューから削除できませんでした。", MB_ICONWARNING);
     }
     ShowShellState();
@@ -133,16 +135,18 @@ void CPropConfig::OnSendToRemove(WORD, WORD, HWND) {
 
 void CPropConfig::OnFileTypesAdd(WORD, WORD, HWND) {
     std::vector<std::string> patterns;
-    for (const FileType& type : CatalogueFileTypes(m_context->catalogue, kFilterImagePlugins | kFilterArchivePlugins))
+    for (const FileType& type : CatalogueFileTypes(m_context->Catalogue(), kFilterImagePlugins | kFilterArchivePlugins))
         patterns.push_back(type.pattern);
-    const std::vector<std::wstring> extensions = shell::RegistrableExtensions(patterns);
+    const std::vector<std::wstring> extensions = RegistrableExtensions(patterns);
     if (extensions.empty()) {
         Tell(m_hWnd, "プラグインが名前を挙げるファイルの種類がありません。何も登録していません。", MB_ICONINFORMATION);
         return;
     }
     std::string names;
-    for (const std::wstring& extension : extensions) names += (names.empty() ? "" : " ") + browser::ToAnsi(extension.c_str());
-    if (shell::RegisterFileTypes(extensions, shell::ProgramFile())) {
+    for (const std::wstring& extension : extensions) {
+        names += (names.empty() ? "" : " ") + core::ToAnsi(extension.c_str());
+    }
+    if (RegisterFileTypes(extensions, ProgramFile())) {
         Tell(m_hWnd, "次のファイルの種類の「プログラムから開く」に Tarnwick を加えました。\n" + names,
              MB_ICONINFORMATION);
     } else {
@@ -152,6 +156,8 @@ void CPropConfig::OnFileTypesAdd(WORD, WORD, HWND) {
 }
 
 void CPropConfig::OnFileTypesRemove(WORD, WORD, HWND) {
-    if (!shell::UnregisterFileTypes()) Tell(m_hWnd, "ファイルの種類の登録を解除できませんでした。", MB_ICONWARNING);
+    if (!UnregisterFileTypes()) Tell(m_hWnd, "ファイルの種類の登録を解除できませんでした。", MB_ICONWARNING);
     ShowShellState();
 }
+
+}  // namespace shell

@@ -11,6 +11,8 @@
 #include "property_page.h"
 #include "resource.h"
 
+namespace shell {
+
 class CPropConfig : public tk::CPropertyPageImpl<CPropConfig>, public tk::CWinDataExchange<CPropConfig> {
 public:
     enum { IDD = IDD_PROP_CONFIG };
@@ -46,3 +48,5 @@ private:
 
     core::AppContext* m_context;
 };
+
+}  // namespace shell

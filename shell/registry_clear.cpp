@@ -6,6 +6,8 @@
 #include "shell_registration.h"
 #include "unique_handle.h"
 
+namespace shell {
+
 bool ClearRegistry() {
     // What the settings page added to the shell goes too: this is how the
     // program is uninstalled.
@@ -26,3 +28,5 @@ bool ClearRegistry() {
     return RegOpenKeyExA(HKEY_CURRENT_USER, TW_REG_MAKER_KEY, 0, KEY_READ, left.put()) != ERROR_SUCCESS &&
            shellCleared;
 }
+
+}  // namespace shell

@@ -1,3 +1,4 @@
+#include "mbcs.h"
 #include "shell_registration.h"
 
 #include <windows.h>
@@ -168,7 +169,7 @@ bool RemoveSendToShortcut(const std::wstring& folder, const std::wstring& progra
 std::vector<std::wstring> RegistrableExtensions(const std::vector<std::string>& patterns) {
     std::vector<std::wstring> extensions;
     for (const std::string& pattern : patterns) {
-        const std::wstring wide = browser::ToWide(pattern.c_str());
+        const std::wstring wide = core::ToWide(pattern.c_str());
         for (size_t at = 0; at <= wide.size();) {
             size_t end = wide.find(L';', at);
             if (end == std::wstring::npos) end = wide.size();

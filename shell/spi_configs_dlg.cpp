@@ -5,6 +5,7 @@
 #include "message_box.h"
 #include "susie_plugin.h"
 
+namespace shell {
 namespace {
 
 // The list's columns, as shares of its width.
@@ -86,7 +87,7 @@ LRESULT CSpiConfigsDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     }
 
     m_showing = true;
-    const core::PluginCatalogue& catalogue = m_context->catalogue;
+    const core::PluginCatalogue& catalogue = m_context->Catalogue();
     for (size_t i = 0; i < catalogue.Count(); ++i) {
         const core::PluginEntry& entry = catalogue.Entry(i);
         m_rows.push_back({i, entry.FileName(), entry.IsOn(), false, entry.Choice().extensions});
@@ -104,7 +105,7 @@ LRESULT CSpiConfigsDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
 }
 
 const core::PluginEntry& CSpiConfigsDlg::EntryOf(const Row& row) const {
-    return m_context->catalogue.Entry(row.entry);
+    return m_context->Catalogue().Entry(row.entry);
 }
 
 bool CSpiConfigsDlg::IsChecked(const Row& row) const {
@@ -226,7 +227,7 @@ void CSpiConfigsDlg::RunPluginDialog(int function, const char* captionWithoutOne
 }
 
 void CSpiConfigsDlg::OnOk(WORD, WORD, HWND) {
-    core::PluginChoices choices = m_context->catalogue.Choices();
+    core::PluginChoices choices = m_context->Catalogue().Choices();
     std::vector<std::string> order, askAgain;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows[i];
@@ -254,3 +255,5 @@ void CSpiConfigsDlg::OnCancel(WORD, WORD, HWND) {
     m_context->Reload();
     EndDialog(IDCANCEL);
 }
+
+}  // namespace shell

@@ -15,6 +15,8 @@
 #include "dialog_impl.h"
 #include "resource.h"
 
+namespace shell {
+
 class CSpiConfigsDlg : public tk::CDialogImpl<CSpiConfigsDlg> {
 public:
     enum { IDD = IDD_SPI_CONFIGS };
@@ -73,3 +75,5 @@ private:
 std::string PluginKindText(const core::PluginEntry& entry);
 std::string PluginStateText(const core::PluginEntry& entry);
 std::string PluginStateDetailText(const core::PluginEntry& entry, bool on);
+
+}  // namespace shell

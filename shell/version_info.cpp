@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace shell {
+
 VersionInfo::VersionInfo(const char* path) {
     DWORD handle = 0;
     DWORD size = GetFileVersionInfoSizeA(path, &handle);
@@ -35,3 +37,5 @@ std::string VersionInfo::Value(const char* name) const {
     if (!VerQueryValueA(data_.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) || !value) return {};
     return std::string(value, strnlen(value, length));
 }
+
+}  // namespace shell

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace shell {
+
 class VersionInfo {
 public:
     // Reads the version resource of the file; IsValid() tells whether it
@@ -20,3 +22,5 @@ private:
     std::vector<char> data_;
     std::string prefix_;
 };
+
+}  // namespace shell

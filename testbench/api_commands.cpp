@@ -13,7 +13,7 @@
 #include "result_message.h"
 #include "selected_entry.h"
 #include "skip_progress.h"
-#include "test_bench_commands.h"
+#include "spi_commands.h"
 
 namespace testbench {
 namespace {
@@ -39,41 +39,39 @@ bool ShowInView(HLOCAL info, HLOCAL bits, const char* name) {
 }
 
 // below: a line under the verdict, when there is one.
-void ShowVerdict(CPropList& page, const checks::Comparison& comparison, const char* caption, const char* actualLabel,
+void ShowVerdict(HWND page, const checks::Comparison& comparison, const char* caption, const char* actualLabel,
                  const std::string& below = "") {
     std::string text = checks::VerdictText(comparison, kTableLabel, actualLabel);
     if (!below.empty()) text += "\n" + below;
-    core::ShowMessageBox(page.m_hWnd, text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
+    core::ShowMessageBox(page, text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace
 
-void ShowPreview(CPropList& page) {
-    const int row = SelectedRow(page);
-    if (row < 0) return;
-    core::AppContext& context = *page.Context();
+void ShowPreview(core::AppContext& context, const core::Selection& selection, HWND) {
+    if (!HasFirstRow(selection)) return;
     std::string name;
     EntryMemory memory;
     core::PluginModule* plugin = nullptr;
     checks::PluginInput input;
-    if (!page.IsArchiveMode()) {
-        if (!FolderRowPath(page, row, name)) return;
+    if (!selection.archiveView) {
+        if (!FirstRowPath(selection, name)) return;
         plugin = ImagePluginForFile(context, name.c_str());
         input = {name.c_str(), 0, 0};
     } else {
         core::PluginModule* archive = ArchivePlugin(context);
         susie::FileEntryRecord entry;
-        if (!archive || !RowRecord(page, row, entry)) return;
+        if (!archive || !FirstRowRecord(context, selection, entry)) return;
         name = std::string(core::FieldText(entry.filename));
         if (int result = memory.Fetch(*archive, context.CurrentPath(), entry)) {
-            ShowResultFor(page, result, name.c_str());
+            ShowResultFor(context, result, name.c_str());
             return;
         }
         plugin = ImagePluginForMemory(context, name.c_str(), memory);
         input = {memory.Bytes(), static_cast<long>(memory.Size()), susie::kInputMemory};
     }
     if (!plugin) {
-        ShowResultFor(page, susie::kUnsupportedFormat, name.c_str());
+        ShowResultFor(context, susie::kUnsupportedFormat, name.c_str());
         return;
     }
     HLOCAL infoHandle = nullptr, bitsHandle = nullptr;
@@ -81,23 +79,22 @@ void ShowPreview(CPropList& page) {
         plugin->GetPreview(input.buffer, input.length, input.flag, &infoHandle, &bitsHandle, core::SkipProgress, 0);
     base::UniqueLocal info(infoHandle), bits(bitsHandle);
     if (result != susie::kSuccess) {
-        ShowResultFor(page, result, name.c_str());
+        ShowResultFor(context, result, name.c_str());
         return;
     }
-    if (!ShowInView(info.get(), bits.get(), name.c_str())) ShowResultFor(page, susie::kNotImplemented, name.c_str());
+    if (!ShowInView(info.get(), bits.get(), name.c_str())) ShowResultFor(context, susie::kNotImplemented, name.c_str());
 }
 
-void CompareArchiveInfo(CPropList& page) {
-    if (!page.IsArchiveMode()) return;
-    core::AppContext& context = *page.Context();
-    operations::MappedFile image;
+void CompareArchiveInfo(core::AppContext& context, const core::Selection& selection, HWND page) {
+    if (!selection.archiveView) return;
+    core::MappedFile image;
     if (!image.OpenImage(context.CurrentPath())) {
-        ShowResultFor(page, susie::kReadError, kArchiveInfo);
+        ShowResultFor(context, susie::kReadError, kArchiveInfo);
         return;
     }
     core::PluginModule* plugin = ArchivePlugin(context);
     if (!plugin) {
-        ShowResultFor(page, susie::kUnsupportedFormat, kArchiveInfo);
+        ShowResultFor(context, susie::kUnsupportedFormat, kArchiveInfo);
         return;
     }
     core::EntryTableView table(context.EntryTable());
@@ -105,25 +102,24 @@ void CompareArchiveInfo(CPropList& page) {
         checks::CompareArchiveInfo(*plugin, {image.Data(), static_cast<long>(image.Length()), susie::kInputMemory},
                                    table.Count() ? &table[0] : nullptr, table.Count());
     if (comparison.result != susie::kSuccess) {
-        ShowResultFor(page, comparison.result, kArchiveInfo);
+        ShowResultFor(context, comparison.result, kArchiveInfo);
         return;
     }
     ShowVerdict(page, comparison, kArchiveInfo, "メモリ入力");
 }
 
-void CompareFileInfo(CPropList& page, bool memoryInput) {
-    if (!page.IsArchiveMode()) return;
-    core::AppContext& context = *page.Context();
+void CompareFileInfo(core::AppContext& context, const core::Selection& selection, HWND page, bool memoryInput) {
+    if (!selection.archiveView) return;
     core::PluginModule* plugin = ArchivePlugin(context);
     if (!plugin) {
-        ShowResultFor(page, susie::kUnsupportedFormat, kFileInfo);
+        ShowResultFor(context, susie::kUnsupportedFormat, kFileInfo);
         return;
     }
-    operations::MappedFile image;
+    core::MappedFile image;
     checks::PluginInput input{context.CurrentPath(), 0, 0};
     if (memoryInput) {
         if (!image.OpenImage(context.CurrentPath())) {
-            ShowResultFor(page, susie::kReadError, kFileInfo);
+            ShowResultFor(context, susie::kReadError, kFileInfo);
             return;
         }
         input = {image.Data(), static_cast<long>(image.Length()), susie::kInputMemory};
@@ -132,7 +128,7 @@ void CompareFileInfo(CPropList& page, bool memoryInput) {
     checks::Comparison comparison =
         checks::CompareFileInfo(*plugin, input, table.Count() ? &table[0] : nullptr, table.Count());
     if (comparison.result != susie::kSuccess) {
-        ShowResultFor(page, comparison.result, kFileInfo);
+        ShowResultFor(context, comparison.result, kFileInfo);
         return;
     }
     ShowVerdict(page, comparison, kFileInfo, memoryInput ? "GetFileInfo (メモリ入力)" : "GetFileInfo (ファイル入力)",

@@ -19,7 +19,7 @@
 #include "result_message.h"
 #include "selected_entry.h"
 #include "shell_items.h"
-#include "test_bench_commands.h"
+#include "spi_commands.h"
 
 namespace testbench {
 namespace {
@@ -28,24 +28,19 @@ constexpr char kNoFileInformation[] = "ファイル情報が取得できない";
 constexpr char kNoPictureInformation[] = "画像情報が取得できない";
 constexpr char kCannotExtract[] = "ファイルが展開できない";
 
-void ShowShellProperties(CPropList& page, int row) {
+// The shell's properties of path (a folder, a file) or, when row is not
+// empty, of the row in it.
+void ShowShellProperties(HWND page, const std::string& path, const std::string& row) {
     base::ComPtr<IShellFolder> desktop;
     if (FAILED(SHGetDesktopFolder(desktop.put()))) return;
-    const char* path = page.Context()->CurrentPath();
     browser::UniqueItemIdList folder;
-    if (!browser::ParseWithDesktop(desktop.get(), page.m_hWnd, path, folder)) {
-        core::ShowMessageBox(page.m_hWnd, kNoFileInformation, path, MB_OK | MB_ICONINFORMATION);
+    if (!browser::ParseWithDesktop(desktop.get(), page, path.c_str(), folder)) {
+        core::ShowMessageBox(page, kNoFileInformation, path.c_str(), MB_OK | MB_ICONINFORMATION);
         return;
     }
     browser::UniqueItemIdList item;
     const ITEMIDLIST* shown = folder.get();
-    if (row >= 0) {
-        const auto* child = reinterpret_cast<const ITEMIDLIST*>(page.RowItemData(row));
-        if (child) {
-            item.reset(ILCombine(folder.get(), child));
-            if (item) shown = item.get();
-        }
-    }
+    if (!row.empty() && browser::ParseWithDesktop(desktop.get(), page, row.c_str(), item)) shown = item.get();
     SHELLEXECUTEINFOA execute = {};
     execute.cbSize = sizeof execute;
     execute.fMask = SEE_MASK_INVOKEIDLIST;
@@ -58,51 +53,49 @@ void ShowShellProperties(CPropList& page, int row) {
 
 }  // namespace
 
-void ShowFileInformation(CPropList& page) {
-    const int row = SelectedRow(page);
-    if (!page.IsArchiveMode() || row < 0) {
-        ShowShellProperties(page, page.IsArchiveMode() ? -1 : row);
+void ShowFileInformation(core::AppContext& context, const core::Selection& selection, HWND page) {
+    if (!selection.archiveView || !HasFirstRow(selection)) {
+        std::string row;
+        if (!selection.archiveView) FirstRowPath(selection, row);
+        ShowShellProperties(page, selection.location, row);
         return;
     }
-    core::AppContext& context = *page.Context();
     core::PluginModule* plugin = ArchivePlugin(context);
     if (!plugin) {
-        ShowResultFor(page, susie::kReadError, kNoFileInformation);
+        ShowResultFor(context, susie::kReadError, kNoFileInformation);
         return;
     }
     susie::FileEntryRecord entry;
-    if (!RowRecord(page, row, entry)) return;
+    if (!FirstRowRecord(context, selection, entry)) return;
     bool sharedName = false;
     {
         core::EntryTableView table(context.EntryTable());
-        const size_t index = static_cast<size_t>(page.RowItemData(row));
+        const size_t index = selection.indices.front();
         sharedName = table.Count() > index && checks::SharesFileName(&table[0], table.Count(), index);
     }
     const checks::FileInfoAnswer answer =
         checks::LookUpFileInfo(*plugin, {context.CurrentPath(), 0, 0}, entry, sharedName);
     if (answer.result != susie::kSuccess) {
-        ShowResultFor(page, answer.result, kNoFileInformation);
+        ShowResultFor(context, answer.result, kNoFileInformation);
         return;
     }
     const std::string asked = AskedNameText(answer);
     CFileInfoDlg(&answer.record, asked.c_str()).DoModal();
 }
 
-void ShowPictureInformation(CPropList& page) {
-    const int row = SelectedRow(page);
-    if (row < 0) return;
-    core::AppContext& context = *page.Context();
+void ShowPictureInformation(core::AppContext& context, const core::Selection& selection, HWND) {
+    if (!HasFirstRow(selection)) return;
     susie::PictureInfoRecord info = {};
     std::string name;
     int result = susie::kSuccess;
-    if (!page.IsArchiveMode()) {
-        if (!FolderRowPath(page, row, name)) {
-            ShowResultFor(page, susie::kReadError, kNoPictureInformation);
+    if (!selection.archiveView) {
+        if (!FirstRowPath(selection, name)) {
+            ShowResultFor(context, susie::kReadError, kNoPictureInformation);
             return;
         }
         core::PluginModule* plugin = ImagePluginForFile(context, name.c_str());
         if (!plugin) {
-            ShowResultFor(page, susie::kUnsupportedFormat, kNoPictureInformation);
+            ShowResultFor(context, susie::kUnsupportedFormat, kNoPictureInformation);
             return;
         }
         result = plugin->GetPictureInfo(name.c_str(), 0, 0, &info);
@@ -110,28 +103,28 @@ void ShowPictureInformation(CPropList& page) {
         core::PluginModule* archive = ArchivePlugin(context);
         susie::FileEntryRecord entry;
         if (!archive) {
-            ShowResultFor(page, susie::kUnsupportedFormat, kNoPictureInformation);
+            ShowResultFor(context, susie::kUnsupportedFormat, kNoPictureInformation);
             return;
         }
-        if (!RowRecord(page, row, entry)) return;
+        if (!FirstRowRecord(context, selection, entry)) return;
         name = std::string(core::CutAtCharBoundary(core::FieldText(entry.path), 259)) +
                std::string(core::FieldText(entry.filename));
         EntryMemory memory;
         result = memory.Fetch(*archive, context.CurrentPath(), entry);
         if (result != susie::kSuccess) {
-            ShowResultFor(page, result, kCannotExtract);
+            ShowResultFor(context, result, kCannotExtract);
             return;
         }
         core::PluginModule* plugin = ImagePluginForMemory(context, name.c_str(), memory);
         if (!plugin) {
-            ShowResultFor(page, susie::kUnsupportedFormat, kNoPictureInformation);
+            ShowResultFor(context, susie::kUnsupportedFormat, kNoPictureInformation);
             return;
         }
         result = plugin->GetPictureInfo(memory.Bytes(), static_cast<long>(memory.Size()), susie::kInputMemory, &info);
     }
     if (result != susie::kSuccess) {
         if (info.hInfo) LocalFree(info.hInfo);
-        ShowResultFor(page, result, kNoPictureInformation);
+        ShowResultFor(context, result, kNoPictureInformation);
         return;
     }
     CPictInfoDlg(&info, name.c_str()).DoModal();

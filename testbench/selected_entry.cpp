@@ -16,55 +16,55 @@ bool IsOfType(core::PluginModule* plugin, uint32_t type) { return plugin && plug
 
 }  // namespace
 
-void ShowResultFor(CPropList& page, int code, const char* text) {
-    core::ShowResult(page.Context()->OwnerWindow(), code, text);
+void ShowResultFor(const core::AppContext& context, int code, const char* text) {
+    core::ShowResult(context.OwnerWindow(), code, text);
 }
 
-int SelectedRow(CPropList& page) { return page.List().GetFirstSelected(); }
+bool HasFirstRow(const core::Selection& selection) {
+    return !(selection.archiveView ? selection.indices.empty() : selection.paths.empty());
+}
 
 core::PluginModule* ArchivePlugin(core::AppContext& context) {
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, context.CurrentPath(), 0);
+    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), context.CurrentPath(), 0);
     return IsOfType(plugin, susie::kTypeArchive) ? plugin : nullptr;
 }
 
-bool RowRecord(CPropList& page, int row, susie::FileEntryRecord& record) {
-    core::EntryTableView table(page.Context()->EntryTable());
-    const susie::FileEntryRecord* found = table.At(static_cast<size_t>(page.RowItemData(row)));
+bool FirstRowRecord(const core::AppContext& context, const core::Selection& selection,
+                    susie::FileEntryRecord& record) {
+    if (selection.indices.empty()) return false;
+    core::EntryTableView table(context.EntryTable());
+    const susie::FileEntryRecord* found = table.At(selection.indices.front());
     if (!found) return false;
     record = *found;
     return true;
 }
 
-bool FolderRowPath(CPropList& page, int row, std::string& path) {
-    std::string text = page.List().GetItemText(row, 0);
-    if (text.empty()) return false;
-    path = std::string(page.Context()->CurrentPath()).substr(0, kPathBuffer - 1);
-    if (!path.empty() && path.back() != '\\') path += '\\';
-    path += text;
-    return path.size() < kPathBuffer;
+bool FirstRowPath(const core::Selection& selection, std::string& path) {
+    if (selection.paths.empty() || selection.paths.front().empty()) return false;
+    path = selection.paths.front();
+    return true;
 }
 
 int EntryMemory::Fetch(const core::PluginModule& plugin, const char* archive, const susie::FileEntryRecord& record) {
     HLOCAL received = nullptr;
     int result = plugin.GetFile(archive, static_cast<long>(record.position), reinterpret_cast<char*>(&received),
                                 susie::kOutputMemory, core::SkipProgress, 0);
-    m_locked.reset();
-    m_block.reset(received);
+    block_.reset(received);
     if (result != susie::kSuccess) return result;
     if (!received) return susie::kMemoryError;
-    m_bytes = m_locked.emplace(received).data();
-    if (!m_bytes) return susie::kMemoryError;
-    m_size = static_cast<uint32_t>(std::min<size_t>(record.filesize, m_locked->size()));
+    bytes_ = block_.data();
+    if (!bytes_) return susie::kMemoryError;
+    size_ = static_cast<uint32_t>(std::min<size_t>(record.filesize, block_.size()));
     return susie::kSuccess;
 }
 
 core::PluginModule* ImagePluginForMemory(core::AppContext& context, const char* name, const EntryMemory& memory) {
-    core::PluginModule* plugin = core::SelectForImage(context.catalogue, name, memory.Bytes(), memory.Size());
+    core::PluginModule* plugin = core::SelectForImage(context.Catalogue(), name, memory.Bytes(), memory.Size());
     return IsOfType(plugin, susie::kTypeImage) ? plugin : nullptr;
 }
 
 core::PluginModule* ImagePluginForFile(core::AppContext& context, const char* path) {
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, path, 0);
+    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path, 0);
     return IsOfType(plugin, susie::kTypeImage) ? plugin : nullptr;
 }
 

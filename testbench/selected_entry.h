@@ -1,44 +1,42 @@
 // What the test bench's commands share about the row they act on: the
-// selected row, the archive plug-in of the open archive, the row's record
-// of the entry table, a folder row's full path, and the entry fetched to
-// memory for the picture commands.
+// archive plug-in of the open archive, the row's record of the entry
+// table, a folder row's full path, and the entry fetched to memory for the
+// picture commands.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
+#include "app_context.h"
 #include "plugin_module.h"
-#include "prop_list.h"
+#include "selection.h"
 #include "susie_plugin.h"
 #include "unique_handle.h"
 
 namespace testbench {
 
-constexpr size_t kPathBuffer = 520;
-
 // A result message of a command of the page: the code's text as caption,
-// text as body (core::ShowResult). The one place where the test bench's
-// commands raise it.
-void ShowResultFor(CPropList& page, int code, const char* text);
+// text as body (core::ShowResult), owned by the main window. The one place
+// where the test bench's commands raise it.
+void ShowResultFor(const core::AppContext& context, int code, const char* text);
 
-// The first selected row in index order; -1 for none.
-int SelectedRow(CPropList& page);
+// Whether the selection has a first row: its index or its path (which may
+// be empty, for a row whose path cannot be had).
+bool HasFirstRow(const core::Selection& selection);
 
 // The plug-in that accepts the current source path by file, when it is an
 // archive plug-in; null otherwise.
 core::PluginModule* ArchivePlugin(core::AppContext& context);
 
-// The record of the entry table that the row stands for; false when the
-// row's index lies outside the table.
-bool RowRecord(CPropList& page, int row, susie::FileEntryRecord& record);
+// The record of the entry table that the selection's first row stands for;
+// false when its index lies outside the table.
+bool FirstRowRecord(const core::AppContext& context, const core::Selection& selection,
+                    susie::FileEntryRecord& record);
 
-// The current source path, a backslash unless it is empty or ends in one,
-// and the row's text, within 520 bytes; false when the row's text cannot be
-// read or the path would not fit.
-bool FolderRowPath(CPropList& page, int row, std::string& path);
+// A folder view's first row as a path; false when the row has none.
+bool FirstRowPath(const core::Selection& selection, std::string& path);
 
 // An entry's bytes in memory, as GetFile returned them.
 class EntryMemory {
@@ -52,16 +50,15 @@ public:
     // An entry of no bytes is an empty run at a valid address.
     int Fetch(const core::PluginModule& plugin, const char* archive, const susie::FileEntryRecord& record);
 
-    const char* Bytes() const { return m_bytes; }
+    const char* Bytes() const { return bytes_; }
     // The record's size, but never more than the block holds: a plug-in
     // whose block is shorter than it claims is not read past its end.
-    uint32_t Size() const { return m_size; }
+    uint32_t Size() const { return size_; }
 
 private:
-    base::UniqueLocal m_block;
-    std::optional<base::LocalBytes> m_locked;  // unlocked before the block goes
-    const char* m_bytes = nullptr;
-    uint32_t m_size = 0;
+    base::LockedBlock block_;
+    const char* bytes_ = nullptr;
+    uint32_t size_ = 0;
 };
 
 // The plug-in for the entry's memory, by memory with the name (padded to

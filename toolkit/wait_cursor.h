@@ -9,13 +9,13 @@ namespace tk {
 
 class CWaitCursor {
 public:
-    CWaitCursor() : previous_(::SetCursor(::LoadCursorA(nullptr, IDC_WAIT))) {}
-    ~CWaitCursor() { ::SetCursor(previous_); }
+    CWaitCursor() : m_previous(::SetCursor(::LoadCursorA(nullptr, IDC_WAIT))) {}
+    ~CWaitCursor() { ::SetCursor(m_previous); }
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 
 private:
-    HCURSOR previous_;
+    HCURSOR m_previous;
 };
 
 }  // namespace tk

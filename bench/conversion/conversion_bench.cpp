@@ -71,8 +71,8 @@ int CountFailures(HWND, const char* text, const char* caption, UINT) {
 
 int Make(const std::string& tree, int count, double minMp, double maxMp) {
     core::AppContext context((ProgramFolder() + "pixlode.dll").c_str());
-    context.registryCleared = true;  // leaves the program's settings alone
-    if (!context.codec) return 1;
+    context.SetRegistryCleared();  // leaves the program's settings alone
+    if (!context.Codec()) return 1;
     SetJpegQuality(90);
     static const double kAspects[] = {4.0 / 3, 3.0 / 2, 16.0 / 9, 1.0, 3.0 / 4, 2.0 / 3};
     for (int i = 0; i < count; ++i) {
@@ -83,7 +83,7 @@ int Make(const std::string& tree, int count, double minMp, double maxMp) {
         CreateDirectoryA(folder.c_str(), nullptr);
         const codec_bench::Picture photo = codec_bench::MakePhotograph(static_cast<uint32_t>(i), width, height);
         std::string path = folder + "\\photo" + std::to_string(i) + ".jpg";
-        if (context.codec->SaveJpeg(path.c_str(), 0, photo.header(), photo.bits.data()) != 0) {
+        if (context.Codec()->SaveJpeg(path.c_str(), 0, photo.header(), photo.bits.data()) != 0) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
@@ -93,21 +93,22 @@ int Make(const std::string& tree, int count, double minMp, double maxMp) {
 
 int Run(const std::string& tree, const std::string& out, int type, int threads) {
     core::AppContext context((ProgramFolder() + "pixlode.dll").c_str());
-    context.registryCleared = true;
-    if (!context.codec) return 1;
+    context.SetRegistryCleared();
+    if (!context.Codec()) return 1;
     SetJpegQuality(90);
-    context.OutPathType = 2;
-    context.OutPath = out;
-    context.OutImageType = type;
-    context.extractSubfolders = true;
+    context.Settings().OutPathType = 2;
+    context.Settings().OutPath = out;
+    context.Settings().OutImageType = type;
+    context.Settings().extractSubfolders = true;
     operations::SetEncodingThreads(threads);
     core::SetMessageBoxHandler(CountFailures);
     CountingProgress progress;
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    operations::ConvertFolderTree(context, tree, nullptr, progress);
+    const operations::Outcome outcome = operations::ConvertFolderTree(context, tree, progress);
     QueryPerformanceCounter(&end);
+    operations::ShowOutcome(nullptr, outcome);
     std::printf("run %d %d %.3f %d %d %.0f\n", type, threads,
                 static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart, progress.items, g_failures,
                 bench::ReadWorkingSet().peakMiB);
@@ -128,7 +129,7 @@ void DecodeFolder(core::AppContext& context, const std::string& folder, int& pic
             DecodeFolder(context, path, pictures);
             continue;
         }
-        core::PluginModule* plugin = core::SelectForFile(context.catalogue, path.c_str(), 0);
+        core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path.c_str(), 0);
         operations::DecodedPicture picture;
         if (plugin && picture.Decode(*plugin, path.c_str(), 0, 0) == 0) ++pictures;
     } while (FindNextFileA(find, &found));
@@ -137,7 +138,7 @@ void DecodeFolder(core::AppContext& context, const std::string& folder, int& pic
 
 int Decode(const std::string& tree) {
     core::AppContext context((ProgramFolder() + "pixlode.dll").c_str());
-    context.registryCleared = true;
+    context.SetRegistryCleared();
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);

@@ -30,13 +30,12 @@
 #include "bench_page.h"
 #include "entry_table.h"
 #include "entry_writer.h"
-#include "extract_file_progress.h"
 #include "mapped_file.h"
 #include "mbcs.h"
 #include "message_box.h"
-#include "path_helpers.h"
 #include "plugin_calls.h"
 #include "plugin_selection.h"
+#include "progress_operations.h"
 #include "prop_list.h"
 #include "safe_file.h"
 #include "working_set.h"
@@ -57,7 +56,7 @@ struct Parts {
 // The two parts of the work, measured apart, on the open archive.
 Parts MeasureParts(core::AppContext& context, const std::string& scratch) {
     Parts parts;
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, context.CurrentPath(), 0);
+    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), context.CurrentPath(), 0);
     if (!plugin) return parts;
     core::EntryTableView records(context.EntryTable());
     operations::ArchiveSource source;
@@ -73,7 +72,7 @@ Parts MeasureParts(core::AppContext& context, const std::string& scratch) {
 
     // The same with the archive as a memory image: what opening the file
     // for every entry costs the plug-in.
-    operations::MappedFile image;
+    core::MappedFile image;
     if (image.OpenImage(context.CurrentPath())) {
         source.mode = susie::kOutputMemory | susie::kInputMemory;
         source.image = &image;
@@ -92,11 +91,11 @@ Parts MeasureParts(core::AppContext& context, const std::string& scratch) {
         const susie::FileEntryRecord& record = records[i];
         if (buffer.size() < record.filesize) buffer.resize(record.filesize);
         std::string path;
-        if (operations::JoinEntryPath(scratch + "\\", core::FieldText(record.path), core::FieldText(record.filename),
-                                      path) != operations::JoinResult::kJoined)
+        if (core::JoinEntryPath(scratch + "\\", core::FieldText(record.path), core::FieldText(record.filename),
+                                      path) != core::JoinResult::kJoined)
             continue;
         std::string folder = path.substr(0, core::GetFileNamePart(path.c_str()) - path.c_str());
-        if (folder != last) operations::CreateFolderTree(folder, true), last = folder;
+        if (folder != last) core::CreateFolderTree(folder, true), last = folder;
         operations::WriteReplacing(path, buffer.data(), record.filesize, record.timestamp);
     }
     parts.writing = Seconds() - start;
@@ -140,8 +139,8 @@ int main(int argc, char** argv) {
     InitCommonControlsEx(&controls);
 
     core::AppContext context;
-    context.OutPathType = 2;
-    context.createArchiveFolder = false;
+    context.Settings().OutPathType = 2;
+    context.Settings().createArchiveFolder = false;
     BenchSheet sheet(&context);
     if (!sheet.Create(nullptr)) {
         std::fprintf(stderr, "the sheet could not be made\n");
@@ -156,7 +155,7 @@ int main(int argc, char** argv) {
     for (int a = first + 1; a < argc; ++a) {
         const char* path = argv[a];
         std::string name = core::GetFileNamePart(path);
-        operations::RemoveExtension(name);
+        core::RemoveExtension(name);
         if (sheet.page.OpenArchive(path, 0, nullptr) != 0) {
             std::printf("%s: could not be listed\n", path);
             ++failures;
@@ -165,15 +164,15 @@ int main(int argc, char** argv) {
         Pump();
         for (int i = 0, n = sheet.page.List().GetItemCount(); i < n; ++i)
             sheet.page.List().SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
-        context.OutPath = output + "\\" + name;
-        if (memoryInput && !operations::MappedFile().OpenImage(path)) {
+        context.Settings().OutPath = output + "\\" + name;
+        if (memoryInput && !core::MappedFile().OpenImage(path)) {
             std::printf("%s: too large to map\n", path);
             continue;
         }
 
         const int boxes = g_boxes;
         double start = Seconds();
-        CPropList::CExtractFileProgress(&sheet.page, mode).Execute();
+        operations::ExtractOperation(context, sheet.page.TakeSelection(), sheet.page, mode).Start();
         double total = Seconds() - start;
         double peak = bench::ReadWorkingSet().peakMiB;
         if (g_boxes != boxes) {

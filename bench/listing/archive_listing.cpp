@@ -7,9 +7,9 @@
 #include "archive_row.h"
 #include "entry_probe.h"
 #include "entry_table.h"
-#include "extract_file_progress.h"
 #include "mbcs.h"
 #include "plugin_selection.h"
+#include "progress_operations.h"
 #include "working_set.h"
 
 namespace bench {
@@ -33,7 +33,7 @@ struct Figures {
 // The plug-in's part, and what a shown row costs (its probe and the texts
 // of its cells), outside the page.
 bool MeasureParts(core::AppContext& context, const char* path, Figures& figures) {
-    core::PluginModule* plugin = core::SelectForFile(context.catalogue, path, 0);
+    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path, 0);
     if (!plugin) return false;
     HLOCAL table = nullptr;
     double start = Seconds();
@@ -120,11 +120,11 @@ double ExtractMiddleRow(BenchSheet& sheet, const char* outputFolder, std::string
     const std::string folder = page.List().GetItemText(row, browser::kColumnPath);
 
     core::AppContext& context = *page.Context();
-    context.OutPathType = 2;
-    context.createArchiveFolder = false;
-    context.OutPath = outputFolder;
+    context.Settings().OutPathType = 2;
+    context.Settings().createArchiveFolder = false;
+    context.Settings().OutPath = outputFolder;
     double start = Seconds();
-    CPropList::CExtractFileProgress(&page, susie::kOutputMemory).Execute();
+    operations::ExtractOperation(context, page.TakeSelection(), page).Start();
     double took = Seconds() - start;
     // With or without the entry's folder, as the settings say.
     for (const std::string& written : {std::string(outputFolder) + "\\" + folder + name,

@@ -72,7 +72,7 @@ void RoundTrips(core::AppContext& context, const char* archive) {
     auto measure = [&](bool withHeader) {
         return [&, withHeader] {
             context.Reload();
-            core::PluginModule* plugin = core::SelectForFile(context.catalogue, archive, 0);
+            core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), archive, 0);
             if (!plugin) return 0.0;
             return Best([&] {
                 for (int i = 0; i < kCalls; ++i) {
@@ -97,7 +97,7 @@ void RoundTrips(core::AppContext& context, const char* archive) {
 Pair CallAfterEachGap(core::AppContext& context, const char* archive, int calls, const std::function<void()>& gap) {
     return BothModes([&] {
         context.Reload();
-        core::PluginModule* plugin = core::SelectForFile(context.catalogue, archive, 0);
+        core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), archive, 0);
         if (!plugin) return 0.0;
         std::vector<double> times;
         for (int i = 0; i < calls; ++i) {
@@ -132,7 +132,7 @@ void HostStart(core::AppContext& context, const char* archive) {
         context.Reload();
         core::PluginHost::Instance().Stop();
         double start = Seconds();
-        core::SelectForFile(context.catalogue, archive, 0);
+        core::SelectForFile(context.Catalogue(), archive, 0);
         best = std::min(best, Seconds() - start);
     }
     std::printf("host start      first selection after a new host: %.1f ms (the host's start and one load)\n",
@@ -158,7 +158,7 @@ void Table(core::AppContext& context, const char* archive) {
     Pair inside;
     Pair pair = BothModes([&] {
         context.Reload();
-        core::PluginModule* plugin = core::SelectForFile(context.catalogue, archive, 0);
+        core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), archive, 0);
         if (!plugin) return 0.0;
         return Best([&] {
             HLOCAL table = nullptr;
@@ -198,10 +198,10 @@ void StartUp(core::AppContext& context, const std::string& folder) {
     };
     // The program's own start: the catalogue's search (the 200 as the
     // user's folder) and the codec's binding.
-    const bool searchUserFolder = context.searchUserFolder;
-    const std::string searchPath = context.SearchPath;
-    context.searchUserFolder = true;
-    context.SearchPath = folder;
+    const bool searchUserFolder = context.Settings().searchUserFolder;
+    const std::string searchPath = context.Settings().SearchPath;
+    context.Settings().searchUserFolder = true;
+    context.Settings().SearchPath = folder;
     auto search = [&] { context.Reload(); };
     core::SetPluginsInProcess(false);
     double hosted = best([&] {
@@ -221,8 +221,8 @@ void StartUp(core::AppContext& context, const std::string& folder) {
     core::SetPluginsInProcess(true);
     double local = best(search);
     core::SetPluginsInProcess(false);
-    context.searchUserFolder = searchUserFolder;
-    context.SearchPath = searchPath;
+    context.Settings().searchUserFolder = searchUserFolder;
+    context.Settings().SearchPath = searchPath;
     context.Reload();
     std::printf("start-up %zu plug-ins  bare loads %.1f ms, search hosted %.1f ms (%.2fx bare), in process %.1f ms"
                 " (%.2fx bare)\n",

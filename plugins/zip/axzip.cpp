@@ -13,7 +13,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include "code_page_932.h"
 #include "entry_record.h"
+#include "export_guard.h"
 #include "file_source.h"
 #include "listing_cache.h"
 #include "output_sinks.h"
@@ -41,18 +43,6 @@ static_assert(static_cast<int>(Status::kNotFound) == susie::kEndOfFile);
 constexpr const char* kPluginInfo[] = {"00AM", "ZIP archive plug-in for Tarnwick", "*.zip", "ZIP ファイル"};
 
 constexpr unsigned kIgnoreCase = 0x80;  // GetFileInfo: compare names ignoring case
-
-// Runs the body of an export: whatever escapes becomes a result code.
-template <typename Body>
-int Guarded(Body body) noexcept {
-    try {
-        return static_cast<int>(body());
-    } catch (const std::bad_alloc&) {
-        return susie::kNoMemory;
-    } catch (...) {
-        return susie::kInternalError;
-    }
-}
 
 // The archive a call names: a file by name (narrow or UTF-16) with the
 // offset where the archive begins, or a memory image and its size. The
@@ -199,16 +189,7 @@ bool HasZipSignature(const unsigned char* head) {
 }
 
 // How much of text fits in limit units without splitting a character.
-size_t CharBoundaryPrefix(std::string_view text, size_t limit) {
-    size_t end = 0;
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = IsLeadByte(static_cast<uint8_t>(text[i])) && i + 1 < text.size() ? 2 : 1;
-        if (i + n > limit) break;
-        i += n;
-        end = i;
-    }
-    return end;
-}
+size_t CharBoundaryPrefix(std::string_view text, size_t limit) { return base::CharBoundaryLength(text, limit); }
 
 size_t CharBoundaryPrefix(std::wstring_view text, size_t limit) {
     size_t end = std::min(text.size(), limit);
@@ -249,7 +230,7 @@ const CentralEntry* FindByName(const Listing& listing, const wchar_t* name, bool
 // record of that kind.
 template <typename Record, typename Char>
 int ListArchive(const Char* buf, LONG_PTR len, unsigned flag, HLOCAL* lphInf) {
-    return Guarded([&] {
+    return susie::GuardedExport([&] {
         if (!lphInf) return Status::kInternalError;
         *lphInf = nullptr;
         ArchiveInput input(buf, len, flag);
@@ -277,7 +258,7 @@ int ListArchive(const Char* buf, LONG_PTR len, unsigned flag, HLOCAL* lphInf) {
 
 template <typename Record, typename Char>
 int FindFileInfo(const Char* buf, LONG_PTR len, const Char* filename, unsigned flag, Record* lpInfo) {
-    return Guarded([&] {
+    return susie::GuardedExport([&] {
         if (!filename || !lpInfo) return Status::kInternalError;
         ArchiveInput input(buf, len, flag);
         std::shared_ptr<const Listing> listing;
@@ -297,7 +278,7 @@ int FindFileInfo(const Char* buf, LONG_PTR len, const Char* filename, unsigned f
 template <typename Char>
 int ExtractFile(const Char* src, LONG_PTR len, Char* dest, unsigned flag, susie::ProgressCallback progress,
                 LONG_PTR lData) {
-    return Guarded([&] {
+    return susie::GuardedExport([&] {
         if (!dest) return Status::kInternalError;
         if (flag & susie::kOutputMemory) *reinterpret_cast<HLOCAL*>(dest) = nullptr;
         // Memory input starts at the entry's local header; file input names
@@ -324,7 +305,7 @@ __declspec(dllexport) int __stdcall GetPluginInfo(int infono, LPSTR buf, int buf
 }
 
 __declspec(dllexport) int __stdcall GetPluginInfoW(int infono, LPWSTR buf, int buflen) {
-    return Guarded([&] {
+    return susie::GuardedExport([&] {
         if (!ValidInfoRequest(infono, buf, buflen)) return 0;
         // The texts are code page 932, as the narrow export gives them.
         NameConverter converter;

@@ -21,7 +21,7 @@
 #include "plugin_info_check.h"
 #include "plugin_module.h"
 #include "plugin_off.h"
-#include "plugin_test.h"
+#include "plugin_examination.h"
 #include "result_message.h"
 #include "speed_measurement.h"
 #include "susie_plugin.h"

@@ -103,7 +103,7 @@ Comparison CompareFileInfo(const core::PluginModule& plugin, const PluginInput& 
         const FileInfoAnswer answer = LookUpFileInfo(plugin, input, expected[i], shared[i]);
         if (answer.result != susie::kSuccess) {
             comparison.result = answer.result;
-            comparison.failedEntry = RecordName(expected[i]);
+            comparison.failedEntry = core::RecordName(expected[i]);
             return comparison;
         }
         ++(answer.form == NameForm::kFileName ? comparison.byFileName : comparison.byPathAndName);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "entry_modes.h"
+#include "entry_table.h"
 #include "mapped_file.h"
 #include "mbcs.h"
 #include "plugin_off.h"
@@ -121,7 +122,7 @@ void CheckArchiveEntries(const core::PluginModule& plugin, const std::string& pa
     for (const susie::FileEntryRecord& record : records) {
         if (core::FieldText(record.filename).empty()) continue;  // a folder record
         EntryOutcome outcome;
-        outcome.name = RecordName(record);
+        outcome.name = core::RecordName(record);
         const size_t mark = findings.size();
         const std::string check = "GetFile " + outcome.name;
         EntryFetch fetched[kModeCount];
@@ -131,7 +132,7 @@ void CheckArchiveEntries(const core::PluginModule& plugin, const std::string& pa
             if (WentOff(plugin, findings, mark, check, kModes[i].name)) return;
         }
         {
-            operations::MappedFile image;
+            core::MappedFile image;
             if (image.OpenImage(path.c_str())) {
                 inputs.image = image.Data();
                 inputs.imageSize = image.Length();

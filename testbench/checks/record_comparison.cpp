@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "entry_table.h"
 #include "mbcs.h"
 
 namespace checks {
@@ -49,16 +50,12 @@ bool CompareNumber(const char* name, uint32_t a, uint32_t b, RecordDifference& o
 
 }  // namespace
 
-std::string RecordName(const susie::FileEntryRecord& record) {
-    return std::string(core::FieldText(record.path)) + std::string(core::FieldText(record.filename));
-}
-
 std::optional<RecordDifference> FirstDifference(const susie::FileEntryRecord& expected,
                                                 const susie::FileEntryRecord& actual, size_t index) {
     if (std::memcmp(&expected, &actual, sizeof expected) == 0) return std::nullopt;
     RecordDifference d;
     d.index = index;
-    d.name = RecordName(expected);
+    d.name = core::RecordName(expected);
     auto text = [&](const char* name, const auto& a, const auto& b) {
         return CompareText(name, reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), sizeof a, d);
     };
@@ -83,7 +80,7 @@ std::optional<RecordDifference> CompareTables(const susie::FileEntryRecord* expe
         if (i >= available) {
             RecordDifference d;
             d.index = i;
-            d.name = RecordName(expected[i]);
+            d.name = core::RecordName(expected[i]);
             d.field = "record";
             d.expected = d.name;
             d.actual = "(none)";

@@ -29,9 +29,6 @@ struct RecordDifference {
 std::optional<RecordDifference> FirstDifference(const susie::FileEntryRecord& expected,
                                                 const susie::FileEntryRecord& actual, size_t index);
 
-// The record's path followed by its file name, each read within its field.
-std::string RecordName(const susie::FileEntryRecord& record);
-
 // Compares the expected records, in order, with the records at the same
 // index of a returned table of returnedBytes bytes. Records past the
 // expected count are not looked at; an index past the end of the returned

@@ -101,8 +101,8 @@ TEST_F(FolderListing, EmptyFolderStillSwitchesModeLocationTitleAndRecentList) {
     EXPECT_STREQ(Context().CurrentPath(), empty.c_str());
     EXPECT_EQ(Context().PreviousPath(), "C:\\before.fxa");
     EXPECT_EQ(Title(), "Tarnwick - " + empty);
-    ASSERT_FALSE(Context().recentFolders.Entries().empty());
-    EXPECT_EQ(Context().recentFolders.Entries().back(), empty);
+    ASSERT_FALSE(Context().RecentFolders().Entries().empty());
+    EXPECT_EQ(Context().RecentFolders().Entries().back(), empty);
     std::string stored;
     ASSERT_TRUE(GetRegistryString(TW_REG_APP_KEY "\\RecentFolderList", "Document1", stored));
     EXPECT_EQ(stored, empty);
@@ -126,7 +126,7 @@ TEST_F(FolderListing, FailuresLeaveThePreviousListing) {
         EXPECT_STREQ(Context().CurrentPath(), files.Path().c_str()) << c.path;
         EXPECT_EQ(Title(), "Tarnwick - " + files.Path()) << c.path;
     }
-    EXPECT_EQ(Context().recentFolders.Entries().size(), 1u);
+    EXPECT_EQ(Context().RecentFolders().Entries().size(), 1u);
     EXPECT_TRUE(boxes.Boxes().empty());  // OpenFolder shows nothing itself
 }
 
@@ -173,7 +173,7 @@ TEST_F(FolderListing, ShellFolderByParsingNameIsTitledByItsDisplayName) {
     const char computer[] = "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}";
     ASSERT_EQ(Page().OpenFolder(computer), 0);
     EXPECT_STREQ(Context().CurrentPath(), computer);
-    EXPECT_EQ(Context().recentFolders.Entries().back(), computer);
+    EXPECT_EQ(Context().RecentFolders().Entries().back(), computer);
     EXPECT_NE(Title().find("Tarnwick - "), std::string::npos);
     EXPECT_EQ(Title().find("::{"), std::string::npos);  // the display name, not the parsing name
     int drive = FindRow("");

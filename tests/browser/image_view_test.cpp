@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dib_check.h"
+#include "dib_header.h"
 #include "image_view.h"
 
 namespace {
@@ -92,15 +92,15 @@ TEST(ImageViewPicture, HeadersThatDisagreeWithTheirBlocksAreRefused) {
     for (const Case& c : cases) {
         Picture picture = MakePicture(10, 10);
         c.change(picture);
-        EXPECT_EQ(browser::IsConsistentDib(picture.Info(), picture.info.size(), picture.bits.data(),
+        EXPECT_EQ(base::IsConsistentDib(picture.Info(), picture.info.size(), picture.bits.data(),
                                            picture.bits.size()),
                   c.accepted)
             << c.what;
     }
     Picture picture = MakePicture(10, 10);
-    EXPECT_FALSE(browser::IsConsistentDib(picture.Info(), 39, picture.bits.data(), picture.bits.size()));
-    EXPECT_FALSE(browser::IsConsistentDib(nullptr, 40, picture.bits.data(), picture.bits.size()));
-    EXPECT_FALSE(browser::IsConsistentDib(picture.Info(), picture.info.size(), nullptr, picture.bits.size()));
+    EXPECT_FALSE(base::IsConsistentDib(picture.Info(), 39, picture.bits.data(), picture.bits.size()));
+    EXPECT_FALSE(base::IsConsistentDib(nullptr, 40, picture.bits.data(), picture.bits.size()));
+    EXPECT_FALSE(base::IsConsistentDib(picture.Info(), picture.info.size(), nullptr, picture.bits.size()));
 }
 
 class ImageView : public ::testing::Test {

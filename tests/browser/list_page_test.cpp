@@ -1,14 +1,31 @@
 // The frame the list page gives the main window: its icons belong to the
 // page and go with it, and they, the columns and the rows' icons follow the
-// window to a monitor of another DPI.
+// window to a monitor of another DPI. The commands plugged into the page get
+// the selection as it stands when they start.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "list_page_fixture.h"
+#include "page_command.h"
+#include "resource.h"
 
 namespace {
+
+// What the plugged commands were given, "id: ..." each.
+std::vector<std::string> g_given;
+
+template <WORD id>
+void Record(core::AppContext&, const core::Selection& selection, HWND) {
+    std::string given = std::to_string(id) + (selection.archiveView ? " archive " : " folder ") + selection.location;
+    for (size_t index : selection.indices) given += " #" + std::to_string(index);
+    for (const std::string& path : selection.paths) given += " " + path;
+    g_given.push_back(given);
+}
 
 class ListPage : public browser_testing::ListPageTest {};
 
@@ -32,6 +49,41 @@ TEST_F(ListPage, TheMainWindowsIconsAreDestroyedWithThePage) {
     sheet.reset();
     EXPECT_FALSE(IsIcon(big));
     EXPECT_FALSE(IsIcon(small));
+}
+
+TEST_F(ListPage, PluggedCommandsGetTheRowsTheyTakeInRowOrderAndOthersNothing) {
+    using browser::RowsTaken;
+    static const browser::PageCommand commands[] = {
+        {ID_FILE_EXTRACT, Record<ID_FILE_EXTRACT>},
+        {ID_SPI_GET_PREVIEW, Record<ID_SPI_GET_PREVIEW>, RowsTaken::kFirst},
+        {ID_SPI_MEMORY_GET_ARCHIVE_INFO, Record<ID_SPI_MEMORY_GET_ARCHIVE_INFO>, RowsTaken::kNone},
+    };
+    Page().AddCommands(commands);
+    auto run = [&](WORD id) {
+        g_given.clear();
+        Page().SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        return g_given;
+    };
+    using Given = std::vector<std::string>;
+
+    std::string archive = files.Write("three.fxa", FixtureArchive({{"1", ""}, {"2", ""}, {"3", ""}}));
+    ASSERT_EQ(Page().OpenArchive(archive.c_str(), 0, nullptr), 0);
+    List().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    const std::string extract = std::to_string(ID_FILE_EXTRACT);
+    EXPECT_EQ(run(ID_FILE_EXTRACT), Given{extract + " archive " + archive + " #0 #2"});
+    EXPECT_EQ(run(ID_SPI_GET_PREVIEW), Given{std::to_string(ID_SPI_GET_PREVIEW) + " archive " + archive + " #0"});
+    EXPECT_EQ(run(ID_SPI_MEMORY_GET_ARCHIVE_INFO),
+              Given{std::to_string(ID_SPI_MEMORY_GET_ARCHIVE_INFO) + " archive " + archive});
+    EXPECT_TRUE(run(ID_FILE_CONVERT).empty());  // in no table
+
+    // A folder's rows by their full paths.
+    files.Write("b.txt", "x");
+    ASSERT_EQ(Page().OpenFolder(files.Path().c_str()), 0);
+    SelectOnly(FindRow("b.txt"));
+    List().SetItemState(FindRow("three.fxa"), LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(run(ID_FILE_EXTRACT),
+              Given{extract + " folder " + files.Path() + " " + (files / "b.txt") + " " + (files / "three.fxa")});
 }
 
 int IconWidth(HICON icon) {

@@ -73,8 +73,8 @@ TEST_F(OpenArchive, TableThatEndsAtOnceStillOpensTheArchive) {
     EXPECT_TRUE(Page().IsArchiveMode());
     EXPECT_EQ(Title(), "Tarnwick - empty.fxa");
     EXPECT_EQ(Context().CurrentPath(), path);
-    ASSERT_FALSE(Context().recentFiles.Entries().empty());
-    EXPECT_EQ(Context().recentFiles.Entries().back(), path);
+    ASSERT_FALSE(Context().RecentFiles().Entries().empty());
+    EXPECT_EQ(Context().RecentFiles().Entries().back(), path);
     std::string stored;
     EXPECT_TRUE(GetRegistryString(TW_REG_APP_KEY "\\Recent Document List", "Document1", stored));
     EXPECT_EQ(stored, path);
@@ -144,7 +144,7 @@ TEST_F(OpenArchive, TablesWithoutEndRecordOrZeroBytesAreReadWithinTheirBlock) {
 TEST_F(OpenArchive, NestedArchiveFromMemoryIsListedFromItsCopyAndBackspaceReturns) {
     const std::string inner = FixtureArchive({{"inside.txt", "abc"}});
     std::string outer = Open("outer.fxa", {{"sub\\inner.fxa", inner}, {"x.txt", "y"}});
-    const size_t recent = Context().recentFiles.Entries().size();
+    const size_t recent = Context().RecentFiles().Entries().size();
 
     ASSERT_EQ(Page().OpenArchive("sub\\inner.fxa", static_cast<uint32_t>(inner.size()), inner.data()), 0);
     EXPECT_EQ(Column(0), std::vector<std::string>{"inside.txt"});
@@ -152,7 +152,7 @@ TEST_F(OpenArchive, NestedArchiveFromMemoryIsListedFromItsCopyAndBackspaceReturn
     EXPECT_EQ(WorkCopiesNamed("inner.fxa"), std::vector<std::string>{Context().CurrentPath()});
     EXPECT_EQ(ReadFile(Context().CurrentPath()), inner);
     EXPECT_EQ(Context().PreviousPath(), outer);
-    EXPECT_EQ(Context().recentFiles.Entries().size(), recent);
+    EXPECT_EQ(Context().RecentFiles().Entries().size(), recent);
 
     PressBackspace();
     EXPECT_EQ(Column(0), (std::vector<std::string>{"inner.fxa", "x.txt"}));
@@ -180,8 +180,8 @@ TEST_F(OpenArchive, NothingInTheWorkFolderEntersTheRecentLists) {
     const std::string folder = copy.substr(0, copy.rfind('\\'));
     ASSERT_EQ(Page().OpenFolder(folder.c_str()), 0);
 
-    EXPECT_EQ(Context().recentFiles.Entries(), std::vector<std::string>{outer});
-    EXPECT_TRUE(Context().recentFolders.Entries().empty());
+    EXPECT_EQ(Context().RecentFiles().Entries(), std::vector<std::string>{outer});
+    EXPECT_TRUE(Context().RecentFolders().Entries().empty());
     std::string newest;
     ASSERT_TRUE(GetRegistryString(TW_REG_APP_KEY "\\Recent Document List", "Document1", newest));
     EXPECT_EQ(newest, outer);
@@ -216,15 +216,15 @@ TEST_F(OpenArchive, PictureOpensAViewAndOnlyAFileEntersTheRecentList) {
     ASSERT_EQ(views.size(), 1u);
     EXPECT_EQ(WindowText(views[0]), "pic.fxi (3x2x24 bit)");
     EXPECT_TRUE(IsWindowVisible(views[0]));
-    EXPECT_EQ(Context().recentFiles.Entries().back(), picture);
-    const size_t recent = Context().recentFiles.Entries().size();
+    EXPECT_EQ(Context().RecentFiles().Entries().back(), picture);
+    const size_t recent = Context().RecentFiles().Entries().size();
 
     const std::string bytes = FixturePicture(4, 5);
     ASSERT_EQ(Page().OpenArchive("pics\\mem.fxi", static_cast<uint32_t>(bytes.size()), bytes.data()), 0);
     views = ImageViews();
     ASSERT_EQ(views.size(), 2u);
     EXPECT_TRUE(WindowText(views[0]) == "mem.fxi (4x5x24 bit)" || WindowText(views[1]) == "mem.fxi (4x5x24 bit)");
-    EXPECT_EQ(Context().recentFiles.Entries().size(), recent);
+    EXPECT_EQ(Context().RecentFiles().Entries().size(), recent);
 
     // The list is as it was.
     EXPECT_EQ(Column(0), std::vector<std::string>{"a.txt"});
@@ -234,7 +234,7 @@ TEST_F(OpenArchive, PictureOpensAViewAndOnlyAFileEntersTheRecentList) {
 
 TEST_F(OpenArchive, FailuresLeaveThePageAsItWas) {
     std::string path = Open("list.fxa", {{"a.txt", "1"}});
-    const size_t recent = Context().recentFiles.Entries().size();
+    const size_t recent = Context().RecentFiles().Entries().size();
     // Three entries announced, none there: the plug-in gives no table.
     std::string broken = FixtureArchive({});
     broken[6] = 3;
@@ -256,7 +256,7 @@ TEST_F(OpenArchive, FailuresLeaveThePageAsItWas) {
         EXPECT_EQ(Context().CurrentPath(), path) << c.name;
         EXPECT_EQ(Title(), "Tarnwick - list.fxa") << c.name;
     }
-    EXPECT_EQ(Context().recentFiles.Entries().size(), recent);
+    EXPECT_EQ(Context().RecentFiles().Entries().size(), recent);
     EXPECT_TRUE(ImageViews().empty());
     EXPECT_TRUE(boxes.Boxes().empty());
 }

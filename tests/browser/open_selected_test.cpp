@@ -252,7 +252,7 @@ TEST_F(OpenSelected, WhatAPluginAllocatedBeforeItFailedIsFreed) {
     plugins.AddFixture("fx_archive_fails_late.spi");
     ASSERT_TRUE(Context().Reload());
     auto liveBlocks = [&](const char* plugin) {
-        for (core::PluginEntry& entry : Context().catalogue) {
+        for (core::PluginEntry& entry : Context().Catalogue()) {
             if (entry.Module().IsLoaded() && entry.Path().find(plugin) != std::string::npos) {
                 auto count = reinterpret_cast<int(__stdcall*)()>(
                     reinterpret_cast<void (*)()>(entry.Module().FindExport("FixtureLiveLateFailureBlocks")));

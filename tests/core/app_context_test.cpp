@@ -48,11 +48,11 @@ protected:
 TEST_F(Context, FirstRunUsesConstructionDefaultsAndStoresThemAtTheEnd) {
     {
         core::AppContext context(codec.c_str());
-        EXPECT_EQ(context.Flags(), 0x13u);
-        EXPECT_EQ(context.performanceCount, 100u);
-        EXPECT_EQ(context.OutPathType, 0);
-        EXPECT_EQ(context.OutImageType, 0);
-        EXPECT_EQ(context.OutPath, "");
+        EXPECT_EQ(context.Settings().Flags(), 0x13u);
+        EXPECT_EQ(context.Settings().performanceCount, 100u);
+        EXPECT_EQ(context.Settings().OutPathType, 0);
+        EXPECT_EQ(context.Settings().OutImageType, 0);
+        EXPECT_EQ(context.Settings().OutPath, "");
     }
     DWORD flags = 0, count = 0;
     ASSERT_TRUE(GetRegistryDword(kConfigKey, "flags", flags));
@@ -74,10 +74,10 @@ TEST_F(Context, TheTimeLimitAndTheOneWindowSettingRoundTrip) {
         SetRegistryDword(kConfigKey, "oneWindow", 1);
         {
             core::AppContext context(codec.c_str());
-            EXPECT_EQ(context.pluginTimeLimit, c.taken);
+            EXPECT_EQ(context.Settings().pluginTimeLimit, c.taken);
             EXPECT_EQ(core::PluginTimeLimit(), c.taken * 1000);
-            EXPECT_TRUE(context.oneWindow);
-            context.oneWindow = false;
+            EXPECT_TRUE(context.Settings().oneWindow);
+            context.Settings().oneWindow = false;
         }
         DWORD limit = 0, one = 1;
         ASSERT_TRUE(GetRegistryDword(kConfigKey, "pluginTimeLimit", limit));
@@ -93,8 +93,8 @@ TEST_F(Context, ReadOnlySettingsAreNotWrittenAtTheEnd) {
     SetRegistryDword(kConfigKey, "OutPathType", 1);
     {
         core::AppContext context(codec.c_str());
-        context.settingsReadOnly = true;
-        context.OutPathType = 2;
+        context.SetSettingsReadOnly();
+        context.Settings().OutPathType = 2;
     }
     DWORD type = 0;
     ASSERT_TRUE(GetRegistryDword(kConfigKey, "OutPathType", type));
@@ -104,17 +104,18 @@ TEST_F(Context, ReadOnlySettingsAreNotWrittenAtTheEnd) {
 TEST_F(Context, KeyWithoutFlagsValueGivesTheOtherDefault) {
     SetRegistryDword(kConfigKey, "OutImageType", 2);
     core::AppContext context(codec.c_str());
-    EXPECT_EQ(context.Flags(), 0x15u);
-    EXPECT_EQ(context.OutImageType, 2);
-    EXPECT_EQ(context.performanceCount, 100u);  // missing: left as it was
+    EXPECT_EQ(context.Settings().Flags(), 0x15u);
+    EXPECT_EQ(context.Settings().OutImageType, 2);
+    EXPECT_EQ(context.Settings().performanceCount, 100u);  // missing: left as it was
 }
 
 TEST_F(Context, FlagsBitsRoundTripAndUnknownBitsAreDropped) {
     SetRegistryDword(kConfigKey, "flags", 0xFF);
     {
         core::AppContext context(codec.c_str());
-        EXPECT_TRUE(context.createArchiveFolder && context.extractNestedArchives && context.extractSubfolders &&
-                    context.extractImagesOnly && context.searchSusieFolder && context.searchUserFolder);
+        const core::Settings& set = context.Settings();
+        EXPECT_TRUE(set.createArchiveFolder && set.extractNestedArchives && set.extractSubfolders &&
+                    set.extractImagesOnly && set.searchSusieFolder && set.searchUserFolder);
     }
     DWORD flags = 0;
     ASSERT_TRUE(GetRegistryDword(kConfigKey, "flags", flags));
@@ -140,15 +141,15 @@ TEST_F(Context, StringValuesAreTakenUpTo520BytesWithTheirNul) {
         DWORD size = static_cast<DWORD>(c.bytes.back() == 'X' ? c.bytes.size() - 1 : c.bytes.size());
         SetRegistryBytes(kConfigKey, "OutPath", c.bytes.data(), size, c.type);
         core::AppContext context(codec.c_str());
-        context.registryCleared = true;
-        EXPECT_EQ(context.OutPath, c.taken ? c.bytes.substr(0, c.bytes.size() - 1) : "") << c.bytes.size();
+        context.SetRegistryCleared();
+        EXPECT_EQ(context.Settings().OutPath, c.taken ? c.bytes.substr(0, c.bytes.size() - 1) : "") << c.bytes.size();
     }
 }
 
 TEST_F(Context, ClearedRegistryIsNotWrittenAgain) {
     {
         core::AppContext context(codec.c_str());
-        context.registryCleared = true;
+        context.SetRegistryCleared();
     }
     DWORD flags = 0;
     EXPECT_FALSE(GetRegistryDword(kConfigKey, "flags", flags));
@@ -181,7 +182,7 @@ TEST_F(Context, DestructionRemovesTheWorkFolderWithAllItHolds) {
                                FILE_ATTRIBUTE_TEMPORARY, nullptr);
         CloseHandle(f);
         CreateDirectoryA((folder + "sub").c_str(), nullptr);
-        context.registryCleared = true;
+        context.SetRegistryCleared();
     }
     EXPECT_FALSE(testing_support::FileExists(folder));
 }
@@ -190,7 +191,7 @@ TEST_F(Context, DestructionRemovesTheWorkFolderWithAllItHolds) {
 // it, and leaves alone the folder of a copy still running.
 TEST_F(Context, StartRemovesTheWorkFoldersOfCopiesNoLongerRunning) {
     core::AppContext running(codec.c_str());
-    running.registryCleared = true;
+    running.SetRegistryCleared();
     const std::string kept = std::string(running.WorkFolder()) + "copy.png";
     const std::string crashed = TempPath() + "~SPIfffe";
     testing_support::RemoveTree(crashed);
@@ -204,7 +205,7 @@ TEST_F(Context, StartRemovesTheWorkFoldersOfCopiesNoLongerRunning) {
     }
 
     core::AppContext next(codec.c_str());
-    next.registryCleared = true;
+    next.SetRegistryCleared();
     EXPECT_FALSE(testing_support::FileExists(crashed));
     EXPECT_NE(std::string(running.WorkFolder()), next.WorkFolder()) << "each copy has a folder of its own";
     EXPECT_TRUE(testing_support::FileExists(kept));
@@ -214,25 +215,25 @@ TEST_F(Context, ReloadBindsTheCodecLibraryAsTheLastEntry) {
     empty.AddFixture("fx_image.spi");
     core::AppContext context(codec.c_str(), onlyEmpty);
     EXPECT_TRUE(boxes.Boxes().empty());
-    ASSERT_NE(context.codec, nullptr);
-    ASSERT_EQ(context.catalogue.Count(), 2u);
-    EXPECT_EQ(context.catalogue[1].Path(), codec);
-    EXPECT_EQ(context.catalogue.Entry(1).Facts().type, susie::kTypeImage);
+    ASSERT_NE(context.Codec(), nullptr);
+    ASSERT_EQ(context.Catalogue().Count(), 2u);
+    EXPECT_EQ(context.Catalogue()[1].Path(), codec);
+    EXPECT_EQ(context.Catalogue().Entry(1).Facts().type, susie::kTypeImage);
     // Neither is loaded until it is used.
-    EXPECT_FALSE(context.catalogue[1].IsLoaded());
-    EXPECT_FALSE(context.catalogue[0].IsLoaded());
-    EXPECT_EQ(context.catalogue.SearchFlags(), 0xFu);  // 0x7, and 0x8 for the Susie folder
+    EXPECT_FALSE(context.Catalogue()[1].IsLoaded());
+    EXPECT_FALSE(context.Catalogue()[0].IsLoaded());
+    EXPECT_EQ(context.Catalogue().SearchFlags(), 0xFu);  // 0x7, and 0x8 for the Susie folder
 
-    context.searchSusieFolder = false;
+    context.Settings().searchSusieFolder = false;
     EXPECT_TRUE(context.Reload());
-    EXPECT_EQ(context.catalogue.SearchFlags(), 0x7u);
-    EXPECT_EQ(context.catalogue.Count(), 2u);
+    EXPECT_EQ(context.Catalogue().SearchFlags(), 0x7u);
+    EXPECT_EQ(context.Catalogue().Count(), 2u);
 }
 
 TEST_F(Context, MissingCodecLibraryWarnsAndLeavesItUnbound) {
     core::AppContext context((empty / "pixlode.dll").c_str(), onlyEmpty);
-    EXPECT_EQ(context.codec, nullptr);
-    EXPECT_EQ(context.catalogue.Count(), 0u);
+    EXPECT_EQ(context.Codec(), nullptr);
+    EXPECT_EQ(context.Catalogue().Count(), 0u);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "pixlode.dll is not found.");
     EXPECT_EQ(boxes.Boxes()[0].caption, "Warning!");
@@ -253,11 +254,11 @@ TEST_F(Context, PluginsComeFromTheStartFolderAndTheProgramsFolder) {
     programFolder.AddFixture("fx_archive.spi");
     elsewhere.AddFixture("fx_accept_all.spi");
     core::AppContext context(codec.c_str(), {empty.Path(), programFolder.Path()});
-    context.registryCleared = true;
+    context.SetRegistryCleared();
     ScopedCurrentDirectory moved(elsewhere.Path());
     ASSERT_TRUE(context.Reload());
     std::vector<std::string> found;
-    for (auto& entry : context.catalogue) found.push_back(entry.Path());
+    for (auto& entry : context.Catalogue()) found.push_back(entry.Path());
     EXPECT_EQ(found, (std::vector<std::string>{empty / "fx_image.spi", programFolder / "fx_archive.spi", codec}));
 }
 
@@ -274,7 +275,7 @@ TEST(StartFolders, AreTheCurrentDirectoryAndTheProgramsFolder) {
 
 TEST_F(Context, CurrentPathKeepsItsPreviousValueAndIsCut) {
     core::AppContext context(codec.c_str());
-    context.registryCleared = true;
+    context.SetRegistryCleared();
     context.SetCurrentPath("C:\\a.zip");
     context.SetCurrentPath("C:\\b");
     EXPECT_STREQ(context.CurrentPath(), "C:\\b");
@@ -290,7 +291,7 @@ TEST_F(Context, EntryTableIsOwnedAndReplaced) {
     HLOCAL kept = LocalAlloc(LMEM_MOVEABLE, 428);
     {
         core::AppContext context(codec.c_str());
-        context.registryCleared = true;
+        context.SetRegistryCleared();
         HLOCAL first = LocalAlloc(LMEM_MOVEABLE, 428);
         context.SetEntryTable(first);
         HLOCAL second = LocalAlloc(LMEM_MOVEABLE, 428);
@@ -307,16 +308,16 @@ TEST_F(Context, EntryTableIsOwnedAndReplaced) {
 
 TEST_F(Context, OutputFolderFollowsTheOutPathType) {
     core::AppContext context(codec.c_str());
-    context.registryCleared = true;
+    context.SetRegistryCleared();
     char folder[520];
-    context.OutPath = "D:\\out";
-    context.OutPathType = 2;
+    context.Settings().OutPath = "D:\\out";
+    context.Settings().OutPathType = 2;
     context.GetOutputFolder(folder, sizeof folder);
     EXPECT_STREQ(folder, "D:\\out");
-    context.OutPathType = 1;
+    context.Settings().OutPathType = 1;
     context.GetOutputFolder(folder, sizeof folder);
     EXPECT_STREQ(folder, "");
-    context.OutPathType = 0;
+    context.Settings().OutPathType = 0;
     context.GetOutputFolder(folder, sizeof folder);
     EXPECT_NE(std::string(folder).find("Desktop"), std::string::npos) << folder;
 }
@@ -348,15 +349,15 @@ TEST_F(Context, TheRealCodecLibraryIsBoundByItsBareName) {
     empty.AddFixture("fx_codec.dll", "pixlode.dll");  // planted: must not be the one loaded
     core::HardenDllSearchPath();
     core::AppContext context;
-    ASSERT_NE(context.codec, nullptr);
-    ASSERT_GE(context.catalogue.Count(), 1u);
-    const core::PluginModule& last = context.catalogue[context.catalogue.Count() - 1];
+    ASSERT_NE(context.Codec(), nullptr);
+    ASSERT_GE(context.Catalogue().Count(), 1u);
+    const core::PluginModule& last = context.Catalogue()[context.Catalogue().Count() - 1];
     EXPECT_EQ(last.Path(), "pixlode.dll");
     // The codec object the program writes with lives in the library found
     // in the program's folder.
     HMODULE writer = nullptr;
     ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                   reinterpret_cast<const char*>(context.codec), &writer));
+                                   reinterpret_cast<const char*>(context.Codec()), &writer));
     char loaded[MAX_PATH] = {};
     GetModuleFileNameA(writer, loaded, MAX_PATH);
     EXPECT_EQ(std::string(loaded), testing_support::ProgramFolder() + "pixlode.dll");

@@ -213,16 +213,16 @@ TEST(CachedStart, WithEverythingCachedNoPluginHostStarts) {
     const std::string cacheFile = cacheFolder / "plugins.cache";
     {
         core::AppContext first(codec.c_str(), {start.Path(), start.Path()}, cacheFile);
-        first.registryCleared = true;
+        first.SetRegistryCleared();
     }
     core::PluginHost::Instance().Stop();
     core::AppContext context(codec.c_str(), {start.Path(), start.Path()}, cacheFile);
-    context.registryCleared = true;
-    ASSERT_NE(context.codec, nullptr);
-    ASSERT_EQ(context.catalogue.Count(), 3u);
+    context.SetRegistryCleared();
+    ASSERT_NE(context.Codec(), nullptr);
+    ASSERT_EQ(context.Catalogue().Count(), 3u);
     for (int lane = 0; lane < core::kAllLanes; ++lane) EXPECT_EQ(core::PluginHost::Instance().Process(lane), nullptr);
-    EXPECT_EQ(context.catalogue.Entry(2).Facts().type, susie::kTypeImage);
-    EXPECT_FALSE(context.catalogue[2].IsLoaded());
+    EXPECT_EQ(context.Catalogue().Entry(2).Facts().type, susie::kTypeImage);
+    EXPECT_FALSE(context.Catalogue()[2].IsLoaded());
 
     // "リロード": every plug-in asked, in a host.
     context.Reload(core::AppContext::Ask::kAfresh);

@@ -54,17 +54,17 @@ TEST_P(ReloadDuringACall, IsRefusedWithAMessageAndWorksAfterTheCall) {
     CapturedMessageBoxes boxes;
 
     auto context = std::make_unique<core::AppContext>(FixturePath("fx_codec.dll").c_str());
-    context->registryCleared = true;
+    context->SetRegistryCleared();
     g_context = context.get();
     g_reloaded = false;
     auto pumping = [&]() -> core::PluginModule* {
-        for (core::PluginEntry& entry : context->catalogue) {
+        for (core::PluginEntry& entry : context->Catalogue()) {
             if (entry.Path().find("fx_archive_pumps.spi") != std::string::npos) return &entry.Module();
         }
         return nullptr;
     };
     ASSERT_TRUE(pumping());
-    const size_t count = context->catalogue.Count();
+    const size_t count = context->Catalogue().Count();
     core::PluginModule& plugin = *pumping();
     ASSERT_EQ(plugin.Load(), susie::kTypeArchive);
 
@@ -85,7 +85,7 @@ TEST_P(ReloadDuringACall, IsRefusedWithAMessageAndWorksAfterTheCall) {
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].caption, "リロード");
         EXPECT_TRUE(plugin.IsLoaded());
-        EXPECT_EQ(context->catalogue.Count(), count);
+        EXPECT_EQ(context->Catalogue().Count(), count);
     }
     // Afterwards (or, with the host, only now) a reload goes through.
     MSG msg;

@@ -54,7 +54,19 @@ protected:
     testing_support::TempFolder sendTo;
     testing_support::ScopedSendToFolder sendToFolder{sendTo.Path()};
     const std::string shortcut = sendTo / "Tarnwick.lnk";
-    testing_support::RegistryTree before = testing_support::ReadRegistryTree(HKEY_CURRENT_USER, kClasses);
+    testing_support::RegistryTree before = ClassesAsWindowsHasThem();
+
+private:
+    // Windows always has the user's classes key; a fresh Wine prefix may
+    // not, and the program's first registration would then seem to leave
+    // the key itself behind.
+    static testing_support::RegistryTree ClassesAsWindowsHasThem() {
+        HKEY classes = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, kClasses, 0, nullptr, 0, KEY_READ, nullptr, &classes, nullptr) ==
+            ERROR_SUCCESS)
+            RegCloseKey(classes);
+        return testing_support::ReadRegistryTree(HKEY_CURRENT_USER, kClasses);
+    }
 };
 
 TEST_F(E2EExplorer, SendToAndTheFileTypesComeOnlyWhenAskedForAndGoWithoutATrace) {

@@ -21,9 +21,7 @@ namespace hostile_testing {
 // The files the list names, in its order: each one's path and bytes, read
 // before the drag ends (the files go with its source).
 inline std::vector<std::pair<std::string, std::string>> DragOutSelected(CPropList& page) {
-    std::vector<size_t> entries;
-    for (LPARAM item : page.SelectedItemData()) entries.push_back(static_cast<size_t>(item));
-    operations::CListDropSource source(page.Context(), entries);
+    operations::CListDropSource source(page.Context(), page.TakeSelection().indices);
     std::vector<std::pair<std::string, std::string>> files;
     if (source.OfferDelayed(CF_HDROP) != S_OK) {
         ADD_FAILURE() << "the file list is not offered";

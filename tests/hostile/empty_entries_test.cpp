@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "batch_conversion_progress.h"
 #include "drag_out.h"
 #include "file_tree.h"
-#include "list_page_commands.h"
 #include "list_page_fixture.h"
+#include "program_commands.h"
 #include "susie_plugin.h"
-#include "test_bench_commands.h"
 #include "zip_writer.h"
 
 using browser_testing::ListPageTest;
@@ -70,14 +68,18 @@ const char* const kOperationNames[] = {"extract", "GetFile to file", "GetFile me
 
 class EmptyEntries : public ListPageTest, public ::testing::WithParamInterface<Source> {
 protected:
+    // A command of the page, as its menus give it.
+    void Command(WORD id) { hostile_testing::RunPageCommand(Page(), id); }
+
     void SetUp() override {
         ListPageTest::SetUp();
+        hostile_testing::AddProgramCommands(Page());
         inProcess_ = std::make_unique<testing_support::ScopedPluginsInProcess>(GetParam().inProcess);
         // axzip.spi is found in the program's folder; every plug-in is
         // loaded afresh where the case runs it.
-        for (core::PluginEntry& entry : Context().catalogue) entry.Module().Release();
-        Context().OutPathType = 2;
-        Context().OutImageType = 0;
+        for (core::PluginEntry& entry : Context().Catalogue()) entry.Module().Release();
+        Context().Settings().OutPathType = 2;
+        Context().Settings().OutImageType = 0;
         archive = files.Write(GetParam().file, ArchiveBytes(GetParam().file));
     }
     void TearDown() override {
@@ -101,18 +103,18 @@ protected:
     void Run(Operation operation) {
         const Names all = {"empty.bin", "a.txt", "none.txt"};
         switch (operation) {
-        case kExtract: OpenAndSelect(all), operations::RunExtraction(Page(), susie::kOutputMemory); break;
-        case kGetFileToFile: OpenAndSelect(all), testbench::RunGetFileTest(Page(), 0); break;
+        case kExtract: OpenAndSelect(all), Command(ID_FILE_EXTRACT); break;
+        case kGetFileToFile: OpenAndSelect(all), Command(ID_SPI_FILE_GET_FILE_TO_FILE); break;
         case kGetFileMemoryToMemory:
-            OpenAndSelect(all), testbench::RunGetFileTest(Page(), susie::kInputMemory | susie::kOutputMemory);
+            OpenAndSelect(all), Command(ID_SPI_MEMORY_GET_FILE_TO_MEMORY);
             break;
-        case kGetFileMemoryToFile: OpenAndSelect(all), testbench::RunGetFileTest(Page(), susie::kInputMemory); break;
-        case kConvert: OpenAndSelect(all), operations::RunConversion(Page()); break;
-        case kBatchArchive: CConvertArchiveProgress(&Page(), archive).Execute(); break;
-        case kBatchFolder: CConvertDirectoryProgress(&Page(), files.Path()).Execute(); break;
-        case kPictureInformation: OpenAndSelect({"empty.bin"}), testbench::ShowPictureInformation(Page()); break;
-        case kSpeed: OpenAndSelect({"empty.bin"}), testbench::MeasureSpeed(Page()); break;
-        case kPreview: OpenAndSelect({"empty.bin"}), testbench::ShowPreview(Page()); break;
+        case kGetFileMemoryToFile: OpenAndSelect(all), Command(ID_SPI_MEMORY_GET_FILE_TO_FILE); break;
+        case kConvert: OpenAndSelect(all), Command(ID_FILE_CONVERT); break;
+        case kBatchArchive: hostile_testing::RunBatch(Page(), operations::ConvertArchiveFile, archive); break;
+        case kBatchFolder: hostile_testing::RunBatch(Page(), operations::ConvertFolderTree, files.Path()); break;
+        case kPictureInformation: OpenAndSelect({"empty.bin"}), Command(ID_SPI_GET_PICTURE_INFO); break;
+        case kSpeed: OpenAndSelect({"empty.bin"}), Command(ID_SPI_MEASURE_SPEED); break;
+        case kPreview: OpenAndSelect({"empty.bin"}), Command(ID_SPI_GET_PREVIEW); break;
         }
     }
 
@@ -161,7 +163,7 @@ TEST_P(EmptyEntries, AreWrittenAsEmptyFilesOrToldAsNoPicture) {
     for (const auto& c : cases) {
         SCOPED_TRACE(kOperationNames[c.operation]);
         const std::string out = output / kOperationNames[c.operation];
-        Context().OutPath = out;
+        Context().Settings().OutPath = out;
         boxes.Clear();
         Run(c.operation);
         EXPECT_EQ(Shown(), c.shown);

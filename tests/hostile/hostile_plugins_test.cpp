@@ -19,19 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "batch_conversion_progress.h"
 #include "drag_out.h"
 #include "file_filter.h"
 #include "hostile_files.h"
 #include "image_view_class.h"
-#include "list_page_commands.h"
 #include "list_page_fixture.h"
+#include "program_commands.h"
 #include "plugin_failure.h"
 #include "plugin_host.h"
 #include "resource.h"
 #include "spi_configs_dlg.h"
 #include "susie_plugin.h"
-#include "test_bench_commands.h"
 
 using browser_testing::ListPageTest;
 
@@ -199,12 +197,16 @@ const std::set<Operation> kSeveralItems = {kExtract, kBatchFolder};
 
 class HostilePlugins : public ListPageTest, public ::testing::WithParamInterface<size_t> {
 protected:
+    // A command of the page, as its menus give it.
+    void Command(WORD id) { hostile_testing::RunPageCommand(Page(), id); }
+
     void SetUp() override {
         ListPageTest::SetUp();
+        hostile_testing::AddProgramCommands(Page());
         core::SetPluginTimeLimit(300);
-        Context().OutPathType = 2;
-        Context().OutPath = output / "out";
-        Context().performanceCount = 3;
+        Context().Settings().OutPathType = 2;
+        Context().Settings().OutPath = output / "out";
+        Context().Settings().performanceCount = 3;
     }
     void TearDown() override {
         core::SetPluginTimeLimit(30000);
@@ -218,8 +220,8 @@ protected:
         CreateDirectoryA(folder.c_str(), nullptr);
         std::string path = folder + "\\" + fixture;
         CopyFileA(testing_support::FixturePath(fixture).c_str(), path.c_str(), FALSE);
-        Context().searchUserFolder = true;
-        Context().SearchPath = folder;
+        Context().Settings().searchUserFolder = true;
+        Context().Settings().SearchPath = folder;
         Context().Reload();
         return path;
     }
@@ -290,31 +292,33 @@ protected:
             break;
         }
         case kFileTypes:
-            LocalFree(BuildFilter(Context().catalogue, kFilterImagePlugins | kFilterArchivePlugins | kFilterPatternPairs));
+            LocalFree(shell::BuildFilter(Context().Catalogue(), shell::kFilterImagePlugins |
+                                                                    shell::kFilterArchivePlugins |
+                                                                    shell::kFilterPatternPairs));
             break;
         case kReload: Context().Reload(); break;
         case kPluginSettings:
             SetTimer(nullptr, 0, 50, PressSettings);
-            CSpiConfigsDlg(&Context()).DoModal(sheet->m_hWnd);
+            shell::CSpiConfigsDlg(&Context()).DoModal(sheet->m_hWnd);
             break;
         case kExtract:
             // The file in its folder (an archive extracted whole), then
             // every entry of its own listing.
-            if (SelectInFolder(true)) operations::RunExtraction(Page(), susie::kOutputMemory);
+            if (SelectInFolder(true)) Command(ID_FILE_EXTRACT);
             if (OpenOwnArchive(hostileFile)) {
                 SelectAll();
-                operations::RunExtraction(Page(), susie::kOutputMemory);
+                Command(ID_FILE_EXTRACT);
             }
             break;
         case kConvert:
-            if (SelectInFolder()) operations::RunConversion(Page());
+            if (SelectInFolder()) Command(ID_FILE_CONVERT);
             if (OpenOwnArchive(hostileFile)) {
                 SelectAll();
-                operations::RunConversion(Page());
+                Command(ID_FILE_CONVERT);
             }
             break;
-        case kBatchArchive: CConvertArchiveProgress(&Page(), hostileFile).Execute(); break;
-        case kBatchFolder: CConvertDirectoryProgress(&Page(), files.Path()).Execute(); break;
+        case kBatchArchive: hostile_testing::RunBatch(Page(), operations::ConvertArchiveFile, hostileFile); break;
+        case kBatchFolder: hostile_testing::RunBatch(Page(), operations::ConvertFolderTree, files.Path()); break;
         case kDragOut:
             // What a receiver's request for the file list makes the drag's
             // data source do (the rows of a folder listing are no plug-in's).
@@ -327,32 +331,32 @@ protected:
             // A folder row's information is the shell's.
             if (OpenOwnArchive(hostileFile)) {
                 SelectOnly(0);
-                testbench::ShowFileInformation(Page());
+                Command(ID_LIST_FILE_INFO);
             }
             break;
         case kPictureInformation:
-            if (SelectInFolder()) testbench::ShowPictureInformation(Page());
-            if (OpenOwnArchive(hostileFile) && SelectPictureEntry()) testbench::ShowPictureInformation(Page());
+            if (SelectInFolder()) Command(ID_SPI_GET_PICTURE_INFO);
+            if (OpenOwnArchive(hostileFile) && SelectPictureEntry()) Command(ID_SPI_GET_PICTURE_INFO);
             break;
         case kApiTests:
-            if (SelectInFolder()) testbench::ShowPreview(Page());
+            if (SelectInFolder()) Command(ID_SPI_GET_PREVIEW);
             if (OpenOwnArchive(hostileFile) && SelectPictureEntry()) {
-                testbench::ShowPreview(Page());
-                testbench::CompareArchiveInfo(Page());
-                testbench::CompareFileInfo(Page(), false);
-                testbench::CompareFileInfo(Page(), true);
+                Command(ID_SPI_GET_PREVIEW);
+                Command(ID_SPI_MEMORY_GET_ARCHIVE_INFO);
+                Command(ID_SPI_FILE_GET_FILE_INFO);
+                Command(ID_SPI_MEMORY_GET_FILE_INFO);
                 SelectAll();
-                for (unsigned mode : {susie::kOutputMemory, 0u, susie::kInputMemory | susie::kOutputMemory,
-                                      susie::kInputMemory}) {
-                    testbench::RunGetFileTest(Page(), mode);
+                for (WORD test : {ID_SPI_FILE_GET_FILE_TO_MEMORY, ID_SPI_FILE_GET_FILE_TO_FILE,
+                                  ID_SPI_MEMORY_GET_FILE_TO_MEMORY, ID_SPI_MEMORY_GET_FILE_TO_FILE}) {
+                    Command(test);
                 }
             }
             break;
         case kSpeed:
             // A folder's file with file input (an archive measured as one),
             // an archive's picture entry with memory input.
-            if (SelectInFolder()) testbench::MeasureSpeed(Page());
-            if (OpenOwnArchive(hostileFile) && SelectPictureEntry()) testbench::MeasureSpeed(Page());
+            if (SelectInFolder()) Command(ID_SPI_MEASURE_SPEED);
+            if (OpenOwnArchive(hostileFile) && SelectPictureEntry()) Command(ID_SPI_MEASURE_SPEED);
             break;
         }
     }

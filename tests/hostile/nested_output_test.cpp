@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "file_tree.h"
-#include "list_page_commands.h"
 #include "list_page_fixture.h"
+#include "program_commands.h"
 #include "susie_plugin.h"
-#include "test_bench_commands.h"
 
 using browser_testing::ListPageTest;
 
@@ -34,12 +33,16 @@ class NestedOutput : public ListPageTest {
 protected:
     NestedOutput() { codecLibrary = testing_support::ProgramFolder() + "pixlode.dll"; }
 
+    // A command of the page, as its menus give it.
+    void Command(WORD id) { hostile_testing::RunPageCommand(Page(), id); }
+
     void SetUp() override {
         ListPageTest::SetUp();
-        ASSERT_TRUE(Context().codec);
-        Context().OutPathType = 1;
-        Context().OutImageType = 0;
-        Context().createArchiveFolder = true;
+        hostile_testing::AddProgramCommands(Page());
+        ASSERT_TRUE(Context().Codec());
+        Context().Settings().OutPathType = 1;
+        Context().Settings().OutImageType = 0;
+        Context().Settings().createArchiveFolder = true;
         const std::string picture = FixturePicture(4, 3);
         const std::string deep = FixtureArchive({{"x.txt", "deep x"}, {"pic.fxi", picture}});
         const std::string inner = FixtureArchive({{"x.txt", "inner x"}, {"pic.fxi", picture}, {"deep.fxa", deep}});
@@ -75,12 +78,12 @@ protected:
     void Run(Operation operation) {
         SelectOnly(FindRow(operation == kConvert ? "pic.fxi" : "x.txt"));
         switch (operation) {
-        case kExtract: operations::RunExtraction(Page(), susie::kOutputMemory); break;
-        case kConvert: operations::RunConversion(Page()); break;
-        case kGetFileToFile: testbench::RunGetFileTest(Page(), 0); break;
-        case kGetFileMemoryToFile: testbench::RunGetFileTest(Page(), susie::kInputMemory); break;
+        case kExtract: Command(ID_FILE_EXTRACT); break;
+        case kConvert: Command(ID_FILE_CONVERT); break;
+        case kGetFileToFile: Command(ID_SPI_FILE_GET_FILE_TO_FILE); break;
+        case kGetFileMemoryToFile: Command(ID_SPI_MEMORY_GET_FILE_TO_FILE); break;
         case kGetFileMemoryToMemory:
-            testbench::RunGetFileTest(Page(), susie::kInputMemory | susie::kOutputMemory);
+            Command(ID_SPI_MEMORY_GET_FILE_TO_MEMORY);
             break;
         }
     }

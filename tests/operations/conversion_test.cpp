@@ -41,7 +41,7 @@ using testing_support::ReadFile;
 using testing_support::TempFolder;
 using Entry = testing_support::FixtureEntry;
 using Names = std::vector<std::string>;
-using Outcome = operations::BatchOutcome;
+using Summary = operations::BatchOutcome;
 
 Names Tree(const std::string& folder) { return testing_support::FilesBelow(folder); }
 
@@ -53,7 +53,7 @@ protected:
     // The real codec library, so that real files come out.
     void Start(const std::string& archivePlugin) {
         OperationCase::Start({archivePlugin, "fx_image.spi"}, testing_support::ProgramFolder() + "pixlode.dll");
-        ASSERT_TRUE(context->codec);
+        ASSERT_TRUE(context->Codec());
     }
     void SetUp() override { Start("fx_archive.spi"); }
     void TearDown() override {
@@ -61,7 +61,6 @@ protected:
         OperationCase::TearDown();
     }
 
-    Names Boxes(const std::string& caption) const { return BoxesCaptioned(caption); }
     // What the operations left in the work folder, its mark aside.
     Names WorkFolderFiles() const {
         Names left = Tree(context->WorkFolder());
@@ -84,18 +83,19 @@ TEST_F(ConversionTest, SelectedEntriesBecomeFilesOfTheOutputTypeInTheirSubFolder
     };
     for (Case c : {Case{0, "bmp", "bmp"}, Case{1, "jpg", "jpg"}, Case{2, "png", "png"}, Case{3, "bmp", "bmp"}}) {
         SCOPED_TRACE(c.type);
-        context->OutImageType = c.type;
-        context->OutPath = files / ("out" + std::to_string(c.type) + ".d");  // a dot in the folder's name
-        boxes.Clear();
+        context->Settings().OutImageType = c.type;
+        context->Settings().OutPath = files / ("out" + std::to_string(c.type) + ".d");  // a dot in the folder's name
         progress.items.clear();
-        operations::ConvertSelectedEntries(*context, {0, 1, 2, 3, 4}, nullptr, progress);
+        const operations::Outcome outcome =
+            operations::ConvertSelectedEntries(*context, Entries({0, 1, 2, 3, 4}), progress);
         std::string ext = c.extension;
-        EXPECT_EQ(Tree(context->OutPath), (Names{"pics\\readme." + ext, "pics\\sub\\photo." + ext}));
-        EXPECT_EQ(FormatOf(context->OutPath + "\\pics\\sub\\photo." + ext), c.format);
-        EXPECT_EQ(FormatOf(context->OutPath + "\\pics\\readme." + ext), c.format);
+        EXPECT_EQ(Tree(context->Settings().OutPath), (Names{"pics\\readme." + ext, "pics\\sub\\photo." + ext}));
+        EXPECT_EQ(FormatOf(context->Settings().OutPath + "\\pics\\sub\\photo." + ext), c.format);
+        EXPECT_EQ(FormatOf(context->Settings().OutPath + "\\pics\\readme." + ext), c.format);
         EXPECT_EQ(progress.items.size(), 5u);
         // The entry that is no picture is passed over without a word.
-        EXPECT_EQ(Boxes("変換できない"), Names{"..\\evil.fxi\nbroken.fxi\n"});
+        EXPECT_EQ(outcome.failures, (Names{"..\\evil.fxi", "broken.fxi"}));
+        EXPECT_TRUE(outcome.stopText.empty());
     }
     EXPECT_EQ(Tree(files.Path()).size(), 9u);  // the archive and the eight pictures, nothing else
 }
@@ -105,15 +105,14 @@ TEST_F(ConversionTest, SelectedFilesOfAFolderAreConvertedAndEachFailureToldAtOnc
     std::string text = files.Write("in\\notes.txt", "no picture");
     std::string broken = files.Write("in\\broken.fxi", kBroken);
     context->SetCurrentPath((files / "in").c_str());
-    context->OutImageType = 2;
-    context->OutPathType = 1;  // beside the source
-    operations::ConvertSelectedFiles(*context, {text, picture, broken}, nullptr, progress);
+    context->Settings().OutImageType = 2;
+    context->Settings().OutPathType = 1;  // beside the source
+    const operations::Outcome outcome =
+        operations::ConvertSelectedFiles(*context, Files({text, picture, broken}), progress);
     EXPECT_EQ(Tree(files / "in"), (Names{"broken.fxi", "notes.txt", "photo.fxi", "photo.png"}));
     EXPECT_EQ(FormatOf(files / "in\\photo.png"), "png");
-    ASSERT_EQ(boxes.Boxes().size(), 2u);
-    EXPECT_EQ(boxes.Boxes()[0].caption, text);
-    EXPECT_EQ(boxes.Boxes()[0].text, "変換できない");
-    EXPECT_EQ(boxes.Boxes()[1].caption, broken);
+    EXPECT_EQ(outcome.unconvertedFiles, (Names{text, broken}));
+    EXPECT_TRUE(outcome.failures.empty());
 }
 
 // outer.fx: top.fxi, docs\inner.fx (a.txt, pic.fxi), readme.txt
@@ -125,7 +124,7 @@ protected:
         outer = files.Write("outer.fx", FixtureArchive({{"top.fxi", kPicture},
                                                          {"docs\\inner.fx", inner},
                                                          {"readme.txt", "read me"}}));
-        context->OutImageType = 2;
+        context->Settings().OutImageType = 2;
     }
     std::string inner;
     std::string outer;
@@ -150,42 +149,47 @@ TEST_F(BatchArchiveTest, EachOptionOnAnArchiveHoldingANestedArchive) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        context->createArchiveFolder = c.folder;
-        context->extractNestedArchives = c.nested;
-        context->extractImagesOnly = c.imagesOnly;
-        context->OutImageType = c.type;
-        context->OutPath = files / (std::string("out\\") + c.name);  // made by the run
-        EXPECT_EQ(operations::ConvertArchiveFile(*context, outer, nullptr, progress), Outcome::kDone);
-        EXPECT_EQ(Tree(context->OutPath), c.expected);
+        context->Settings().createArchiveFolder = c.folder;
+        context->Settings().extractNestedArchives = c.nested;
+        context->Settings().extractImagesOnly = c.imagesOnly;
+        context->Settings().OutImageType = c.type;
+        context->Settings().OutPath = files / (std::string("out\\") + c.name);  // made by the run
+        const operations::Outcome outcome = operations::ConvertArchiveFile(*context, outer, progress);
+        EXPECT_EQ(Tree(context->Settings().OutPath), c.expected);
+        EXPECT_EQ(outcome.summary, Summary::kDone);
         EXPECT_TRUE(WorkFolderFiles().empty());
+        EXPECT_TRUE(outcome.Silent());
     }
     EXPECT_EQ(ReadFile(files / "out\\everything\\outer\\docs\\inner\\a.txt"), "alpha");
     EXPECT_EQ(FormatOf(files / "out\\everything\\outer\\top.png"), "png");
     EXPECT_EQ(ReadFile(files / "out\\pictures only, unchanged\\outer\\top.fxi"), kPicture);
     EXPECT_EQ(ReadFile(files / "out\\nested archives kept as files\\outer\\docs\\inner.fx"), inner);
-    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(BatchArchiveTest, BesideTheArchiveAndAPictureChosenInsteadOfAnArchive) {
-    context->OutPathType = 1;
-    EXPECT_EQ(operations::ConvertArchiveFile(*context, outer, nullptr, progress), Outcome::kDone);
+    context->Settings().OutPathType = 1;
+    const operations::Outcome beside = operations::ConvertArchiveFile(*context, outer, progress);
+    EXPECT_TRUE(beside.Silent());
+    EXPECT_EQ(beside.summary, Summary::kDone);
     EXPECT_TRUE(FileExists(files / "outer\\docs\\inner\\pic.png"));
     // Items: the three outer entries and the two inner ones.
     EXPECT_EQ(progress.items, (Names{"top.fxi", "inner.fx", "a.txt", "pic.fxi", "readme.txt"}));
 
     std::string picture = files.Write("photo.fxi", kPicture);
-    EXPECT_EQ(operations::ConvertArchiveFile(*context, picture, nullptr, progress), Outcome::kNothingDone);
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, "未対応のアーカイブ");
+    const operations::Outcome outcome = operations::ConvertArchiveFile(*context, picture, progress);
+    EXPECT_EQ(outcome.result, susie::kUnsupportedFormat);
+    EXPECT_STREQ(outcome.resultText, "未対応のアーカイブ");
+    EXPECT_EQ(outcome.summary, Summary::kNothingDone);
     EXPECT_FALSE(FileExists(files / "photo.png"));
 }
 
 TEST_F(BatchArchiveTest, CancelInANestedArchiveStopsEveryLevelAndLeavesNoCopy) {
     progress.stopAfter = 3;  // top.fxi, inner.fx, a.txt; stops before pic.fxi
-    EXPECT_EQ(operations::ConvertArchiveFile(*context, outer, nullptr, progress), Outcome::kSomeFailed);
+    const operations::Outcome outcome = operations::ConvertArchiveFile(*context, outer, progress);
+    EXPECT_EQ(outcome.summary, Summary::kSomeFailed);
     EXPECT_EQ(Tree(files / "out"), (Names{"outer\\docs\\inner\\a.txt", "outer\\top.png"}));
     EXPECT_TRUE(WorkFolderFiles().empty());
-    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_TRUE(outcome.Silent());
 }
 
 TEST_F(BatchArchiveTest, AFailedWriteOnThePoolIsListedBeforeTheFailuresThatFollowIt) {
@@ -196,18 +200,19 @@ TEST_F(BatchArchiveTest, AFailedWriteOnThePoolIsListedBeforeTheFailuresThatFollo
     std::string archive = files.Write("order.fx", FixtureArchive({{"top.fxi", FixturePicture(3000, 2000)},
                                                                   {"..\\evil.txt", "x"},
                                                                   {"end.fxi", kPicture}}));
-    context->createArchiveFolder = true;
+    context->Settings().createArchiveFolder = true;
     for (int threads : {0, 3}) {
         SCOPED_TRACE(threads);
         operations::SetEncodingThreads(threads);
-        boxes.Clear();
-        context->OutPath = files / ("out" + std::to_string(threads));
+        context->Settings().OutPath = files / ("out" + std::to_string(threads));
         for (const char* folder : {"", "\\order", "\\order\\top.png"}) {
             files.MakeFolder("out" + std::to_string(threads) + folder);
         }
-        EXPECT_EQ(operations::ConvertArchiveFile(*context, archive, nullptr, progress), Outcome::kSomeFailed);
-        EXPECT_EQ(Boxes("変換できない"), Names{"order.fx: top.fxi\norder.fx: ..\\evil.txt\n"});
-        EXPECT_EQ(FormatOf(context->OutPath + "\\order\\end.png"), "png");
+        const operations::Outcome outcome = operations::ConvertArchiveFile(*context, archive, progress);
+        EXPECT_EQ(outcome.failures, (Names{"order.fx: top.fxi", "order.fx: ..\\evil.txt"}));
+        EXPECT_TRUE(outcome.stopText.empty());
+        EXPECT_EQ(outcome.summary, Summary::kSomeFailed);
+        EXPECT_EQ(FormatOf(context->Settings().OutPath + "\\order\\end.png"), "png");
     }
 }
 
@@ -215,13 +220,13 @@ TEST_F(ConversionTest, PicturesNotBegunWhenTheUserStoppedAreNeitherWrittenNorLis
     // Stopped before the pool's threads took any of them: as with the items
     // the run never reached, nothing is written and nothing is a failure.
     const std::string picture = files.Write("a.fxi", kPicture);
-    core::PluginModule* plugin = core::SelectForFile(context->catalogue, picture.c_str(), 0);
+    core::PluginModule* plugin = core::SelectForFile(context->Catalogue(), picture.c_str(), 0);
     ASSERT_TRUE(plugin && plugin->RunsInHost());
     std::atomic<bool> stopped{true};
     core::ScopedPluginCancelFlag cancel(&stopped);
     operations::FailureList failures;
     {
-        operations::PictureWriter writer(context->codec, 2, failures, 3);
+        operations::PictureWriter writer(context->Codec(), 2, failures, 3);
         for (int i = 0; i < 5; ++i) {
             writer.Write(*plugin, picture.c_str(), 0, 0, files / ("out" + std::to_string(i)), "a" + std::to_string(i));
         }
@@ -235,9 +240,9 @@ TEST_F(ConversionTest, TheCodecsWritersOverlapOnlyWhenTheLibrarySaysTheyMay) {
     // The pool's threads decode side by side either way; a library that
     // says nothing has its writers called one at a time, one that says
     // they may overlap (ours does) several at once.
-    EXPECT_TRUE(core::CodecFlags(context->codec) & kCodecConcurrentWriters);
+    EXPECT_TRUE(core::CodecFlags(context->Codec()) & kCodecConcurrentWriters);
     const std::string picture = files.Write("a.fxi", kPicture);
-    core::PluginModule* plugin = core::SelectForFile(context->catalogue, picture.c_str(), 0);
+    core::PluginModule* plugin = core::SelectForFile(context->Catalogue(), picture.c_str(), 0);
     ASSERT_TRUE(plugin && plugin->RunsInHost());
     const struct {
         const char* library;
@@ -274,14 +279,14 @@ TEST_F(BatchArchiveTest, PicturesDecodedInLanesComeOutAsOnTheWorkerAndListedInTh
     // worker however large the pool. Every way, the same files and the
     // broken entries listed in the archive's order.
     std::vector<Entry> entries;
-    std::string expected;
+    Names expected;
     size_t written = 0;
     for (int i = 0; i < 30; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "p%02d.fxi", i);
         const bool broken = i % 7 == 3;
         entries.push_back({name, broken ? kBroken : FixturePicture(48 + i, 32, 0, 0, i * 8)});
-        if (broken) expected += std::string("many.fx: ") + name + "\n";
+        if (broken) expected.push_back(std::string("many.fx: ") + name);
         written += !broken;
     }
     std::string archive = files.Write("many.fx", FixtureArchive(entries));
@@ -294,14 +299,14 @@ TEST_F(BatchArchiveTest, PicturesDecodedInLanesComeOutAsOnTheWorkerAndListedInTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Loaded afresh where the case runs them.
-        for (core::PluginEntry& entry : context->catalogue) entry.Module().Release();
+        for (core::PluginEntry& entry : context->Catalogue()) entry.Module().Release();
         testing_support::ScopedPluginsInProcess where(c.inProcess);
         operations::SetEncodingThreads(c.threads);
-        boxes.Clear();
-        context->OutPath = files / (std::string("out\\") + c.name);
-        operations::ConvertArchiveFile(*context, archive, nullptr, progress);
-        EXPECT_EQ(Boxes("変換できない"), Names{expected});
-        EXPECT_EQ(Tree(context->OutPath).size(), written);
+        context->Settings().OutPath = files / (std::string("out\\") + c.name);
+        const operations::Outcome outcome = operations::ConvertArchiveFile(*context, archive, progress);
+        EXPECT_EQ(outcome.failures, expected);
+        EXPECT_TRUE(outcome.stopText.empty());
+        EXPECT_EQ(Tree(context->Settings().OutPath).size(), written);
     }
     for (const std::string& name : Tree(files / "out\\worker")) {
         for (const char* other : {"lanes", "in process"}) {
@@ -319,8 +324,8 @@ TEST_F(BatchArchiveTest, NestingOfArchivesNamedAlikeStopsAtAFixedDepthOnTheFailu
     std::string level = FixtureArchive({{"leaf.txt", "leaf"}});
     for (int i = 0; i < 20; ++i) level = FixtureArchive({{"a.fx", level}});
     std::string archive = files.Write("a.fx", level);
-    context->createArchiveFolder = true;
-    operations::ConvertArchiveFile(*context, archive, nullptr, progress);
+    context->Settings().createArchiveFolder = true;
+    const operations::Outcome outcome = operations::ConvertArchiveFile(*context, archive, progress);
     std::string deepest = "a";
     for (int i = 0; i < operations::kDeepestNesting; ++i) deepest += "\\a";
     // Sixteen levels below the first were extracted; the seventeenth is
@@ -328,10 +333,10 @@ TEST_F(BatchArchiveTest, NestingOfArchivesNamedAlikeStopsAtAFixedDepthOnTheFailu
     DWORD attributes = GetFileAttributesA((files / ("out\\" + deepest)).c_str());
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_TRUE(Tree(files / "out").empty());
-    ASSERT_EQ(Boxes("変換できない").size(), 1u);
     std::string expected = "a.fx: a.fx";
     for (int i = 0; i < operations::kDeepestNesting; ++i) expected += ": a.fx";
-    EXPECT_EQ(Boxes("変換できない")[0], expected + operations::kTooDeepNote + "\n");
+    EXPECT_EQ(outcome.failures, Names{expected + operations::kTooDeepNote});
+    EXPECT_TRUE(outcome.stopText.empty());
     EXPECT_TRUE(WorkFolderFiles().empty());
 }
 
@@ -345,27 +350,29 @@ protected:
         files.Write("pics\\notes.txt", "left alone");
         files.Write("pics\\sub\\b.fx", FixtureArchive({{"c.fxi", kPicture}}));
         files.Write("pics\\sub\\broken.fxi", kBroken);
-        context->OutImageType = 2;
-        context->createArchiveFolder = true;
+        context->Settings().OutImageType = 2;
+        context->Settings().createArchiveFolder = true;
     }
 };
 
 TEST_F(BatchFolderTest, AFolderTreeWithAndWithoutSubFolders) {
-    context->extractSubfolders = true;
-    EXPECT_EQ(operations::ConvertFolderTree(*context, files / "pics", nullptr, progress), Outcome::kSomeFailed);
+    context->Settings().extractSubfolders = true;
+    operations::Outcome outcome = operations::ConvertFolderTree(*context, files / "pics", progress);
+    EXPECT_EQ(outcome.summary, Summary::kSomeFailed);
     EXPECT_EQ(Tree(files / "out"), (Names{"a.png", "sub\\b\\c.png"}));
     // The files that a plug-in accepts, and the archive's entry; notes.txt
     // does not count.
     EXPECT_EQ(progress.items, (Names{files / "pics\\a.fxi", files / "pics\\sub\\b.fx", "c.fxi",
                                      files / "pics\\sub\\broken.fxi"}));
-    EXPECT_EQ(Boxes("変換できない"), Names{"sub\\broken.fxi\n"});
+    EXPECT_EQ(outcome.failures, Names{"sub\\broken.fxi"});
+    EXPECT_TRUE(outcome.stopText.empty());
 
-    boxes.Clear();
-    context->extractSubfolders = false;
-    context->OutPath = files / "flat";
-    EXPECT_EQ(operations::ConvertFolderTree(*context, files / "pics", nullptr, progress), Outcome::kDone);
+    context->Settings().extractSubfolders = false;
+    context->Settings().OutPath = files / "flat";
+    outcome = operations::ConvertFolderTree(*context, files / "pics", progress);
+    EXPECT_EQ(outcome.summary, Summary::kDone);
     EXPECT_EQ(Tree(files / "flat"), Names{"a.png"});
-    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_TRUE(outcome.Silent());
 }
 
 TEST_F(BatchFolderTest, AnArchiveInASubFolderIsListedByItsPathBelowTheChosenFolder) {
@@ -375,15 +382,9 @@ TEST_F(BatchFolderTest, AnArchiveInASubFolderIsListedByItsPathBelowTheChosenFold
                                                    {"gfx\\bg.fxi", kBroken},
                                                    {"inner.fx", FixtureArchive({{"d.fxi", kBroken}})}}));
     files.Write("pics\\top.fx", FixtureArchive({{"e.fxi", kBroken}}));
-    context->extractSubfolders = true;
-    context->extractNestedArchives = true;
-    operations::ConvertFolderTree(*context, files / "pics", nullptr, progress);
-    Names shown = Boxes("変換できない");
-    ASSERT_EQ(shown.size(), 1u);
-    Names lines;
-    for (size_t at = 0, end; (end = shown[0].find('\n', at)) != std::string::npos; at = end + 1) {
-        lines.push_back(shown[0].substr(at, end - at));
-    }
+    context->Settings().extractSubfolders = true;
+    context->Settings().extractNestedArchives = true;
+    Names lines = operations::ConvertFolderTree(*context, files / "pics", progress).failures;
     std::sort(lines.begin(), lines.end());  // in the order the file system gives the walk
     EXPECT_EQ(lines, (Names{"sub\\b.fx: gfx\\bg.fxi", "sub\\b.fx: inner.fx: d.fxi", "sub\\broken.fxi",
                             "top.fx: e.fxi"}));
@@ -404,7 +405,7 @@ TEST_F(BatchFolderTest, AFolderWithNothingToConvertIsSaidSoWithItsPath) {
     const struct {
         const char* folder;
         bool subfolders;
-        std::string shown;  // empty: no box
+        std::string shown;  // empty: nothing said
     } cases[] = {
         {"plain", true, nothing + (files / "plain")},
         {"plain", false, nothing + (files / "plain")},
@@ -416,13 +417,13 @@ TEST_F(BatchFolderTest, AFolderWithNothingToConvertIsSaidSoWithItsPath) {
     // Told by the run's outcome too, for the command line's exit code.
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + (c.subfolders ? " with sub-folders" : ""));
-        boxes.Clear();
-        context->extractSubfolders = c.subfolders;
-        context->OutPath = files / (std::string("out\\") + c.folder);
-        EXPECT_EQ(operations::ConvertFolderTree(*context, files / c.folder, nullptr, progress),
-                  c.shown.empty() ? Outcome::kDone : Outcome::kNothingDone);
-        EXPECT_EQ(Boxes("変換できない"), c.shown.empty() ? Names{} : Names{c.shown});
-        EXPECT_EQ(Tree(context->OutPath).empty(), !c.shown.empty());
+        context->Settings().extractSubfolders = c.subfolders;
+        context->Settings().OutPath = files / (std::string("out\\") + c.folder);
+        const operations::Outcome outcome = operations::ConvertFolderTree(*context, files / c.folder, progress);
+        EXPECT_EQ(outcome.nothingFound, c.shown);
+        EXPECT_EQ(outcome.summary, c.shown.empty() ? Summary::kDone : Summary::kNothingDone);
+        EXPECT_TRUE(outcome.failures.empty() && outcome.stopText.empty());
+        EXPECT_EQ(Tree(context->Settings().OutPath).empty(), !c.shown.empty());
     }
 }
 
@@ -430,10 +431,10 @@ TEST_F(BatchFolderTest, ARunWhoseEveryItemFailedDidNothing) {
     files.MakeFolder("broken");
     files.Write("broken\\a.fxi", kBroken);
     files.Write("broken\\b.fx", FixtureArchive({{"c.fxi", kBroken}, {"d.fx", FixtureArchive({{"e.fxi", kBroken}})}}));
-    context->extractNestedArchives = true;
-    EXPECT_EQ(operations::ConvertFolderTree(*context, files / "broken", nullptr, progress), Outcome::kNothingDone);
-    EXPECT_EQ(operations::ConvertArchiveFile(*context, files / "broken\\b.fx", nullptr, progress),
-              Outcome::kNothingDone);
+    context->Settings().extractNestedArchives = true;
+    EXPECT_EQ(operations::ConvertFolderTree(*context, files / "broken", progress).summary, Summary::kNothingDone);
+    EXPECT_EQ(operations::ConvertArchiveFile(*context, files / "broken\\b.fx", progress).summary,
+              Summary::kNothingDone);
 }
 
 TEST_F(BatchFolderTest, AFolderByItsZDrivePathConvertsAsByItsOwn) {
@@ -443,19 +444,19 @@ TEST_F(BatchFolderTest, AFolderByItsZDrivePathConvertsAsByItsOwn) {
     if (unix.empty()) GTEST_SKIP() << "not under Wine";
     std::string onZ = "Z:" + unix;
     std::replace(onZ.begin(), onZ.end(), '/', '\\');
-    context->extractSubfolders = true;
-    context->OutPathType = 1;
-    operations::ConvertFolderTree(*context, onZ, nullptr, progress);
+    context->Settings().extractSubfolders = true;
+    context->Settings().OutPathType = 1;
+    const operations::Outcome outcome = operations::ConvertFolderTree(*context, onZ, progress);
     EXPECT_EQ(Tree(files / "pics"), (Names{"a.fxi", "a.png", "notes.txt", "sub\\b.fx", "sub\\b\\c.png",
                                            "sub\\broken.fxi"}));
-    EXPECT_EQ(Boxes("変換できない"), Names{"sub\\broken.fxi\n"});
+    EXPECT_EQ(outcome.failures, Names{"sub\\broken.fxi"});
 }
 
 TEST_F(BatchFolderTest, BesideTheSourcesTheWalkDoesNotMeetItsOwnOutput) {
-    context->extractSubfolders = true;
-    context->OutPathType = 1;
-    context->OutImageType = 3;  // BMP: a.bmp would be a picture the walk could meet again
-    operations::ConvertFolderTree(*context, files / "pics", nullptr, progress);
+    context->Settings().extractSubfolders = true;
+    context->Settings().OutPathType = 1;
+    context->Settings().OutImageType = 3;  // BMP: a.bmp would be a picture the walk could meet again
+    operations::ConvertFolderTree(*context, files / "pics", progress);
     EXPECT_EQ(Tree(files / "pics"), (Names{"a.bmp", "a.fxi", "notes.txt", "sub\\b.fx", "sub\\b\\c.fxi",
                                            "sub\\broken.fxi"}));
     EXPECT_EQ(progress.items.size(), 4u);
@@ -473,25 +474,22 @@ TEST_F(BatchFolderTest, ThePoolWritesEveryPictureAndKeepsTheFailuresInOrder) {
         files.Write(std::string("many\\") + name, broken ? kBroken : FixturePicture(64, 48, 0, 0, i * 10));
         if (broken) expectedFailures.push_back(name);
     }
-    context->OutImageType = 0;
-    std::string reference;
+    context->Settings().OutImageType = 0;
+    Names reference;
     for (int threads : {0, 3}) {
         SCOPED_TRACE(threads);
         operations::SetEncodingThreads(threads);
-        boxes.Clear();
         progress.items.clear();
-        context->OutPath = files / ("out" + std::to_string(threads));
-        operations::ConvertFolderTree(*context, files / "many", nullptr, progress);
+        context->Settings().OutPath = files / ("out" + std::to_string(threads));
+        const operations::Outcome outcome = operations::ConvertFolderTree(*context, files / "many", progress);
         EXPECT_EQ(progress.items.size(), 24u);
-        EXPECT_EQ(Tree(context->OutPath).size(), 24u - expectedFailures.size());
-        std::string list;
-        for (const std::string& name : expectedFailures) list += name + "\n";
+        EXPECT_EQ(Tree(context->Settings().OutPath).size(), 24u - expectedFailures.size());
         // Failures in the order of the walk, which the file system gives.
-        Names shown = Boxes("変換できない");
-        ASSERT_EQ(shown.size(), 1u);
-        if (threads == 0) reference = shown[0];
-        EXPECT_EQ(shown[0], reference);
-        EXPECT_EQ(shown[0].size(), list.size());
+        if (threads == 0) reference = outcome.failures;
+        EXPECT_EQ(outcome.failures, reference);
+        Names sorted = outcome.failures;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, expectedFailures);
     }
     for (const std::string& name : Tree(files / "out0")) {
         EXPECT_EQ(ReadFile(files / ("out3\\" + name)), ReadFile(files / ("out0\\" + name))) << name;
@@ -499,10 +497,10 @@ TEST_F(BatchFolderTest, ThePoolWritesEveryPictureAndKeepsTheFailuresInOrder) {
 }
 
 TEST_F(BatchFolderTest, NoOutputFolderIsSaidAndNothingIsWritten) {
-    context->OutPath.clear();
-    EXPECT_EQ(operations::ConvertFolderTree(*context, files / "pics", nullptr, progress), Outcome::kNothingDone);
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_NE(boxes.Boxes()[0].text.find("出力先フォルダが指定されていません"), std::string::npos);
+    context->Settings().OutPath.clear();
+    const operations::Outcome outcome = operations::ConvertFolderTree(*context, files / "pics", progress);
+    EXPECT_EQ(outcome.outputFolder, operations::OutputFolderResult::kNotSet);
+    EXPECT_EQ(outcome.summary, Summary::kNothingDone);
     EXPECT_FALSE(FileExists(plugins / "a.png"));
     EXPECT_TRUE(progress.items.empty());
 }
@@ -522,21 +520,18 @@ TEST_F(BatchFolderTest, AnOutputFolderThatTakesNoFilesStopsTheRunWithAMessage) {
     for (int threads : {0, 3}) {
         SCOPED_TRACE(threads);
         operations::SetEncodingThreads(threads);
-        boxes.Clear();
         progress.items.clear();
-        operations::ConvertFolderTree(*context, files / "many", nullptr, progress);
+        const operations::Outcome outcome = operations::ConvertFolderTree(*context, files / "many", progress);
         size_t taken = progress.items.size();
         if (threads == 0) {
             EXPECT_EQ(taken, 1u);
         }
         EXPECT_GE(taken, 1u);
         EXPECT_LE(taken, operations::PictureWriter::kPicturesAhead + 1);
-        std::string list;
-        for (const std::string& item : progress.items) list += item.substr((files / "many\\").size()) + "\n";
-        Names shown = Boxes("変換できない");
-        ASSERT_EQ(shown.size(), 2u);
-        EXPECT_NE(shown[0].find("出力先フォルダに書き込めません"), std::string::npos);
-        EXPECT_EQ(shown[1], list);
+        Names list;
+        for (const std::string& item : progress.items) list.push_back(item.substr((files / "many\\").size()));
+        EXPECT_NE(outcome.stopText.find("出力先フォルダに書き込めません"), std::string::npos);
+        EXPECT_EQ(outcome.failures, list);
         EXPECT_TRUE(Tree(out).empty());
     }
 }
@@ -556,12 +551,13 @@ TEST_F(HostileBatchTest, EscapingNamesShortBlocksAndFailuresAreListedAndNothingL
                                                                 {"fail.txt", "x"},
                                                                 {"inner.fx", nested},
                                                                 {"good.txt", "fine"}}));
-    context->OutPath = files / "deep\\out";
-    EXPECT_EQ(operations::ConvertArchiveFile(*context, archive, nullptr, progress), Outcome::kSomeFailed);
+    context->Settings().OutPath = files / "deep\\out";
+    const operations::Outcome outcome = operations::ConvertArchiveFile(*context, archive, progress);
+    EXPECT_EQ(outcome.summary, Summary::kSomeFailed);
     EXPECT_EQ(Tree(files.Path()), (Names{"bad.fx", "deep\\out\\bad\\good.txt", "deep\\out\\bad\\inner\\fine.bmp"}));
-    EXPECT_EQ(Boxes("変換できない"), Names{"bad.fx: ..\\..\\evil1.fxi\nbad.fx: dir\\..\\..\\..\\evil2.txt\n"
-                                          "bad.fx: C:\\evil3.txt\nbad.fx: con.fxi\nbad.fx: short.fxi\n"
-                                          "bad.fx: fail.txt\nbad.fx: inner.fx: ..\\..\\..\\evil0.txt\n"});
+    EXPECT_EQ(outcome.failures, (Names{"bad.fx: ..\\..\\evil1.fxi", "bad.fx: dir\\..\\..\\..\\evil2.txt",
+                                       "bad.fx: C:\\evil3.txt", "bad.fx: con.fxi", "bad.fx: short.fxi",
+                                       "bad.fx: fail.txt", "bad.fx: inner.fx: ..\\..\\..\\evil0.txt"}));
     EXPECT_TRUE(WorkFolderFiles().empty());
 }
 

@@ -68,7 +68,7 @@ protected:
     // Opens the archive as the list page does, the records at `selected`
     // selected.
     void Open(const std::string& path, const std::vector<size_t>& selected) {
-        core::PluginModule* plugin = core::SelectForFile(context->catalogue, path.c_str(), 0);
+        core::PluginModule* plugin = core::SelectForFile(context->Catalogue(), path.c_str(), 0);
         ASSERT_TRUE(plugin);
         HLOCAL table = nullptr;
         ASSERT_EQ(plugin->GetArchiveInfo(path.c_str(), 0, 0, &table), 0);

@@ -41,7 +41,6 @@ protected:
     }
     void SetUp() override { Start("fx_archive.spi"); }
 
-    std::vector<std::string> FailureBoxes() const { return BoxesCaptioned("展開できない"); }
 };
 
 TEST_F(ExtractionTest, EveryGetFileModeWritesTheSelectedEntriesBelowAFolderNamedAfterTheArchive) {
@@ -55,12 +54,13 @@ TEST_F(ExtractionTest, EveryGetFileModeWritesTheSelectedEntriesBelowAFolderNamed
     // folder's name has such a trail byte.)
     for (unsigned mode : {0x100u, 0x0u, 0x101u, 0x1u}) {
         SCOPED_TRACE(mode);
-        context->OutPath = files / ("out" + std::to_string(mode) + "\\new");  // does not exist yet
+        context->Settings().OutPath = files / ("out" + std::to_string(mode) + "\\new");  // does not exist yet
         progress.items.clear();
-        operations::ExtractSelectedEntries(*context, {0, 1, 2}, mode, nullptr, progress);
+        const operations::Outcome outcome =
+            operations::ExtractSelectedEntries(*context, Entries({0, 1, 2}), mode, progress);
 
-        std::string out = context->OutPath + "\\pics\\";
-        EXPECT_EQ(Tree(context->OutPath), (std::vector<std::string>{"pics\\a.txt", "pics\\dir\\sub\\b.txt",
+        std::string out = context->Settings().OutPath + "\\pics\\";
+        EXPECT_EQ(Tree(context->Settings().OutPath), (std::vector<std::string>{"pics\\a.txt", "pics\\dir\\sub\\b.txt",
                                                                     "pics\\表\\名前.txt"}));
         EXPECT_EQ(ReadFile(out + "a.txt"), "alpha");
         EXPECT_EQ(ReadFile(out + "dir\\sub\\b.txt"), "beta");
@@ -71,17 +71,17 @@ TEST_F(ExtractionTest, EveryGetFileModeWritesTheSelectedEntriesBelowAFolderNamed
             EXPECT_EQ(testing_support::LastWriteTimestamp(out + "a.txt"), time);
             EXPECT_EQ(testing_support::LastWriteTimestamp(out + "dir\\sub\\b.txt"), time + 60);
         }
+        EXPECT_TRUE(outcome.Silent());
     }
-    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(ExtractionTest, BesideTheArchiveWithoutAFolderForItAndStoppingAtAbort) {
     std::string archive = files.Write("pics.fx", FixtureArchive({{"a.txt", "1"}, {"b.txt", "2"}, {"c.txt", "3"}}));
     Open(archive);
-    context->OutPathType = 1;
-    context->createArchiveFolder = false;
+    context->Settings().OutPathType = 1;
+    context->Settings().createArchiveFolder = false;
     progress.stopAfter = 2;
-    operations::ExtractSelectedEntries(*context, {0, 1, 2}, susie::kOutputMemory, nullptr, progress);
+    operations::ExtractSelectedEntries(*context, Entries({0, 1, 2}), susie::kOutputMemory, progress);
     EXPECT_EQ(Tree(files.Path()), (std::vector<std::string>{"a.txt", "b.txt", "pics.fx"}));
 }
 
@@ -89,10 +89,10 @@ TEST_F(ExtractionTest, AMissingOutputFolderIsSaidAndNothingIsWritten) {
     // Never into the process's current folder instead.
     std::string archive = files.Write("pics.fx", FixtureArchive({{"a.txt", "1"}}));
     Open(archive);
-    context->OutPath.clear();
-    operations::ExtractSelectedEntries(*context, {0}, susie::kOutputMemory, nullptr, progress);
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_NE(boxes.Boxes()[0].text.find("出力先フォルダが指定されていません"), std::string::npos);
+    context->Settings().OutPath.clear();
+    const operations::Outcome outcome =
+        operations::ExtractSelectedEntries(*context, Entries({0}), susie::kOutputMemory, progress);
+    EXPECT_EQ(outcome.outputFolder, operations::OutputFolderResult::kNotSet);
     EXPECT_FALSE(FileExists(plugins / "a.txt"));
     EXPECT_TRUE(progress.items.empty());
 }
@@ -100,18 +100,18 @@ TEST_F(ExtractionTest, AMissingOutputFolderIsSaidAndNothingIsWritten) {
 TEST_F(ExtractionTest, AnOutputFolderThatTakesNoFilesStopsTheRunWithAMessage) {
     std::string archive = files.Write("pics.fx", FixtureArchive({{"a.txt", "1"}, {"sub\\b.txt", "2"}, {"c.txt", "3"}}));
     Open(archive);
-    context->createArchiveFolder = false;
+    context->Settings().createArchiveFolder = false;
     std::string out = files.MakeFolder("out");
     files.Write("out\\a.txt", "old");
     testing_support::ReadOnlyFolder readOnly(out);
     if (!readOnly.Works()) GTEST_SKIP() << "this system cannot make a folder read-only";
-    operations::ExtractSelectedEntries(*context, {0, 1, 2}, susie::kOutputMemory, nullptr, progress);
+    const operations::Outcome outcome =
+        operations::ExtractSelectedEntries(*context, Entries({0, 1, 2}), susie::kOutputMemory, progress);
     // The first entry fails, and since the folder takes nothing the run
-    // stops there: one message why, then the list.
+    // stops there: why, and the list.
     EXPECT_EQ(progress.items, std::vector<std::string>{"a.txt"});
-    ASSERT_EQ(FailureBoxes().size(), 2u);
-    EXPECT_NE(FailureBoxes()[0].find("出力先フォルダに書き込めません"), std::string::npos);
-    EXPECT_EQ(FailureBoxes()[1], "a.txt\n");
+    EXPECT_NE(outcome.stopText.find("出力先フォルダに書き込めません"), std::string::npos);
+    EXPECT_EQ(outcome.failures, Names{"a.txt"});
     EXPECT_EQ(ReadFile(files / "out\\a.txt"), "old");
 }
 
@@ -119,15 +119,15 @@ TEST_F(ExtractionTest, AFullDiskStopsTheRunAndLeavesNoPartOfTheFileItCouldNotWri
     const std::string block(40 * 1024, 'b');
     std::string archive = files.Write("pics.fx", FixtureArchive({{"one.bin", block}, {"two.bin", block}, {"three.bin", block}}));
     Open(archive);
-    context->createArchiveFolder = false;
+    context->Settings().createArchiveFolder = false;
     std::string out = files.MakeFolder("out");
     testing_support::SmallDisk disk(out, 64);
     if (!disk.Works()) GTEST_SKIP() << "this system cannot mount a small disk";
-    operations::ExtractSelectedEntries(*context, {0, 1, 2}, susie::kOutputMemory, nullptr, progress);
+    const operations::Outcome outcome =
+        operations::ExtractSelectedEntries(*context, Entries({0, 1, 2}), susie::kOutputMemory, progress);
     EXPECT_EQ(progress.items, (std::vector<std::string>{"one.bin", "two.bin"}));
-    ASSERT_EQ(FailureBoxes().size(), 2u);
-    EXPECT_NE(FailureBoxes()[0].find("ディスクの空き容量が足りません"), std::string::npos);
-    EXPECT_EQ(FailureBoxes()[1], "two.bin\n");
+    EXPECT_NE(outcome.stopText.find("ディスクの空き容量が足りません"), std::string::npos);
+    EXPECT_EQ(outcome.failures, Names{"two.bin"});
     EXPECT_EQ(Tree(out), std::vector<std::string>{"one.bin"});
     EXPECT_EQ(ReadFile(out + "\\one.bin"), block);
 }
@@ -152,17 +152,16 @@ TEST_F(HostilePluginTest, EscapingNamesShortBlocksAndFailuresAreListedAndNothing
     Open(archive);
     for (unsigned mode : {0x100u, 0x101u}) {
         SCOPED_TRACE(mode);
-        boxes.Clear();
-        operations::ExtractSelectedEntries(*context, {0, 1, 2, 3, 4, 5, 6, 7}, mode, nullptr, progress);
+        const operations::Outcome outcome =
+            operations::ExtractSelectedEntries(*context, Entries({0, 1, 2, 3, 4, 5, 6, 7}), mode, progress);
         // The existing file is replaced only by a complete one; the entry
         // too large for memory comes out through the plug-in's own output.
         EXPECT_EQ(Tree(files.Path()), (std::vector<std::string>{"bad.fx", "out\\bad\\big.bin", "out\\bad\\good.txt",
                                                                 "out\\bad\\short.txt"}));
         EXPECT_EQ(ReadFile(old), "old contents");
         EXPECT_EQ(ReadFile(files / "out\\bad\\big.bin"), "large entry");
-        ASSERT_EQ(FailureBoxes().size(), 1u);
-        EXPECT_EQ(FailureBoxes()[0],
-                  "..\\..\\evil1.txt\ndir\\..\\..\\..\\evil2.txt\nC:\\evil3.txt\ncon.txt\nshort.txt\nfail.txt\n");
+        EXPECT_EQ(outcome.failures, (Names{"..\\..\\evil1.txt", "dir\\..\\..\\..\\evil2.txt", "C:\\evil3.txt",
+                                           "con.txt", "short.txt", "fail.txt"}));
     }
 }
 
@@ -173,11 +172,10 @@ TEST_F(HostilePluginTest, NothingIsTakenOrRemovedThroughALinkInThePluginsFolder)
     std::string archive = files.Write("bad.fx", FixtureArchive({{"linked.txt", "through"}, {"good.txt", "fine"}}));
     Open(archive);
     testing_support::ScopedFoldersSeenAsLinks links;
-    operations::ExtractSelectedEntries(*context, {0, 1}, 0, nullptr, progress);
+    const operations::Outcome outcome = operations::ExtractSelectedEntries(*context, Entries({0, 1}), 0, progress);
     EXPECT_EQ(ReadFile(files / "out\\bad\\good.txt"), "fine");
     EXPECT_FALSE(FileExists(files / "out\\bad\\linked.txt"));
-    ASSERT_EQ(FailureBoxes().size(), 1u);
-    EXPECT_EQ(FailureBoxes()[0], "linked.txt\n");
+    EXPECT_EQ(outcome.failures, Names{"linked.txt"});
     ASSERT_FALSE(links.Met().empty());  // met looking for the file, and removing the folder
     EXPECT_EQ(ReadFile(links.Met().back() + "\\linked.txt"), "through");
 }
@@ -187,10 +185,10 @@ TEST_F(HostilePluginTest, ArchivesOfAFolderListingAreExtractedWholeAndOthersList
     std::string two = files.Write("two.fx", FixtureArchive({{"..\\c.txt", "3"}, {"d.txt", "4"}}));
     std::string text = files.Write("notes.txt", "no archive");
     context->SetCurrentPath(files.Path().c_str());
-    operations::ExtractSelectedFiles(*context, {one, text, two}, nullptr, progress);
+    const operations::Outcome outcome =
+        operations::ExtractSelectedFiles(*context, Files({one, text, two}), progress);
     EXPECT_EQ(Tree(files / "out"), (std::vector<std::string>{"one\\a.txt", "one\\sub\\b.txt", "two\\d.txt"}));
-    ASSERT_EQ(FailureBoxes().size(), 1u);
-    EXPECT_EQ(FailureBoxes()[0], "notes.txt\ntwo.fx: ..\\c.txt\n");
+    EXPECT_EQ(outcome.failures, (Names{"notes.txt", "two.fx: ..\\c.txt"}));
     EXPECT_EQ(progress.items.front(), one);
 }
 

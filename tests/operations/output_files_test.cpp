@@ -1,6 +1,5 @@
 // Writing output files: replaced only by complete new ones, with the
-// entry's times; the memory image of a file; the failure list; the output
-// folder by the settings.
+// entry's times; the failure list; the output folder by the settings.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,10 +8,10 @@
 #include "failure_list.h"
 #include "file_tree.h"
 #include "file_times.h"
-#include "mapped_file.h"
 #include "output_folder.h"
 #include "registry_keys.h"
 #include "safe_file.h"
+#include "selection.h"
 #include "test_support.h"
 
 namespace {
@@ -83,19 +82,6 @@ TEST(ReplacingFile, TimeStampZeroKeepsTheSystemsTimes) {
     EXPECT_GE(b.QuadPart + 20000000ull, a.QuadPart);  // within two seconds' rounding
 }
 
-TEST(MappedFile, GivesTheWholeFileAndRefusesAnEmptyOne) {
-    TempFolder temp;
-    operations::MappedFile image;
-    ASSERT_TRUE(image.OpenImage(temp.Write("a.bin", std::string("ab\0cd", 5)).c_str()));
-    EXPECT_EQ(std::string(image.Data(), image.Length()), std::string("ab\0cd", 5));
-    image.Close();
-    EXPECT_EQ(image.Data(), nullptr);
-
-    EXPECT_FALSE(image.OpenImage(temp.Write("empty.bin", "").c_str()));
-    EXPECT_FALSE(image.OpenImage((temp / "missing.bin").c_str()));
-    EXPECT_EQ(image.Data(), nullptr);
-}
-
 TEST(FailureList, ListsEveryNameAndKeepsALongListOnTheScreen) {
     operations::FailureList list;
     EXPECT_TRUE(list.Empty());
@@ -109,12 +95,6 @@ TEST(FailureList, ListsEveryNameAndKeepsALongListOnTheScreen) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 31);
     EXPECT_NE(text.find("ほか 12 件"), std::string::npos);
 
-    testing_support::CapturedMessageBoxes boxes;
-    list.Show(nullptr, "展開できない");
-    operations::FailureList().Show(nullptr, "展開できない");
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].caption, "展開できない");
-    EXPECT_EQ(boxes.Boxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
 }
 
 TEST(FailureList, HeldPlacesKeepTheOrderWhateverOrderTheyAreSettledIn) {
@@ -147,37 +127,46 @@ protected:
     testing_support::ScopedCurrentDirectory cd{plugins.Path()};
     core::AppContext context{"no-codec.dll"};
     TempFolder temp;
+
+    // The selection of a row of the context's listing, as the list page takes it.
+    core::Selection Shown(bool archiveView) const {
+        core::Selection selection;
+        selection.archiveView = archiveView;
+        selection.location = context.CurrentPath();
+        selection.sourceFile = context.SourceFile();
+        return selection;
+    }
 };
 
 TEST_F(OutputFolderTest, FollowsTheSettingsAndCreatesTheFolder) {
     using operations::OutputFolderResult;
     std::string folder;
     context.SetCurrentPath((temp / "表\\pics.zip").c_str());
-    context.OutPathType = 1;
+    context.Settings().OutPathType = 1;
     temp.MakeFolder("表");
-    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, true, folder), OutputFolderResult::kReady);
+    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, Shown(true), folder), OutputFolderResult::kReady);
     EXPECT_EQ(folder, temp / "表");
 
     context.SetCurrentPath(temp.Path().c_str());
-    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, false, folder), OutputFolderResult::kReady);
+    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, Shown(false), folder), OutputFolderResult::kReady);
     EXPECT_EQ(folder, temp.Path());
 
-    context.OutPathType = 2;
-    context.OutPath = temp / "new\\out";
-    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, true, folder), OutputFolderResult::kReady);
+    context.Settings().OutPathType = 2;
+    context.Settings().OutPath = temp / "new\\out";
+    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, Shown(true), folder), OutputFolderResult::kReady);
     EXPECT_EQ(folder, temp / "new\\out");
     EXPECT_NE(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES);
 
     temp.Write("file", "x");
-    context.OutPath = temp / "file\\sub";
-    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, true, folder), OutputFolderResult::kCannotCreate);
+    context.Settings().OutPath = temp / "file\\sub";
+    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, Shown(true), folder), OutputFolderResult::kCannotCreate);
 
-    context.OutPath.clear();
-    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, true, folder), OutputFolderResult::kNotSet);
+    context.Settings().OutPath.clear();
+    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, Shown(true), folder), OutputFolderResult::kNotSet);
 
     // The test prefix's desktop is a real folder.
-    context.OutPathType = 0;
-    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, true, folder), OutputFolderResult::kReady);
+    context.Settings().OutPathType = 0;
+    EXPECT_EQ(operations::SelectedEntryOutputFolder(context, Shown(true), folder), OutputFolderResult::kReady);
     EXPECT_FALSE(folder.empty());
 }
 

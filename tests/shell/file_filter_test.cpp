@@ -42,7 +42,7 @@ TEST(FileFilter, PatternsInCatalogueOrderThenPairs) {
     };
     for (const Case& c : cases) {
         core::PluginCatalogue catalogue = Catalogue();
-        HLOCAL filter = BuildFilter(catalogue, c.mask);
+        HLOCAL filter = shell::BuildFilter(catalogue, c.mask);
         ASSERT_NE(filter, nullptr);
         EXPECT_EQ(FilterText(filter), c.text) << c.mask;
         LocalFree(filter);
@@ -53,7 +53,7 @@ TEST(FileFilter, PatternsInCatalogueOrderThenPairs) {
 
 TEST(FileFilter, WithoutPatternsAllImagesIsFollowedByTheClosingNul) {
     core::PluginCatalogue empty;
-    HLOCAL filter = BuildFilter(empty, 0x13);
+    HLOCAL filter = shell::BuildFilter(empty, 0x13);
     ASSERT_NE(filter, nullptr);
     const char expected[] = "All files\0*.*\0All Images\0";  // and the literal's own NUL
     ASSERT_EQ(LocalSize(filter), sizeof expected);
@@ -64,7 +64,7 @@ TEST(FileFilter, WithoutPatternsAllImagesIsFollowedByTheClosingNul) {
 TEST(FileFilter, LoadedEntriesStayLoaded) {
     core::PluginCatalogue catalogue = Catalogue();
     ASSERT_NE(catalogue[0].Load(), 0u);
-    LocalFree(BuildFilter(catalogue, 0x13));
+    LocalFree(shell::BuildFilter(catalogue, 0x13));
     EXPECT_TRUE(catalogue[0].IsLoaded());
     EXPECT_FALSE(catalogue[1].IsLoaded());
 }
@@ -75,7 +75,7 @@ TEST(FileFilter, APluginWithEndlessFileTypesGivesItsFirst256) {
     core::PluginCatalogue catalogue;
     catalogue.Append(core::PluginModule(FixturePath("fx_info_endless.spi")));
     catalogue.Append(core::PluginModule(FixturePath("fx_archive.spi")));
-    HLOCAL filter = BuildFilter(catalogue, 0x13);
+    HLOCAL filter = shell::BuildFilter(catalogue, 0x13);
     ASSERT_NE(filter, nullptr);
     std::string joined, pairs;
     for (int k = 2; k <= 512; k += 2) {

@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(MainWindow, LeavesTheMessageLoopWhenItsWindowGoes) {
-    CMainDlg main;
+    shell::CMainDlg main;
     ASSERT_TRUE(main.Create(nullptr));
     main.Exit(ID_APP_EXIT);
     Pump();
@@ -51,7 +51,7 @@ TEST_F(MainWindow, LeavesTheMessageLoopWhenItsWindowGoes) {
 }
 
 TEST_F(MainWindow, WmDpiChangedReachesTheListsColumns) {
-    CMainDlg main;
+    shell::CMainDlg main;
     ASSERT_TRUE(main.Create(nullptr));
     auto page = reinterpret_cast<HWND>(main.SendMessage(PSM_GETCURRENTPAGEHWND));
     HWND list = GetDlgItem(page, IDC_LIST);

@@ -77,7 +77,7 @@ protected:
     }
 
     // Installed on this thread, the one the user waits on.
-    PluginWaitPrompt prompt;
+    shell::PluginWaitPrompt prompt;
     TempFolder plugins, files;
     testing_support::CapturedMessageBoxes boxes;
 };

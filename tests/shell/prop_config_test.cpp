@@ -19,7 +19,7 @@ struct Sheet : tk::CPropertySheetImpl<Sheet> {};
 class SettingsPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        context.registryCleared = true;
+        context.SetRegistryCleared();
         sheet.AddPage(page);
         ASSERT_NE(sheet.Create(nullptr), nullptr);
         ASSERT_TRUE(page.IsWindow());
@@ -33,16 +33,16 @@ protected:
     testing_support::TempFolder empty;
     testing_support::ScopedCurrentDirectory cd{empty.Path()};
     core::AppContext context{FixturePath("fx_codec.dll").c_str()};
-    CPropConfig page{&context};
+    shell::CPropConfig page{&context};
     Sheet sheet;
 };
 
 TEST_F(SettingsPage, LoadPutsTheSettingsIntoTheControls) {
-    context.OutPathType = 2;
-    context.OutImageType = 3;
-    context.OutPath = "D:\\出力";
-    context.performanceCount = 7;
-    context.SetFlags(0x2A);
+    context.Settings().OutPathType = 2;
+    context.Settings().OutImageType = 3;
+    context.Settings().OutPath = "D:\\出力";
+    context.Settings().performanceCount = 7;
+    context.Settings().SetFlags(0x2A);
     page.DoDataExchange(false);
 
     EXPECT_TRUE(Checked(IDC_OUT_PATH_SPECIFIED));
@@ -59,56 +59,56 @@ TEST_F(SettingsPage, LoadPutsTheSettingsIntoTheControls) {
 
 TEST_F(SettingsPage, RadioGroupsFollowTemplateOrder) {
     // 1028, 1030, 1029 in the template: "beside the file" is index 1.
-    context.OutPathType = 1;
+    context.Settings().OutPathType = 1;
     page.DoDataExchange(false);
     EXPECT_TRUE(Checked(IDC_OUT_PATH_BESIDE_FILE));
     Check(IDC_OUT_PATH_BESIDE_FILE, false);
     Check(IDC_OUT_PATH_SPECIFIED, true);
     page.DoDataExchange(true);
-    EXPECT_EQ(context.OutPathType, 2);
+    EXPECT_EQ(context.Settings().OutPathType, 2);
 
     // A value outside the group turns no button on; saving stores -1.
-    context.OutPathType = 7;
+    context.Settings().OutPathType = 7;
     page.DoDataExchange(false);
     EXPECT_FALSE(Checked(IDC_OUT_PATH_DESKTOP) || Checked(IDC_OUT_PATH_BESIDE_FILE) ||
                  Checked(IDC_OUT_PATH_SPECIFIED));
     page.DoDataExchange(true);
-    EXPECT_EQ(context.OutPathType, -1);
+    EXPECT_EQ(context.Settings().OutPathType, -1);
 }
 
 TEST_F(SettingsPage, InvalidCountStoresZeroAndStopsBeforeTheCheckBoxes) {
-    context.SetFlags(0x13);
+    context.Settings().SetFlags(0x13);
     page.DoDataExchange(false);
     for (const char* text : {"abc", "", "4294967296", "-1", "12x"}) {
-        context.performanceCount = 55;
+        context.Settings().performanceCount = 55;
         page.SetDlgItemText(IDC_PERFORMANCE_COUNT, text);
         Check(IDC_EXTRACT_IMAGES_ONLY, true);
         page.SetDlgItemText(IDC_OUT_PATH, "E:\\new");
         EXPECT_FALSE(page.DoDataExchange(true)) << text;
-        EXPECT_EQ(context.performanceCount, 0u) << text;
-        EXPECT_FALSE(context.extractImagesOnly) << text;  // after the count: not stored
-        EXPECT_EQ(context.OutPath, "E:\\new");            // before it: stored
+        EXPECT_EQ(context.Settings().performanceCount, 0u) << text;
+        EXPECT_FALSE(context.Settings().extractImagesOnly) << text;  // after the count: not stored
+        EXPECT_EQ(context.Settings().OutPath, "E:\\new");            // before it: stored
         EXPECT_EQ(GetFocus(), page.GetDlgItem(IDC_PERFORMANCE_COUNT).m_hWnd);
     }
     page.SetDlgItemText(IDC_PERFORMANCE_COUNT, "4294967295");
     EXPECT_TRUE(page.DoDataExchange(true));
-    EXPECT_EQ(context.performanceCount, 4294967295u);
-    EXPECT_TRUE(context.extractImagesOnly);
+    EXPECT_EQ(context.Settings().performanceCount, 4294967295u);
+    EXPECT_TRUE(context.Settings().extractImagesOnly);
 }
 
 TEST_F(SettingsPage, TheTimeLimitReachesThePluginHostAndOnlyAValidOneIsKept) {
-    context.pluginTimeLimit = 45;
+    context.Settings().pluginTimeLimit = 45;
     page.DoDataExchange(false);
     EXPECT_EQ(page.GetDlgItemText(IDC_PLUGIN_TIME_LIMIT), "45");
     page.SetDlgItemText(IDC_PLUGIN_TIME_LIMIT, "120");
     EXPECT_TRUE(page.DoDataExchange(true));
-    EXPECT_EQ(context.pluginTimeLimit, 120u);
+    EXPECT_EQ(context.Settings().pluginTimeLimit, 120u);
     EXPECT_EQ(core::PluginTimeLimit(), 120000u);
 
     for (const char* text : {"0", "", "86400", "abc", "4294967296"}) {
         page.SetDlgItemText(IDC_PLUGIN_TIME_LIMIT, text);
         EXPECT_FALSE(page.DoDataExchange(true)) << text;
-        EXPECT_EQ(context.pluginTimeLimit, 120u) << text;
+        EXPECT_EQ(context.Settings().pluginTimeLimit, 120u) << text;
         EXPECT_EQ(core::PluginTimeLimit(), 120000u) << text;
         EXPECT_EQ(GetFocus(), page.GetDlgItem(IDC_PLUGIN_TIME_LIMIT).m_hWnd) << text;
     }
@@ -119,9 +119,9 @@ TEST_F(SettingsPage, TheOneWindowBoxCountsAsSoonAsItIsClicked) {
     page.DoDataExchange(false);
     ASSERT_FALSE(Checked(IDC_ONE_WINDOW));
     page.GetDlgItem(IDC_ONE_WINDOW).SendMessage(BM_CLICK);
-    EXPECT_TRUE(context.oneWindow);  // not only when the page is left
+    EXPECT_TRUE(context.Settings().oneWindow);  // not only when the page is left
     page.GetDlgItem(IDC_ONE_WINDOW).SendMessage(BM_CLICK);
-    EXPECT_FALSE(context.oneWindow);
+    EXPECT_FALSE(context.Settings().oneWindow);
 }
 
 }  // namespace

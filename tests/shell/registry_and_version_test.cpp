@@ -19,12 +19,12 @@ TEST(RegistryClear, DeletesTheMakersKeyWithAllBelowIt) {
     testing_support::SetRegistryDword(TW_REG_CODEC_KEY, "JpegQuality", 90);
     testing_support::SetRegistryDword(TW_REG_MAKER_KEY "\\Other\\Deep\\Deeper", "x", 1);
 
-    EXPECT_TRUE(ClearRegistry());
+    EXPECT_TRUE(shell::ClearRegistry());
     HKEY key;
     EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, TW_REG_MAKER_KEY, 0, KEY_READ, &key), ERROR_SUCCESS);
 
     // Nothing there to clear is no failure either.
-    EXPECT_TRUE(ClearRegistry());
+    EXPECT_TRUE(shell::ClearRegistry());
 }
 
 // "レジストリのクリア" is how the program is uninstalled: what the settings
@@ -40,7 +40,7 @@ TEST(RegistryClear, TakesAwayTheSendToShortcutAndTheFileTypes) {
         ASSERT_TRUE(shell::AddSendToShortcut(shell::SendToFolder(), program));
         ASSERT_TRUE(shell::RegisterFileTypes({L".twtestclear"}, program));
 
-        EXPECT_TRUE(ClearRegistry());
+        EXPECT_TRUE(shell::ClearRegistry());
         EXPECT_FALSE(testing_support::FileExists(folder / "Tarnwick.lnk"));
         EXPECT_FALSE(shell::AreFileTypesRegistered());
         HKEY key;
@@ -52,7 +52,7 @@ TEST(RegistryClear, TakesAwayTheSendToShortcutAndTheFileTypes) {
 TEST(VersionInfo, ReadsTheProgramsStringsForItsTranslation) {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
-    VersionInfo version(path);
+    shell::VersionInfo version(path);
     ASSERT_TRUE(version.IsValid());
     EXPECT_EQ(version.Prefix(), "StringFileInfo\\041103a4\\");
     EXPECT_EQ(version.Value("ProductVersion"), "1, 0, 0, 0");
@@ -63,7 +63,7 @@ TEST(VersionInfo, ReadsTheProgramsStringsForItsTranslation) {
 TEST(VersionInfo, AModuleWithoutAVersionResourceOrNoFileHasNoStrings) {
     const std::string paths[] = {testing_support::FixturePath("fx_image.spi"), "C:\\no\\such\\file.exe"};
     for (const std::string& path : paths) {
-        VersionInfo none(path.c_str());
+        shell::VersionInfo none(path.c_str());
         EXPECT_FALSE(none.IsValid()) << path;
         EXPECT_EQ(none.Value("ProductVersion"), "") << path;
     }

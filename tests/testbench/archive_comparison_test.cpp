@@ -46,7 +46,7 @@ protected:
     std::string path;
     base::UniqueLocal table;
     std::vector<susie::FileEntryRecord> records;
-    operations::MappedFile image;
+    core::MappedFile image;
 };
 
 // GetFileInfo is asked by the file name, as the interface has it, and by

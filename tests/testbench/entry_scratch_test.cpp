@@ -27,7 +27,7 @@ TEST(EntryScratchFolder, NothingIsReadOrRemovedThroughALinkInIt) {
     ASSERT_EQ(module.GetArchiveInfo(path.c_str(), 0, 0, &received), 0);
     base::UniqueLocal table(received);
     const susie::FileEntryRecord record = core::EntryTableView(table.get())[0];
-    operations::MappedFile image;
+    core::MappedFile image;
     ASSERT_TRUE(image.OpenImage(path.c_str()));
     const checks::ArchiveInputs inputs{path, image.Data(), static_cast<uint32_t>(image.Length())};
 

@@ -10,7 +10,7 @@
 
 #include "com_ptr.h"
 
-namespace operations {
+namespace browser {
 
 class ShownFolder {
 public:
@@ -24,4 +24,4 @@ private:
     base::ComPtr<IShellFolder> folder_;
 };
 
-}  // namespace operations
+}  // namespace browser

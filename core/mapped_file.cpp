@@ -3,7 +3,7 @@
 
 #include "shared_images.h"
 
-namespace operations {
+namespace core {
 
 bool MappedFile::Open(const char* path) {
     Close();
@@ -28,13 +28,13 @@ const void* MappedFile::Map() {
         // The plug-in host maps the same file rather than get a copy.
         uint32_t high = 0;
         const uint32_t size = Size(&high);
-        if (view_ && high == 0) core::ShareImage(view_.get(), size, mapping_.get());
+        if (view_ && high == 0) ShareImage(view_.get(), size, mapping_.get());
     }
     return view_.get();
 }
 
 void MappedFile::Close() {
-    if (view_) core::UnshareImage(view_.get());
+    if (view_) UnshareImage(view_.get());
     view_.reset();
     mapping_.reset();
     file_.reset();
@@ -53,4 +53,4 @@ bool MappedFile::OpenImage(const char* path) {
     return true;
 }
 
-}  // namespace operations
+}  // namespace core

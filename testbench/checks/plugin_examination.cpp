@@ -1,12 +1,12 @@
 // The checker's "test": every call on one file, both modes, with the host's checks.
-#include "plugin_test.h"
+#include "plugin_examination.h"
 
 #include <cstring>
 #include <vector>
 
 #include "archive_comparison.h"
 #include "archive_entries.h"
-#include "dib_check.h"
+#include "dib_header.h"
 #include "mapped_file.h"
 #include "mbcs.h"
 #include "plugin_info_check.h"
@@ -106,7 +106,7 @@ void TestArchive(const core::PluginModule& plugin, const std::string& path, Find
           true);
     if (WentOff(plugin, findings, mark, "GetFileInfo file input")) return;
     {
-        operations::MappedFile image;
+        core::MappedFile image;
         if (!image.OpenImage(path.c_str())) {
             findings.push_back({"memory image", false, "the file cannot be mapped"});
         } else {
@@ -163,7 +163,7 @@ bool Consistent(const Picture& p, std::string& problem) {
     base::LocalLock<const BITMAPINFO> header(p.info.get());
     base::LocalLock<const void> rows(p.bits.get());
     if (!header || !rows ||
-        !browser::IsConsistentDib(header.get(), LocalSize(p.info.get()), rows.get(), LocalSize(p.bits.get()))) {
+        !base::IsConsistentDib(header.get(), LocalSize(p.info.get()), rows.get(), LocalSize(p.bits.get()))) {
         problem = "the header asks for more than its blocks hold, or is none GDI takes";
         return false;
     }
@@ -254,7 +254,7 @@ void TestPicture(const core::PluginModule& plugin, const std::string& path, Find
     const PluginInput fileInput{path.c_str(), 0, 0};
     if (!both(kFile, fileInput)) return;
     {
-        operations::MappedFile image;
+        core::MappedFile image;
         if (!image.OpenImage(path.c_str())) {
             findings.push_back({"memory image", false, "the file cannot be mapped"});
         } else if (!both(kMemory, {image.Data(), static_cast<long>(image.Length()), susie::kInputMemory})) {

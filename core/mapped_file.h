@@ -8,7 +8,7 @@
 
 #include "unique_handle.h"
 
-namespace operations {
+namespace core {
 
 class MappedFile {
 public:
@@ -39,4 +39,4 @@ private:
     uint32_t length_ = 0;
 };
 
-}  // namespace operations
+}  // namespace core
