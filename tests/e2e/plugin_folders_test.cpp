@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "current_directory.h"
+#include "list_view_remote.h"
 #include "message_boxes.h"
 #include "open_file_dialog.h"
 #include "program_ids.h"
@@ -26,7 +27,8 @@ Names ListedPlugins(DWORD processId, e2e::MainWindow& main) {
         return {"(no dialog)"};
     HWND dialog = e2e::WaitForDialog(processId, main.Handle(), program::kPluginSettingsCaption);
     if (!dialog) return {"(no dialog)"};
-    items = e2e::ListBoxItems(GetDlgItem(dialog, program::kPluginList));
+    e2e::RemoteListView list(GetDlgItem(dialog, program::kPluginList));
+    for (int row = 0; row < list.RowCount(); ++row) items.push_back(list.CellText(row, 0));
     e2e::PressButton(dialog, IDOK);
     e2e::WaitUntilGone(dialog);
     return items;

@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include "test_support.h"
@@ -7,7 +8,17 @@
 
 namespace e2e {
 
-void ClearProgramRegistry() { SHDeleteKeyA(HKEY_CURRENT_USER, kMakerKey); }
+void ClearProgramRegistry() {
+    SHDeleteKeyA(HKEY_CURRENT_USER, kMakerKey);
+    const std::string cache = PluginCacheFile();
+    if (!cache.empty()) DeleteFileA(cache.c_str());
+}
+
+std::string PluginCacheFile() {
+    char folder[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) return {};
+    return std::string(folder) + "\\Oskel\\Tarnwick\\plugins.cache";
+}
 
 bool KeyExists(const char* key) {
     base::UniqueRegKey opened;

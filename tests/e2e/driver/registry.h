@@ -18,8 +18,12 @@ inline constexpr char kConfigKey[] = "Software\\Oskel\\Tarnwick\\Config";
 inline constexpr char kRecentFilesKey[] = "Software\\Oskel\\Tarnwick\\Recent Document List";
 inline constexpr char kRecentFoldersKey[] = "Software\\Oskel\\Tarnwick\\RecentFolderList";
 
-// Deletes the maker's key with all below it: the state of a first run.
+// Deletes the maker's key with all below it, and the program's plug-in
+// cache in the user's local application-data folder: the state of a first
+// run.
 void ClearProgramRegistry();
+// Where the program keeps its plug-in cache.
+std::string PluginCacheFile();
 
 bool KeyExists(const char* key);
 
