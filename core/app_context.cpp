@@ -148,9 +148,10 @@ void AppContext::SetCurrentPath(const char* path) {
 
 void AppContext::NoteNestedCopy(const std::string& copy) { nestedSources_[copy] = sourceFile_; }
 
-void AppContext::SetEntryTable(HLOCAL table) {
+void AppContext::SetEntryTable(HLOCAL table, std::string plugin) {
     if (entryTable_ && entryTable_ != table) LocalFree(entryTable_);
     entryTable_ = table;
+    entryTablePlugin_ = table ? std::move(plugin) : std::string();
 }
 
 void AppContext::ReleaseEntryTable() { SetEntryTable(nullptr); }

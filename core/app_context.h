@@ -106,8 +106,11 @@ public:
     // The open archive's entry table as GetArchiveInfo returned it; null
     // while a folder or nothing is shown.
     HLOCAL EntryTable() const { return entryTable_; }
-    // Frees the table held and keeps this one (owned from now on).
-    void SetEntryTable(HLOCAL table);
+    // Frees the table held and keeps this one (owned from now on), with the
+    // path of the plug-in that gave it: its entries are asked of that one
+    // first.
+    void SetEntryTable(HLOCAL table, std::string plugin = {});
+    const std::string& EntryTablePlugin() const { return entryTablePlugin_; }
     void ReleaseEntryTable();
 
     // The main window, once the list page has set it.
@@ -131,6 +134,7 @@ private:
     // the work folder and the settings, as the context ends.
     HWND ownerWindow_ = nullptr;
     HLOCAL entryTable_ = nullptr;
+    std::string entryTablePlugin_;
     bool registryCleared_ = false;
     bool settingsReadOnly_ = false;
     char workFolder_[520] = {};

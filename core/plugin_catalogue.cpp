@@ -212,6 +212,13 @@ void PluginCatalogue::SearchFolder(const std::string& folder) {
     } while (FindNextFileA(find.get(), &found));
 }
 
+PluginModule* PluginCatalogue::Find(const std::string& path) {
+    for (auto& entry : entries_) {
+        if (entry->IsUsable() && lstrcmpiA(entry->Path().c_str(), path.c_str()) == 0) return entry->module_.get();
+    }
+    return nullptr;
+}
+
 void PluginCatalogue::LoadAll() {
     for (auto& entry : entries_) {
         if (entry->IsUsable() && !entry->module_->IsLoaded()) entry->module_->Load();

@@ -111,6 +111,8 @@ public:
     PluginModule& operator[](size_t i) { return entries_[i]->Module(); }
     const PluginModule& operator[](size_t i) const { return entries_[i]->Module(); }
     PluginEntry& Entry(size_t i) { return *entries_[i]; }
+    // The first usable entry whose module's path is path, or null.
+    PluginModule* Find(const std::string& path);
     const PluginEntry& Entry(size_t i) const { return *entries_[i]; }
 
     // In-order iteration over the entries.

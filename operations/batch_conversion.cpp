@@ -2,6 +2,7 @@
 #include "batch_conversion.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "archive_extraction.h"
@@ -153,7 +154,9 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
         failures_.Add(shown);
         return true;
     }
-    core::PluginModule* plugin = core::SelectForFile(context_.Catalogue(), path.c_str(), 0);
+    auto candidates = std::make_shared<core::PluginCandidates>(
+        core::PluginCandidates::OfFile(context_.Catalogue(), path.c_str(), 0));
+    core::PluginModule* plugin = candidates->Next();
     uint32_t type = TypeOf(plugin);
     if (type != susie::kTypeArchive && type != susie::kTypeImage) return true;
     foundAny_ = true;
@@ -165,14 +168,19 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
         return true;
     }
     if (type == susie::kTypeImage) {
-        pictures_.Write(*plugin, path.c_str(), 0, 0, Join(destination, core::GetFileNamePart(path.c_str())), shown);
+        pictures_.Write(*plugin, path.c_str(), 0, 0, Join(destination, core::GetFileNamePart(path.c_str())), shown,
+                        candidates);
         return true;
     }
     // Listed as its files are, by its path below the chosen folder.
-    ArchiveExtractionResult result = ExtractArchive(context_, destination, path, *plugin, progress_, failures_,
-                                                    pictures_, shown);
-    if (result.result != susie::kSuccess) {
-        failures_.Add(shown);
+    ArchiveExtractionResult result = ExtractArchive(context_, destination, path, *plugin, candidates.get(), progress_,
+                                                    failures_, pictures_, shown);
+    if (result.result != susie::kSuccess && TypeOf(result.otherKind) == susie::kTypeImage) {
+        // No archive after all: a picture that an archive plug-in took.
+        pictures_.Write(*result.otherKind, path.c_str(), 0, 0, Join(destination, core::GetFileNamePart(path.c_str())),
+                        shown, candidates);
+    } else if (result.result != susie::kSuccess) {
+        failures_.Add(shown + core::TriedPluginsNote(candidates->TriedNames()));
     } else {
         archives_ += 1 + result.nestedArchives;
     }
@@ -192,7 +200,8 @@ bool NeedsCodec(const core::AppContext& context, bool folderTree) {
 Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, Progress& shownProgress) {
     Outcome outcome;
     outcome.complaint = kConvertComplaint;
-    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path.c_str(), 0);
+    core::PluginCandidates candidates = core::PluginCandidates::OfFile(context.Catalogue(), path.c_str(), 0);
+    core::PluginModule* plugin = candidates.Next();
     if (TypeOf(plugin) != susie::kTypeArchive) {
         outcome.EndWith(susie::kUnsupportedFormat, kUnsupportedArchive);
         return outcome;
@@ -206,7 +215,7 @@ Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, P
     ArchiveExtractionResult result;
     {
         PictureWriter pictures(context.Codec(), context.Settings().OutImageType, failures);
-        result = ExtractArchive(context, output, path, *plugin, progress, failures, pictures);
+        result = ExtractArchive(context, output, path, *plugin, &candidates, progress, failures, pictures);
         pictures.Finish();
         if (result.stopText.empty()) result.stopText = pictures.StopReason();
     }

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 
+#include "archive_readers.h"
 #include "entry_table.h"
 #include "file_times.h"
 #include "folder_tree.h"
 #include "host_process.h"
 #include "mbcs.h"
+#include "plugin_selection.h"
 #include "safe_file.h"
 #include "skip_progress.h"
 
@@ -63,7 +65,9 @@ bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecor
 
 }  // namespace
 
-bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry) {
+namespace {
+
+bool FetchOnce(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry) {
     HLOCAL block = nullptr;
     entry.result = CallGetFile(source, record, reinterpret_cast<char*>(&block), source.mode | susie::kOutputMemory);
     entry.block.reset(block);
@@ -87,11 +91,56 @@ bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& re
     return true;
 }
 
+// Runs attempt(source, record) with the source's own plug-in and then with
+// each other reader that has the entry, until one succeeds; tried gets the
+// plug-ins asked.
+template <typename Attempt>
+bool WithEachReader(const ArchiveSource& source, const susie::FileEntryRecord& record,
+                    std::vector<std::string>* tried, Attempt attempt) {
+    if (attempt(source, record)) return true;
+    if (!source.others) return false;
+    if (tried) *tried = {source.others->ListerName()};
+    core::ArchiveReaders::Reader reader;
+    for (size_t cursor = 0; source.others->Next(record, &cursor, &reader);) {
+        ArchiveSource other = source;
+        other.plugin = reader.plugin;
+        other.others = nullptr;
+        if (tried) tried->push_back(core::GetFileNamePart(reader.plugin->Path().c_str()));
+        if (attempt(other, *reader.record)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry) {
+    int firstResult = susie::kSuccess;
+    bool firstTooSmall = false;
+    std::vector<std::string> tried;
+    const bool fetched = WithEachReader(source, record, &tried, [&](const ArchiveSource& s, const susie::FileEntryRecord& r) {
+        entry.block.reset();
+        entry.blockTooSmall = false;
+        if (FetchOnce(s, r, entry)) return true;
+        if (firstResult == susie::kSuccess) {
+            firstResult = entry.result;
+            firstTooSmall = entry.blockTooSmall;
+        }
+        return false;
+    });
+    if (fetched) return true;
+    // What the listing's own plug-in said, for the message.
+    entry.result = firstResult;
+    entry.blockTooSmall = firstTooSmall;
+    entry.tried = std::move(tried);
+    return false;
+}
+
 EntryWriter::EntryWriter(const ArchiveSource& source, FailureList& failures, std::string namePrefix)
     : source_(source), failures_(failures), namePrefix_(std::move(namePrefix)) {}
 
-bool EntryWriter::Fail(const susie::FileEntryRecord& record, const char* reason) {
-    std::string name = namePrefix_ + core::RecordName(record);
+bool EntryWriter::Fail(const susie::FileEntryRecord& record, const char* reason,
+                       const std::vector<std::string>& tried) {
+    std::string name = namePrefix_ + core::RecordName(record) + core::TriedPluginsNote(tried);
     if (source_.diagnostics && source_.diagnostics->explainFailure) {
         name += " (" + (reason ? std::string(reason) : source_.diagnostics->explainFailure(source_, record)) + ")";
     }
@@ -134,7 +183,8 @@ bool EntryWriter::Extract(const susie::FileEntryRecord& record, const std::strin
     if (!Prepare(record, base, destination, keepGoing)) return keepGoing;
     DWORD error = 0;
     std::string written;
-    if (WriteEntryFile(source_, record, destination, error, &written)) {
+    std::vector<std::string> tried;
+    if (WriteEntryFile(source_, record, destination, error, &written, &tried)) {
         const EntryDiagnostics* diagnostics = source_.diagnostics;
         if (diagnostics && diagnostics->describeWritten && !written.empty()) {
             const std::string line = diagnostics->describeWritten(record, written);
@@ -142,7 +192,7 @@ bool EntryWriter::Extract(const susie::FileEntryRecord& record, const std::strin
         }
         return true;
     }
-    Fail(record);
+    Fail(record, nullptr, tried);
     return CheckWritable(error, base);
 }
 
@@ -196,11 +246,21 @@ bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecor
 }  // namespace
 
 bool WriteEntryFile(const ArchiveSource& source, const susie::FileEntryRecord& record,
-                    const std::string& destination, DWORD& error, std::string* written) {
+                    const std::string& destination, DWORD& error, std::string* written,
+                    std::vector<std::string>* tried) {
     error = 0;
     if (written) written->clear();
-    return (source.mode & susie::kOutputMemory) ? WriteFromMemory(source, record, destination, error, written)
-                                                : WriteThroughFolder(source, record, destination, false, error, written);
+    const bool ok = WithEachReader(source, record, tried, [&](const ArchiveSource& s, const susie::FileEntryRecord& r) {
+        ArchiveSource alone = s;
+        alone.others = nullptr;  // the memory fetch inside asks no other readers by itself
+        const bool done = (s.mode & susie::kOutputMemory)
+                              ? WriteFromMemory(alone, r, destination, error, written)
+                              : WriteThroughFolder(alone, r, destination, false, error, written);
+        // A write that failed is no plug-in's failure: no other plug-in
+        // would write it better.
+        return done || error != 0;
+    });
+    return ok && error == 0;
 }
 
 std::string WriteStopReason(DWORD error, const std::string& base) {
