@@ -4,9 +4,11 @@
 
 #include <cstring>
 
+#include "failure_sink.h"
 #include "host_process.h"
 #include "mbcs.h"
 #include "message_box.h"
+#include "plugin_binding.h"
 #include "plugin_calls.h"
 #include "plugin_host.h"
 #include "registry_keys.h"
@@ -35,8 +37,6 @@ std::string TempFolder() {
 
 }  // namespace
 
-void ShowCodecMissing() { ShowMessageBox(nullptr, "pixlode.dll is not found.", "Warning!", MB_OK | MB_ICONSTOP); }
-
 unsigned CodecFlags(const CodecLibrary* codec) {
     if (!codec) return 0;
     // The library is the module that holds the object's table of
@@ -47,7 +47,7 @@ unsigned CodecFlags(const CodecLibrary* codec) {
                             static_cast<const char*>(table), &library)) {
         return 0;
     }
-    auto flags = ExportAs<GetCodecFlagsFn>(GetProcAddress(library, kExportGetCodecFlags));
+    auto flags = binding::ExportAs<GetCodecFlagsFn>(GetProcAddress(library, kExportGetCodecFlags));
     return flags ? flags() : 0;
 }
 
@@ -60,7 +60,7 @@ AppContext::AppContext(const char* codecLibrary, StartFolders start, std::string
     const std::string hostTemporary = work_.Path() + "host";
     if (work_.IsHeld() && CreateHostWritableFolder(hostTemporary)) SetHostTemporaryFolder(hostTemporary);
     LoadSettings();
-    if (!Reload()) ShowCodecMissing();
+    if (!Reload()) TellCodecMissing();
 }
 
 AppContext::~AppContext() {
@@ -95,7 +95,7 @@ bool AppContext::Reload(Ask ask) {
     const bool fullPath = codecLibrary_.size() >= 3 && codecLibrary_[1] == ':';
     codecModule_.reset(LoadLibraryExA(codecLibrary_.c_str(), nullptr,
                                       fullPath ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS : 0));
-    auto getInstance = ExportAs<GetModuleInstanceFn>(
+    auto getInstance = binding::ExportAs<GetModuleInstanceFn>(
         codecModule_ ? GetProcAddress(codecModule_.get(), kExportGetModuleInstance) : nullptr);
     CodecLibrary* bound = getInstance ? getInstance(0) : nullptr;
     // Without a host the library is still the picture writer (the user has
@@ -171,7 +171,7 @@ void AppContext::GetOutputFolder(char* buffer, size_t size) const {
 
 CodecLibrary* AppContext::RequireCodec() const {
     if (!codec_) {
-        ShowCodecMissing();
+        TellCodecMissing();
         if (codecMissing_) codecMissing_();
     }
     return codec_;

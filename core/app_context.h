@@ -27,7 +27,7 @@ inline constexpr char kCodecLibraryName[] = "pixlode.dll";
 class AppContext {
 public:
     // Creates the work folder, loads the settings and the plug-ins, and
-    // binds the codec library (warning when it cannot). codecLibrary is the
+    // binds the codec library (telling the failure sink when it cannot). codecLibrary is the
     // name the codec library is loaded by; start, the folders searched for
     // plug-ins first, by default the current directory as it is now (the
     // context is made as the program starts) and the program's folder.
@@ -121,12 +121,12 @@ public:
     // value empty.
     void GetOutputFolder(char* buffer, size_t size) const;
 
-    // The codec object; when none is bound, warns, asks the program to end
-    // (nothing can be converted without it) and gives null: the caller
-    // gives up what it was doing.
+    // The codec object; when none is bound, tells the failure sink, asks the
+    // program to end (nothing can be converted without it) and gives null:
+    // the caller gives up what it was doing.
     CodecLibrary* RequireCodec() const;
     // How the program is asked to end for want of the codec library: the
-    // main window ends it as at any exit. Without it, only the warning.
+    // main window ends it as at any exit. Without one, the sink alone is told.
     void SetCodecMissingHandler(std::function<void()> handler) { codecMissing_ = std::move(handler); }
 
 private:
@@ -161,9 +161,6 @@ private:
     std::vector<std::string> askAgain_;
     std::function<void()> codecMissing_;
 };
-
-// The warning shown when the codec library cannot be bound.
-void ShowCodecMissing();
 
 // What the codec library whose code the object runs declares of it
 // (kCodecConcurrentWriters...); 0 when it declares nothing.

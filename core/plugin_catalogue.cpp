@@ -129,7 +129,7 @@ std::string PluginEntry::FileName() const { return GetFileNamePart(Path().c_str(
 
 PluginState PluginEntry::State() const {
     if (facts_.problem != LoadProblem::kNone) return PluginState::kNotLoadable;
-    if (PluginHost::Instance().FailureCount() != 0 && PluginHost::Instance().HasFailed(Path()))
+    if (PluginHost::Instance().HasFailed(Path()))
         return PluginState::kFailed;
     if (!asked_) return PluginState::kNotAsked;
     return PluginState::kWorking;

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "message_box.h"
-
 namespace core {
 namespace {
 
@@ -41,17 +39,18 @@ std::string ExceptionText(uint32_t code, uint32_t address) {
     return text;
 }
 
-void ReportPluginFailure(const std::string& pluginPath, const char* function, const std::string& what) {
-    std::string text = "プラグイン: " + pluginPath + "\n関数: " + function + "\n" + what +
-                       "\n\nこのプラグインは次に起動するまで使われません。";
-    ShowMessageBox(nullptr, text.c_str(), kPluginFailureCaption, MB_OK | MB_ICONERROR);
-    t_reported = true;
+std::string PluginFailureText(const PluginFailure& failure) {
+    return "プラグイン: " + failure.pluginPath + "\n関数: " + failure.function + "\n" + failure.what +
+           "\n\nこのプラグインは次に起動するまで使われません。";
 }
 
-void NotePluginFailureReported() { t_reported = true; }
+std::string HostFailureText(const HostFailure& failure) {
+    return "プラグインを動かすホスト " + failure.hostFile + " を起動できません。\n" + failure.reason +
+           "\n\nプラグインは使えません。";
+}
 
 bool TakeReportedPluginFailure() { return std::exchange(t_reported, false); }
 
-void ForgetReportedPluginFailure() { t_reported = false; }
+void SetReportedPluginFailure(bool told) { t_reported = told; }
 
 }  // namespace core

@@ -1,9 +1,12 @@
-// The one message the user sees when a plug-in crashes or hangs, naming
-// the plug-in file, the function and what happened.
+// The words of a plug-in failure, as the program shows it and the console
+// checker reports it: the captions, the texts naming the plug-in file, the
+// function and what happened. Who is told is failure_sink.h's.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "failure_sink.h"
 
 namespace core {
 
@@ -14,18 +17,16 @@ inline constexpr char kHostFailureCaption[] = "プラグインを実行できま
 // "アクセス違反 (0xC0000005, アドレス 0x10001234)" and the like.
 std::string ExceptionText(uint32_t code, uint32_t address);
 
-// Shows the message; the call then fails with kInternalError, and the
-// result box that would repeat the failure for that call is left out.
-void ReportPluginFailure(const std::string& pluginPath, const char* function, const std::string& what);
+std::string PluginFailureText(const PluginFailure& failure);
+std::string HostFailureText(const HostFailure& failure);
 
-// For a call that failed in a plug-in already told of (it failed on
-// another thread at the same time): no second message, and the result box
-// is left out as after ReportPluginFailure.
-void NotePluginFailureReported();
-
-// True once, on the thread that reported, right after a failure was shown;
-// each new plug-in call forgets it.
+// Whether the last plug-in call on this thread ended in a failure that was
+// told of, so that the internal error the call returned would only say the
+// same again: true once, right after such a call (taking it forgets it, and
+// so does each new plug-in call). The failure is told on the thread whose
+// call it was, so this is where its result is weighed.
 bool TakeReportedPluginFailure();
-void ForgetReportedPluginFailure();
+// For the plug-in host, as a call ends: whether it was told.
+void SetReportedPluginFailure(bool told);
 
 }  // namespace core

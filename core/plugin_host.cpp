@@ -2,20 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "host_process.h"
-#include "message_box.h"
+#include "host_wait.h"
 #include "plugin_failure.h"
 #include "shared_channel.h"
 #include "shared_images.h"
-#include "slow_call_prompt.h"
 #include "system_error.h"
 
 namespace core {
@@ -25,26 +24,6 @@ using hostlink::ControlBlock;
 using hostlink::Request;
 using hostlink::SharedChannel;
 
-// A host that slept takes about a hundred microseconds to wake: spinning
-// longer than that spares a second wake on this side.
-constexpr int kSpinMicroseconds = 300;
-// How often a sleeping wait looks at the clock, the cancel flag and the
-// plug-in's progress; more often while a window of ours waits for the user,
-// so that its buttons answer at once.
-constexpr DWORD kWaitSlice = 50;
-constexpr DWORD kWindowSlice = 15;
-// After the user asked to stop, how long a plug-in may take to notice.
-constexpr DWORD kCancelGrace = 1000;
-// How long a host may take to take a request (a new host starts first)
-// before the call fails, when the plug-in's own limit is shorter.
-constexpr DWORD kTakeAllowance = 30000;
-// A call that reports progress gets its limit again each time, but never
-// more than this many limits from when the host took it: one that reports
-// forever (a loop gone wrong, or a plug-in that only pretends) still ends.
-constexpr DWORD kProgressBound = 10;
-// How long a call on the thread the user waits on runs before its window
-// shows, as slow network calls elsewhere in Windows do.
-constexpr DWORD kWindowAfter = 1000;
 // How long a host is left idle before it is asked whether it still runs.
 constexpr DWORD kIdleBeforeAsking = 20;
 // How many plug-ins one host loads before a fresh one takes over. Each load
@@ -52,49 +31,39 @@ constexpr DWORD kIdleBeforeAsking = 20;
 // the process's thread-local slots, and a process runs out after about a
 // thousand loads (the selection loads and releases every plug-in it asks).
 constexpr uint32_t kLoadsPerHost = 500;
+// What a crash while loading names: the library's start-up code, or the
+// first call every load makes.
+constexpr char kLoadFunction[] = "LoadLibrary / GetPluginInfo";
 
-std::atomic<DWORD> g_timeLimit{30000};
-std::atomic<SlowCallPrompt*> g_prompt{nullptr};
 // The reason no host could start has been shown, and no host has started
 // since: the user is told once, not at every plug-in.
 std::atomic<bool> g_hostProblemShown{false};
-thread_local const std::atomic<bool>* t_cancelFlag = nullptr;
+// The hosts' numbers, of every kind of host: no two of the run share one.
+std::atomic<uint32_t> g_generations{0};
+// The guests' numbers, never given twice.
+std::atomic<uint32_t> g_guests{0};
+// The plug-ins that failed in any host: lowercase paths, and how many (so
+// that a call need not look its path up while none has).
+std::mutex g_failedLock;
+// By lower-case path: the function and what happened.
+std::map<std::string, std::string> g_failed;  // under g_failedLock
+std::atomic<uint32_t> g_failures{0};
 thread_local int t_lane = 0;
 // A call in progress on this thread: a second one (from a message handled
 // while waiting) would overwrite the first one's request.
 thread_local bool t_inCall = false;
 
-std::string HostPath() {
+std::string HostPath(const char* fileName) {
     char path[MAX_PATH] = {};
     DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string folder(path, n);
     size_t slash = folder.find_last_of('\\');
     folder.resize(slash == std::string::npos ? 0 : slash + 1);
-    return folder + hostlink::kHostFileName;
+    return folder + fileName;
 }
 
 std::string Lowercase(std::string text) {
     CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
-// Handles the messages other threads send to this thread's windows (a
-// plug-in's dialog in the host, owned by one of ours, sends some), and
-// nothing else: no input reaches the program while a plug-in runs.
-void HandleSentMessages() {
-    MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-}
-
-// The time limit as the message names it: whole seconds, or tenths below
-// a second and between whole ones (a limit set in milliseconds).
-std::string LimitText(DWORD milliseconds) {
-    char text[32];
-    if (milliseconds % 1000 == 0) {
-        std::snprintf(text, sizeof text, "%lu 秒", static_cast<unsigned long>(milliseconds / 1000));
-    } else {
-        std::snprintf(text, sizeof text, "%.1f 秒", milliseconds / 1000.0);
-    }
     return text;
 }
 
@@ -119,120 +88,44 @@ bool IsError(int32_t result) {
     return result != susie::kSuccess && result != susie::kNotImplemented && result != susie::kAborted;
 }
 
-enum class Waited { kReplied, kHostEnded, kTimedOut, kStopped };
-
-// Waits for the reply to request number expected, the host's end, the time
-// limit, or the user. what: the failure, for the message.
-Waited Await(SharedChannel& channel, HANDLE process, const HostRequest& request, LONG expected, LONG progressBefore,
-             std::string* what) {
-    ControlBlock* control = channel.Control();
-    if (SharedChannel::SpinFor(&control->replySeq, expected, kSpinMicroseconds)) return Waited::kReplied;
-
-    HANDLE handles[] = {channel.ReplyEvent(), process};
-    const DWORD limit = g_timeLimit.load();
-    const DWORD sentAt = GetTickCount();
-    // The limit runs once the host has taken the request; until then only a
-    // host that never takes it ends.
-    DWORD startedAt = sentAt;
-    bool taken = false;
-    DWORD deadline = sentAt + std::max(limit, kTakeAllowance);
-    DWORD bound = 0;
-    bool atBound = false;
-    LONG progressSeen = progressBefore;
-    const bool withProgress = (request.options & hostlink::kWithProgress) != 0;
-    DWORD cancelDeadline = 0;
-    auto askToStop = [&](DWORD now) {
-        if (cancelDeadline) return;
-        InterlockedExchange(&control->abort, 1);
-        cancelDeadline = now + kCancelGrace;
-    };
-    SlowCallPrompt* prompt = request.untimed ? nullptr : g_prompt.load();
-    const bool watched = prompt && prompt->WatchesThisThread();
-    std::unique_ptr<SlowCallWindow> window;
-    bool opened = false, asking = false;
-    unsigned shownSeconds = ~0u;
-    const std::string plugin = request.pluginPath ? *request.pluginPath : std::string();
-    auto open = [&] {
-        if (!opened) window = prompt->Open(plugin, request.function);
-        opened = true;
-        return window != nullptr;
-    };
-
-    for (;;) {
-        if (!SharedChannel::AnnounceSleep(&control->clientSleeping, &control->replySeq, expected)) {
-            DWORD woke = MsgWaitForMultipleObjects(2, handles, FALSE, window ? kWindowSlice : kWaitSlice,
-                                                   window ? QS_ALLINPUT : QS_SENDMESSAGE);
-            SharedChannel::EndSleep(&control->clientSleeping);
-            if (woke == WAIT_OBJECT_0 + 2) HandleSentMessages();
-        }
-        if (SharedChannel::Reached(&control->replySeq, expected)) return Waited::kReplied;
-        if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
-            DWORD code = 0;
-            GetExitCodeProcess(process, &code);
-            char text[96];
-            std::snprintf(text, sizeof text, "ホストが終了しました (終了コード 0x%08lX)", static_cast<unsigned long>(code));
-            *what = text;
-            return Waited::kHostEnded;
-        }
-        const DWORD now = GetTickCount();
-        if (!taken && SharedChannel::Reached(&control->taken, expected)) {
-            taken = true;
-            startedAt = now;
-            deadline = now + limit;
-            bound = now + kProgressBound * limit;
-        }
-        // Only a call that was given a progress callback, and whose
-        // callback was called since: anything else the host's memory says
-        // is the plug-in's to write.
-        if (taken && withProgress && !asking) {
-            const LONG progress = control->progress;
-            if (progress != progressSeen) {
-                progressSeen = progress;
-                atBound = !Passed(bound, now + limit);
-                deadline = atBound ? bound : now + limit;
-            }
-        }
-        if (t_cancelFlag && t_cancelFlag->load()) askToStop(now);
-        if (watched && Passed(now, sentAt + kWindowAfter)) open();
-        if (window) {
-            const unsigned seconds = (now - startedAt) / 1000;
-            if (!asking && seconds != shownSeconds) {
-                window->ShowWaiting(seconds);
-                shownSeconds = seconds;
-            }
-            switch (window->Poll()) {
-            case SlowCallAnswer::kStop: askToStop(now); break;
-            case SlowCallAnswer::kEnd: return Waited::kStopped;
-            case SlowCallAnswer::kWait:
-                // The limit again, from now, and the bound with it: the
-                // user has seen it run this long.
-                asking = false;
-                atBound = false;
-                deadline = now + limit;
-                bound = now + kProgressBound * limit;
-                shownSeconds = ~0u;
-                if (!watched) {
-                    window.reset();
-                    opened = false;
-                }
-                break;
-            case SlowCallAnswer::kNone: break;
-            }
-        }
-        if (cancelDeadline && Passed(now, cancelDeadline)) return Waited::kStopped;
-        if (!request.untimed && !asking && Passed(now, deadline)) {
-            if (prompt && open()) {
-                window->AskAtLimit((now - startedAt) / 1000);
-                asking = true;
-                continue;
-            }
-            *what = "応答がありません (" + LimitText(atBound ? kProgressBound * limit : limit) + ")";
-            return Waited::kTimedOut;
-        }
-    }
+bool AnyFailed(const std::string& pluginPath) {
+    if (g_failures.load() == 0) return false;
+    std::lock_guard<std::mutex> lock(g_failedLock);
+    return g_failed.count(Lowercase(pluginPath)) != 0;
 }
 
+// A block of the reply as a handle of this process, exactly as large as
+// the plug-in's: a fixed block, also of no bytes (one that locks, unlike a
+// movable block of size 0).
+HLOCAL CopyToLocal(const char* data, const hostlink::Span& span) {
+    if (!span.present) return nullptr;
+    HLOCAL h = LocalAlloc(LMEM_FIXED, span.size);
+    if (h && span.size) hostlink::CopyOnce(h, data + span.offset, span.size);
+    return h;
+}
+
+static_assert(kAllLanes <= 32, "a guest keeps its lanes as bits");
+
+const ReplyRecords kNativeRecords;
+const HostKind kNativeHost = {hostlink::kHostFileName, &kNativeRecords};
+
 }  // namespace
+
+HLOCAL CopyReplyBlock(const char* data, const hostlink::Span& span) { return CopyToLocal(data, span); }
+
+susie::PictureInfoRecord ReplyRecords::PictureInfo(const hostlink::Reply& reply) const {
+    susie::PictureInfoRecord info = reply.pictureInfo;
+    info.hInfo = nullptr;
+    return info;
+}
+
+susie::FileEntryRecord ReplyRecords::FileInfo(const hostlink::Reply& reply) const { return reply.fileInfo; }
+
+HLOCAL ReplyRecords::EntryTable(const char* data, const hostlink::Span& block) const {
+    return CopyToLocal(data, block);
+}
+
+const HostKind& NativeHost() { return kNativeHost; }
 
 struct PluginHost::Connection {
     SharedChannel channel;
@@ -245,6 +138,8 @@ struct PluginHost::Connection {
     // it still runs before the next request (asking costs a trip to the
     // system, some 20 µs under Wine, too much for every call).
     DWORD lastReply = 0;
+    // The slot of each guest's copy in this host.
+    std::unordered_map<uint32_t, uint32_t> guests;
     // What the program knows of the host, for telling who brought it down:
     // the plug-in of each slot, and of each plug-in (by its path as the
     // caller names it) whether its first request here came right after
@@ -263,6 +158,11 @@ struct PluginHost::Connection {
     std::string lastCaller;
     Plugin* last = nullptr;
     std::string tainted;
+
+    uint32_t SlotOf(uint32_t guest) const {
+        auto found = guests.find(guest);
+        return found == guests.end() ? 0 : found->second;
+    }
 
     // A reply came to caller's request.
     void Answered(const std::string& caller, Plugin& plugin, const char* function) {
@@ -301,30 +201,34 @@ struct PluginHost::Verdict {
     };
     std::vector<Told> told;
     std::string hostProblem;
+    bool hostProblemFirst = false;  // not told of since a host last started
+    // The last exchange of the turn ended in a failure that is told of: its
+    // call's result stands for no more than that.
+    bool lastTold = false;
+
+    bool HasNews() const { return !told.empty() || !hostProblem.empty(); }
 };
 
-PluginHost::PluginHost() : lanes_(new Lane[kAllLanes]) {}
+// A request as written, for the wait and for reading what it came to.
+struct PluginHost::Written {
+    AwaitedCall call;
+    // The request came right after another plug-in's in this host.
+    bool afterOther = false;
+    Connection::Plugin* plugin = nullptr;
+};
+
+PluginHost::PluginHost(const HostKind& kind) : kind_(kind), lanes_(new Lane[kAllLanes]) {}
 
 PluginHost& PluginHost::Instance() {
-    static PluginHost* host = new PluginHost;
+    static PluginHost* host = new PluginHost(NativeHost());
     return *host;
 }
-
-namespace {
-// The plug-ins that failed in any lane: lowercase paths.
-std::mutex g_failedLock;
-// By lower-case path: the function and what happened.
-std::map<std::string, std::string> g_failed;  // under g_failedLock
-}  // namespace
 
 uint32_t PluginHost::Generation(int lane) const { return lanes_[lane].generation.load(); }
 uint32_t PluginHost::Generation() const { return Generation(t_lane); }
 HANDLE PluginHost::Process(int lane) const { return lanes_[std::clamp(lane, 0, kAllLanes - 1)].process.load(); }
 
-bool PluginHost::HasFailed(const std::string& pluginPath) const {
-    std::lock_guard<std::mutex> lock(g_failedLock);
-    return g_failed.count(Lowercase(pluginPath)) != 0;
-}
+bool PluginHost::HasFailed(const std::string& pluginPath) const { return AnyFailed(pluginPath); }
 
 std::string PluginHost::FailureOf(const std::string& pluginPath) const {
     std::lock_guard<std::mutex> lock(g_failedLock);
@@ -334,10 +238,54 @@ std::string PluginHost::FailureOf(const std::string& pluginPath) const {
 
 void PluginHost::Forgive(const std::string& pluginPath) {
     std::lock_guard<std::mutex> lock(g_failedLock);
-    g_failed.erase(Lowercase(pluginPath));
+    if (g_failed.erase(Lowercase(pluginPath)) != 0) --g_failures;
 }
 
 bool PluginHost::Unavailable() const { return g_hostProblemShown.load(); }
+
+uint32_t PluginHost::Load(Guest& guest) {
+    guest.id = ++g_guests;
+    uint32_t type = 0;
+    if (Turn(t_lane, guest, nullptr, false, nullptr, &type) != Step::kReturned) type = 0;
+    if (type == 0) guest.id = 0;
+    return type;
+}
+
+HostCallEnd PluginHost::Call(const Guest& guest, const HostRequest& request, const ReplyReader& readReply) {
+    bool retry = false;
+    for (int turn = 0; turn < 4;) {
+        if (AnyFailed(guest.path)) return HostCallEnd::kFailed;
+        switch (Turn(t_lane, guest, &request, retry, &readReply, nullptr)) {
+        case Step::kReturned: return HostCallEnd::kReturned;
+        case Step::kAborted: return HostCallEnd::kAborted;
+        case Step::kNoMemory: return HostCallEnd::kNoMemory;
+        case Step::kFailed: return HostCallEnd::kFailed;
+        case Step::kLoadedFirst: continue;
+        case Step::kReload: ++turn; continue;
+        case Step::kRetry:
+            if (retry) return HostCallEnd::kFailed;
+            retry = true;
+            ++turn;
+            continue;
+        }
+    }
+    return HostCallEnd::kFailed;
+}
+
+void PluginHost::Release(Guest& guest) {
+    if (guest.id == 0) return;
+    HostRequest request;
+    request.kind = Request::kRelease;
+    request.function = "FreeLibrary";
+    const ReplyReader ignore = [](const hostlink::Reply&, const char*) {};
+    // Only from the hosts it was loaded in: a later one never had it. (A
+    // settings dialog's host has gone with its dialog.)
+    const uint32_t lanes = guest.lanes.exchange(0);
+    for (int lane = 0; lane < kHostLanes; ++lane) {
+        if (lanes & (1u << lane)) Turn(lane, guest, &request, false, &ignore, nullptr);
+    }
+    guest.id = 0;
+}
 
 bool PluginHost::Start(Lane& lane, std::string* problem) {
     auto connection = std::make_unique<Connection>();
@@ -346,11 +294,13 @@ bool PluginHost::Start(Lane& lane, std::string* problem) {
         return false;
     }
     const HostRights rights = &lane == &lanes_[kSettingsLane] ? HostRights::kUser : HostRights::kRestricted;
-    if (!StartHostProcess(HostPath(), rights, connection->channel, &connection->process, problem)) return false;
+    if (!StartHostProcess(HostPath(kind_.fileName), rights, connection->channel, &connection->process, problem)) {
+        return false;
+    }
     g_hostProblemShown = false;
     lane.process = connection->process.get();
     lane.connection = connection.release();
-    lane.generation = ++generations_;
+    lane.generation = ++g_generations;
     return true;
 }
 
@@ -380,80 +330,147 @@ void PluginHost::Blame(const std::string& pluginPath, const char* function, cons
     {
         std::lock_guard<std::mutex> failedLock(g_failedLock);
         first = g_failed.emplace(Lowercase(pluginPath), std::string(function) + ": " + what).second;
-        if (first) ++failures_;
+        if (first) ++g_failures;
     }
     verdict.told.push_back({pluginPath, function, what, first});
+    verdict.lastTold = true;
 }
 
-HostCallEnd PluginHost::Call(const HostRequest& request, const ReplyReader& readReply) {
-    if (t_inCall) return HostCallEnd::kFailed;
+void PluginHost::Tell(const Verdict& verdict) {
+    // A plug-in that failed in two lanes at once is told of once.
+    for (const Verdict::Told& failed : verdict.told) {
+        if (failed.first) TellPluginFailure({failed.path, failed.function, failed.what});
+    }
+    // Once until a host starts again; the calls after it fail as the
+    // operation that made them says.
+    if (verdict.hostProblemFirst) TellHostFailure({kind_.fileName, verdict.hostProblem});
+    SetReportedPluginFailure(verdict.lastTold && FailuresAreTold());
+}
+
+PluginHost::Step PluginHost::Turn(int laneNumber, const Guest& guest, const HostRequest* request, bool retry,
+                                  const ReplyReader* readReply, uint32_t* loadedType) {
+    if (t_inCall) return Step::kFailed;
     t_inCall = true;
     struct Leave {
         ~Leave() { t_inCall = false; }
     } leave;
-    ForgetReportedPluginFailure();
 
     Verdict verdict;
-    HostCallEnd end;
+    Step step = Step::kReturned;
     {
-        const int laneNumber = t_lane;
         Lane& lane = lanes_[laneNumber];
         std::lock_guard<std::mutex> lock(lane.callLock);
-        end = CallLocked(lane, laneNumber, request, readReply, verdict);
-    }
-    // A plug-in that failed in two lanes at once is told of once.
-    for (const Verdict::Told& told : verdict.told) {
-        if (told.first) {
-            ReportPluginFailure(told.path, told.function.c_str(), told.what);
-        } else {
-            NotePluginFailureReported();
+        const bool here = lane.connection && lane.connection->SlotOf(guest.id) != 0;
+        const bool releasing = request && request->kind == Request::kRelease;
+        // Nothing to free in a host that never had it, or has gone.
+        if (releasing && !here) return Step::kReturned;
+        SetReportedPluginFailure(false);
+        if (!here) {
+            uint32_t type = 0;
+            if (!LoadLocked(lane, laneNumber, guest, retry, verdict, &type)) {
+                step = Step::kFailed;
+            } else if (request && verdict.HasNews()) {
+                // Those to blame for what happened in the load hear of it
+                // before the request runs.
+                step = Step::kLoadedFirst;
+            }
+            if (loadedType) *loadedType = type;
+        }
+        if (request && step == Step::kReturned) {
+            step = Exchange(lane, laneNumber, guest, *request, retry, *readReply, verdict);
+            if (releasing && lane.connection) lane.connection->guests.erase(guest.id);
         }
     }
-    // Once until a host starts again; the calls after it fail as the
-    // operation that made them says.
-    if (!verdict.hostProblem.empty() && !g_hostProblemShown.exchange(true)) {
-        const std::string text = std::string("プラグインを動かすホスト ") + hostlink::kHostFileName +
-                                 " を起動できません。\n" + verdict.hostProblem + "\n\nプラグインは使えません。";
-        ShowMessageBox(nullptr, text.c_str(), kHostFailureCaption, MB_OK | MB_ICONERROR);
-        NotePluginFailureReported();
-    }
-    return end;
+    Tell(verdict);
+    return step;
 }
 
-HostCallEnd PluginHost::CallLocked(Lane& lane, int laneNumber, const HostRequest& request,
-                                   const ReplyReader& readReply, Verdict& verdict) {
-    static const std::string kNobody;
-    const std::string& caller = request.pluginPath ? *request.pluginPath : kNobody;
-    if (Connection* old = lane.connection) {
-        // Before the request, without blaming anyone: a host that has ended
-        // meanwhile (it says so when a thread a plug-in left behind crashed
-        // between calls; one idle for a while is asked), one that a plug-in
-        // may have left broken by an error, and one that has loaded as many
-        // plug-ins as it should. The plug-ins loaded in the old host load
-        // again in the new one at their next call.
-        const bool ended = old->channel.Control()->ended ||
-                           (Passed(GetTickCount(), old->lastReply + kIdleBeforeAsking) &&
-                            WaitForSingleObject(old->process.get(), 0) == WAIT_OBJECT_0);
-        const bool leftBroken = !old->tainted.empty() && old->tainted != caller;
-        const bool worn = request.kind == Request::kLoad && old->loads >= kLoadsPerHost;
-        if (ended || leftBroken || worn) EndConnection(lane);
+uint32_t PluginHost::LoadLocked(Lane& lane, int laneNumber, const Guest& guest, bool retry, Verdict& verdict,
+                                uint32_t* type) {
+    HostRequest request;
+    request.kind = Request::kLoad;
+    request.text = guest.path;
+    request.function = kLoadFunction;
+    uint32_t slot = 0;
+    guest.loadFailure = {};
+    const ReplyReader readReply = [&](const hostlink::Reply& r, const char*) {
+        *type = static_cast<uint32_t>(r.result);
+        slot = r.resultSlot;
+        guest.loadFailure = {true, r.loadError, r.refusedType};
+    };
+    Step step = Exchange(lane, laneNumber, guest, request, retry, readReply, verdict);
+    if (step == Step::kRetry && !AnyFailed(guest.path)) {
+        step = Exchange(lane, laneNumber, guest, request, true, readReply, verdict);
     }
-    if (request.kind != Request::kLoad && (!lane.connection || request.generation != lane.generation)) {
-        return HostCallEnd::kReload;
+    if (step != Step::kReturned || *type == 0 || slot == 0) {
+        *type = 0;
+        return 0;
+    }
+    guest.lanes |= 1u << laneNumber;
+    return slot;
+}
+
+void PluginHost::Upkeep(Lane& lane, const std::string& caller, Request kind) {
+    Connection* old = lane.connection;
+    if (!old) return;
+    // Before the request, without blaming anyone: a host that has ended
+    // meanwhile (it says so when a thread a plug-in left behind crashed
+    // between calls; one idle for a while is asked), one that a plug-in may
+    // have left broken by an error, and one that has loaded as many
+    // plug-ins as it should. The plug-ins loaded in the old host load again
+    // in the new one at their next call.
+    const bool ended = old->channel.Control()->ended ||
+                       (Passed(GetTickCount(), old->lastReply + kIdleBeforeAsking) &&
+                        WaitForSingleObject(old->process.get(), 0) == WAIT_OBJECT_0);
+    const bool leftBroken = !old->tainted.empty() && old->tainted != caller;
+    const bool worn = kind == Request::kLoad && old->loads >= kLoadsPerHost;
+    if (ended || leftBroken || worn) EndConnection(lane);
+}
+
+PluginHost::Step PluginHost::Exchange(Lane& lane, int laneNumber, const Guest& guest, const HostRequest& request,
+                                      bool retry, const ReplyReader& readReply, Verdict& verdict) {
+    verdict.lastTold = false;
+    const std::string& caller = guest.path;
+    Upkeep(lane, caller, request.kind);
+    uint32_t slot = 0;
+    if (request.kind != Request::kLoad) {
+        slot = lane.connection ? lane.connection->SlotOf(guest.id) : 0;
+        if (slot == 0) return Step::kReload;
     }
     if (!lane.connection) {
         std::string problem;
         if (!Start(lane, &problem)) {
             verdict.hostProblem = problem;
-            return HostCallEnd::kFailed;
+            verdict.hostProblemFirst = !g_hostProblemShown.exchange(true);
+            verdict.lastTold = verdict.hostProblemFirst;
+            return Step::kFailed;
         }
     }
     Connection& connection = *lane.connection;
     if (request.kind == Request::kLoad) ++connection.loads;
-    const uint32_t generation = lane.generation;
+
+    Written written;
+    if (!Write(connection, laneNumber, lane.generation, request, slot)) return Step::kNoMemory;
+    ControlBlock* control = connection.channel.Control();
+    written.afterOther = !connection.lastCaller.empty() && connection.lastCaller != caller;
+    written.plugin = &connection.For(caller);
+    written.call.expected = ++connection.sent;
+    // Read before the host can take the request: only calls of the progress
+    // callback from here on count.
+    written.call.progressBefore = control->progress;
+    written.call.withProgress = (request.options & hostlink::kWithProgress) != 0;
+    written.call.untimed = request.untimed;
+    written.call.plugin = &caller;
+    written.call.function = request.function;
+    SharedChannel::Send(&control->requestSeq, &control->hostSleeping, connection.channel.RequestEvent());
+    if (request.whileWaiting) request.whileWaiting();
+    return ReadOutcome(lane, guest, request, retry, written, readReply, verdict);
+}
+
+bool PluginHost::Write(Connection& connection, int laneNumber, uint32_t generation, const HostRequest& request,
+                       uint32_t slot) {
     SharedChannel& channel = connection.channel;
     ControlBlock* control = channel.Control();
-
     // The request's data, then its fields.
     SharedImageInput image;
     const bool mapped = request.inputIsImage && request.input &&
@@ -466,7 +483,7 @@ HostCallEnd PluginHost::CallLocked(Lane& lane, int laneNumber, const HostRequest
                     hostlink::SpanWriter::Room(mapped ? 0 : request.inputSize) +
                     hostlink::SpanWriter::Room(closedBytes);
     char* data = channel.Reserve(room);
-    if (!data) return HostCallEnd::kNoMemory;
+    if (!data) return false;
     hostlink::SpanWriter writer(data);
     auto putText = [&](std::string_view text) {
         char* where = nullptr;
@@ -483,28 +500,28 @@ HostCallEnd PluginHost::CallLocked(Lane& lane, int laneNumber, const HostRequest
     control->imageSize = image.size;
     control->closedImages = closedBytes ? writer.Put(closedImages.data(), closedBytes) : hostlink::Span{};
     control->request = request.kind;
-    control->slot = request.slot;
+    control->slot = slot;
     control->len = request.len;
     control->flag = request.flag;
     control->options = request.options;
     control->window = request.window;
     control->abort = 0;
-    const bool afterOther = !connection.lastCaller.empty() && connection.lastCaller != caller;
-    Connection::Plugin& plugin = connection.For(caller);
-    const LONG expected = ++connection.sent;
-    // Read before the host can take the request: only calls of the progress
-    // callback from here on count.
-    const LONG progressBefore = control->progress;
-    SharedChannel::Send(&control->requestSeq, &control->hostSleeping, channel.RequestEvent());
-    if (request.whileWaiting) request.whileWaiting();
+    return true;
+}
 
+PluginHost::Step PluginHost::ReadOutcome(Lane& lane, const Guest& guest, const HostRequest& request, bool retry,
+                                         const Written& written, const ReplyReader& readReply, Verdict& verdict) {
+    Connection& connection = *lane.connection;
+    SharedChannel& channel = connection.channel;
+    const std::string& caller = guest.path;
+    Connection::Plugin& plugin = *written.plugin;
     std::string what;
-    const Waited waited = Await(channel, connection.process.get(), request, expected, progressBefore, &what);
+    const Waited waited = AwaitReply(channel, connection.process.get(), written.call, &what);
     if (waited == Waited::kStopped) {
         // Stopped by the user: the host goes (its plug-in may still be at
         // work), and nobody is blamed.
         EndConnection(lane);
-        return HostCallEnd::kAborted;
+        return Step::kAborted;
     }
     uint32_t faultSlot = 0;
     if (waited == Waited::kReplied) {
@@ -513,7 +530,8 @@ HostCallEnd PluginHost::CallLocked(Lane& lane, int laneNumber, const HostRequest
         const bool intact = hostlink::TakeReply(channel, &reply, &replyData);
         if (intact && reply.outcome == hostlink::Outcome::kReturned) {
             if (request.kind == Request::kLoad && reply.result != 0 && reply.resultSlot != 0) {
-                connection.slots[reply.resultSlot] = request.pluginPath ? *request.pluginPath : std::string();
+                connection.slots[reply.resultSlot] = caller;
+                connection.guests[guest.id] = reply.resultSlot;
             }
             if (!Preliminary(request.kind)) plugin.settled = true;
             if (ReturnsResultCode(request.kind) && IsError(reply.result) && connection.tainted.empty()) {
@@ -521,13 +539,13 @@ HostCallEnd PluginHost::CallLocked(Lane& lane, int laneNumber, const HostRequest
             }
             connection.Answered(caller, plugin, request.function);
             readReply(reply, replyData);
-            return HostCallEnd::kReturned;
+            return Step::kReturned;
         }
         if (intact && reply.outcome == hostlink::Outcome::kNoMemory) {
             connection.Answered(caller, plugin, request.function);
-            return HostCallEnd::kNoMemory;
+            return Step::kNoMemory;
         }
-        if (intact && reply.outcome == hostlink::Outcome::kBadRequest) return HostCallEnd::kFailed;
+        if (intact && reply.outcome == hostlink::Outcome::kBadRequest) return Step::kFailed;
         if (intact && reply.outcome == hostlink::Outcome::kCrashed) {
             what = ExceptionText(reply.exceptionCode, reply.exceptionAddress);
             faultSlot = reply.faultSlot;
@@ -541,7 +559,7 @@ HostCallEnd PluginHost::CallLocked(Lane& lane, int laneNumber, const HostRequest
     // The host crashed (and ends itself) or hung: whatever it holds may be
     // broken, so it goes, and the next call starts a new one with the
     // plug-ins loaded afresh. Whose fault it was:
-    HostCallEnd end = HostCallEnd::kFailed;
+    Step end = Step::kFailed;
     auto culprit = faultSlot ? connection.slots.find(faultSlot) : connection.slots.end();
     if (culprit != connection.slots.end() && culprit->second != caller) {
         // Another plug-in's code: a thread it left running. The call itself
@@ -549,30 +567,19 @@ HostCallEnd PluginHost::CallLocked(Lane& lane, int laneNumber, const HostRequest
         const std::string function =
             std::string(connection.For(culprit->second).lastFunction) + " の後に残したスレッド";
         Blame(culprit->second, function.c_str(), what, verdict);
-        if (!request.retry) end = HostCallEnd::kRetry;
-    } else if (culprit == connection.slots.end() && !request.retry && !caller.empty() && !plugin.settled &&
-               (afterOther || plugin.startedAfterOther)) {
+        if (!retry) end = Step::kRetry;
+    } else if (culprit == connection.slots.end() && !retry && !caller.empty() && !plugin.settled &&
+               (written.afterOther || plugin.startedAfterOther)) {
         // Nobody can tell whose, and the plug-in was at its first steps
         // (loading, GetPluginInfo, its first call) in a host that had run
         // another's call just before: a fresh host tells.
-        end = HostCallEnd::kRetry;
-    } else if (request.pluginPath) {
-        Blame(*request.pluginPath, request.function, what, verdict);
+        end = Step::kRetry;
+    } else {
+        Blame(caller, request.function, what, verdict);
     }
     EndConnection(lane);
     return end;
 }
-
-void SetPluginTimeLimit(DWORD milliseconds) { g_timeLimit = milliseconds ? milliseconds : 1; }
-DWORD PluginTimeLimit() { return g_timeLimit; }
-
-void SetSlowCallPrompt(SlowCallPrompt* prompt) { g_prompt = prompt; }
-
-ScopedPluginCancelFlag::ScopedPluginCancelFlag(const std::atomic<bool>* flag) : previous_(t_cancelFlag) {
-    t_cancelFlag = flag;
-}
-ScopedPluginCancelFlag::~ScopedPluginCancelFlag() { t_cancelFlag = previous_; }
-const std::atomic<bool>* ScopedPluginCancelFlag::Current() { return t_cancelFlag; }
 
 int CurrentHostLane() { return t_lane; }
 

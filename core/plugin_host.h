@@ -33,6 +33,8 @@
 #include <string_view>
 
 #include "host_protocol.h"
+#include "loaded_plugin.h"
+#include "susie_plugin.h"
 
 namespace core {
 
@@ -42,13 +44,10 @@ inline constexpr int kHostLanes = 8;
 inline constexpr int kSettingsLane = kHostLanes;
 inline constexpr int kAllLanes = kHostLanes + 1;
 
-// What the program asks the host to do; see hostlink::ControlBlock.
+// What the program asks the host to do; see hostlink::ControlBlock. Which
+// plug-in it is for, and its slot in the host, PluginHost adds.
 struct HostRequest {
     hostlink::Request kind = hostlink::Request::kNone;
-    uint32_t slot = 0;
-    // The host the slot was given by (PluginHost::Generation); a load
-    // names none.
-    uint32_t generation = 0;
     int32_t len = 0;
     uint32_t flag = 0;
     uint32_t options = 0;
@@ -59,15 +58,11 @@ struct HostRequest {
     // The input is a reading call's memory image: when it lies in a shared
     // image (shared_images.h), the host maps it instead of getting a copy.
     bool inputIsImage = false;
-    // For the message when the call fails: the plug-in and the function.
-    const std::string* pluginPath = nullptr;
+    // For the message when the call fails: the function.
     const char* function = "";
     // Waits without a time limit (the plug-in's own dialogs wait for the
     // user, not for the plug-in).
     bool untimed = false;
-    // The second try of a call whose host ended in a way that may have been
-    // another plug-in's doing; there is no third.
-    bool retry = false;
     // The caller's own work, done once the request is sent, while the host
     // runs it (making ready for the reply).
     std::function<void()> whileWaiting;
@@ -80,15 +75,37 @@ enum class HostCallEnd {
     // No room for the request or the reply, or the host could not map the
     // memory input: the plug-in was not asked, or its results were lost.
     kNoMemory,
-    // The host the slot belonged to is gone (ended, found ended, or handed
-    // over to a fresh one): load the plug-in in the lane's host again and
-    // send the request once more.
-    kReload,
-    // The host ended in the call in a way that may not have been this
-    // plug-in's doing; nobody was blamed. Load it in the lane's new host and
-    // send the request once more, with retry set.
-    kRetry,
 };
+
+// A block of a host's reply as a handle of this process, as the plug-in's
+// own would have been; span is of the reply's checked copy
+// (hostlink::TakeReply), and the bytes are read once. Null for no block.
+HLOCAL CopyReplyBlock(const char* data, const hostlink::Span& span);
+
+// How the records of a host's replies read in this process: for a host of
+// the program's own width, as they stand. A host of another width has its
+// own (its replies carry its layout).
+class ReplyRecords {
+public:
+    virtual ~ReplyRecords() = default;
+    // GetPictureInfo's record, hInfo left null (it comes as the first block).
+    virtual susie::PictureInfoRecord PictureInfo(const hostlink::Reply& reply) const;
+    virtual susie::FileEntryRecord FileInfo(const hostlink::Reply& reply) const;
+    // GetArchiveInfo's table, from the reply's checked copy of its block, as
+    // a handle of this process; null for no block.
+    virtual HLOCAL EntryTable(const char* data, const hostlink::Span& block) const;
+};
+
+// A kind of plug-in host: the program it runs (beside ours) and how its
+// replies read.
+struct HostKind {
+    const char* fileName;
+    const ReplyRecords* records;
+};
+
+// The host the program's plug-ins run in: tarnwick-host.exe, of the
+// program's own width.
+const HostKind& NativeHost();
 
 class PluginHost {
 public:
@@ -96,21 +113,45 @@ public:
     // entries may outlive static objects, and the hosts end with us).
     static PluginHost& Instance();
 
+    const HostKind& Kind() const { return kind_; }
+
+    // A plug-in as the hosts know it, from its load to its release. Each
+    // lane's host loads a copy of its own at the plug-in's first call in the
+    // lane, and loses it when the host ends; the lanes keep the copies'
+    // slots, not the guest.
+    struct Guest {
+        // As the caller names it: what failures are told and kept by.
+        std::string path;
+        uint32_t id = 0;  // 0 until loaded
+        // The lanes whose host has been given a copy (one bit each), so
+        // that a release waits for no other lane's call.
+        mutable std::atomic<uint32_t> lanes{0};
+        // What the last load that gave no plug-in was told.
+        mutable LoadFailure loadFailure;
+    };
+
     // The host of a lane: changes each time a new one starts there (no two
-    // hosts of the run share a number), 0 while none runs; a module loaded
-    // under another generation is no longer loaded in that lane's host.
+    // hosts of the run share a number), 0 while none runs.
     uint32_t Generation(int lane) const;
     // The host of this thread's lane.
     uint32_t Generation() const;
-    // Grows each time a plug-in fails, so that a module need not look its
-    // path up at every call.
-    uint32_t FailureCount() const { return failures_.load(); }
 
-    // Sends the request to the host of this thread's lane and waits.
-    // readReply sees a copy of this call's reply, taken once and checked,
-    // and the data area its blocks lie in (only with kReturned).
+    // Loads the guest in the host of this thread's lane (once more in a
+    // fresh host when the first one ended in a way that may not have been
+    // this plug-in's doing); its type code, or 0 when it is no plug-in or
+    // could not be loaded (the guest is then left unloaded).
+    uint32_t Load(Guest& guest);
+    // Sends the request for a loaded guest to the host of this thread's lane
+    // and waits, loading the guest there first where that host has no copy
+    // yet. A host replaced before the request gets it once more; one that
+    // ended in a way that may not have been this plug-in's doing, once more
+    // in a fresh host. readReply sees a copy of the reply, taken once and
+    // checked, and the data area its blocks lie in (only with kReturned).
     using ReplyReader = std::function<void(const hostlink::Reply&, const char* data)>;
-    HostCallEnd Call(const HostRequest& request, const ReplyReader& readReply);
+    HostCallEnd Call(const Guest& guest, const HostRequest& request, const ReplyReader& readReply);
+    // Frees the guest's copy in each lane's host that has one; the guest is
+    // unloaded afterwards.
+    void Release(Guest& guest);
 
     // A plug-in that crashed or hung in this run, in any lane.
     bool HasFailed(const std::string& pluginPath) const;
@@ -134,19 +175,65 @@ public:
     HANDLE Process(int lane) const;
 
 private:
-    PluginHost();
+    explicit PluginHost(const HostKind& kind);
     struct Connection;
     struct Lane;
     struct Verdict;
-    bool Start(Lane& lane, std::string* problem);
-    void EndConnection(Lane& lane);  // under the lane's lock
-    HostCallEnd CallLocked(Lane& lane, int laneNumber, const HostRequest& request, const ReplyReader& readReply,
-                           Verdict& verdict);
-    void Blame(const std::string& pluginPath, const char* function, const std::string& what, Verdict& verdict);
+    struct Written;
+    // How one exchange with a host ended, besides the ends a caller sees.
+    enum class Step {
+        kReturned,
+        kFailed,
+        kAborted,
+        kNoMemory,
+        // The host the guest was loaded in is gone (ended, found ended, or
+        // handed over to a fresh one): load it in the lane's host again and
+        // send the request once more.
+        kReload,
+        // The host ended in the call in a way that may not have been this
+        // plug-in's doing; nobody was blamed. Load it in the lane's new host
+        // and send the request once more, as its second try.
+        kRetry,
+        // The guest was loaded in the lane's host first, and somebody is to
+        // be told of something that happened meanwhile: the request goes
+        // next, once they have been.
+        kLoadedFirst,
+    };
 
+    // One turn of a call under the lane's lock: the guest loaded where the
+    // lane's host has no copy, then the request; who is to blame is told
+    // once the lock is let go.
+    // request null: the load alone, its type code in *loadedType.
+    Step Turn(int laneNumber, const Guest& guest, const HostRequest* request, bool retry,
+              const ReplyReader* readReply, uint32_t* loadedType);
+    // Loads the guest in the lane's host, twice at most; its slot there, 0
+    // when it did not load.
+    uint32_t LoadLocked(Lane& lane, int laneNumber, const Guest& guest, bool retry, Verdict& verdict,
+                        uint32_t* type);
+    // One request and its reply, under the lane's lock: the lane made ready
+    // (a host that should go goes, one starts where none runs), the request
+    // written, the wait, and what the reply or the host's end comes to.
+    Step Exchange(Lane& lane, int laneNumber, const Guest& guest, const HostRequest& request, bool retry,
+                  const ReplyReader& readReply, Verdict& verdict);
+    // Ends the lane's host where it should not take this caller's request:
+    // ended meanwhile, left broken by another plug-in's error, or worn out.
+    void Upkeep(Lane& lane, const std::string& caller, hostlink::Request kind);
+    bool Start(Lane& lane, std::string* problem);
+    // The request's data and fields in the lane's shared memory; false when
+    // there is no room for them.
+    bool Write(Connection& connection, int laneNumber, uint32_t generation, const HostRequest& request,
+               uint32_t slot);
+    // What the reply, or the host's end without one, comes to; a host that
+    // did not reply goes.
+    Step ReadOutcome(Lane& lane, const Guest& guest, const HostRequest& request, bool retry,
+                     const Written& written, const ReplyReader& readReply, Verdict& verdict);
+    void EndConnection(Lane& lane);  // under the lane's lock
+    void Blame(const std::string& pluginPath, const char* function, const std::string& what, Verdict& verdict);
+    // Tells whoever is to be told; on the calling thread, with no lock held.
+    void Tell(const Verdict& verdict);
+
+    const HostKind& kind_;
     Lane* lanes_;  // kAllLanes of them
-    std::atomic<uint32_t> generations_{0};
-    std::atomic<uint32_t> failures_{0};
 };
 
 // The lane this thread calls in: 0 unless a ScopedHostLane says otherwise.

@@ -29,7 +29,7 @@ DWORD WINAPI WatchProgram(void* program) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     // No box of the system's for a plug-in that fails to load, and no DLLs
     // from whatever folder is current.
-    core::HardenDllSearchPath();
+    binding::HardenDllSearchPath();
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX | SEM_NOGPFAULTERRORBOX);
 
     HANDLE handles[4] = {};

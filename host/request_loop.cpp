@@ -93,7 +93,7 @@ void PumpMessages() {
 
 }  // namespace
 
-core::PluginBinding* RequestLoop::Slot(uint32_t slot) const {
+binding::PluginBinding* RequestLoop::Slot(uint32_t slot) const {
     if (slot == 0 || slot > slots_.size()) return nullptr;
     return slots_[slot - 1].get();
 }
@@ -148,7 +148,7 @@ void RequestLoop::Serve() {
     c.reply.callTicks = 0;
     switch (c.request) {
     case Request::kLoad: {
-        auto binding = std::make_unique<core::PluginBinding>();
+        auto binding = std::make_unique<binding::PluginBinding>();
         // The slot this load will have, so that a fault in the library's
         // start-up code is its own.
         const uint32_t slot = static_cast<uint32_t>(slots_.size() + 1);
@@ -180,7 +180,7 @@ void RequestLoop::Serve() {
 }
 
 void RequestLoop::ServeCall(ControlBlock& c, const char* data) {
-    core::PluginBinding* plugin = Slot(c.slot);
+    binding::PluginBinding* plugin = Slot(c.slot);
     if (!plugin) {
         c.reply.outcome = Outcome::kBadRequest;
         return;

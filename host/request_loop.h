@@ -29,7 +29,7 @@ private:
     // Copies the plug-in's blocks into the data area for the reply; they
     // are freed once the reply is sent.
     void ReplyBlocks(hostlink::ControlBlock& c, HLOCAL first, HLOCAL second);
-    core::PluginBinding* Slot(uint32_t slot) const;
+    binding::PluginBinding* Slot(uint32_t slot) const;
     // The memory input of a call whose image the host maps itself; null
     // when it cannot be mapped or the call's input lies outside it.
     const char* ImageInput(const hostlink::ControlBlock& c);
@@ -37,7 +37,7 @@ private:
     void CloseImages(const hostlink::ControlBlock& c, const char* data);
 
     hostlink::SharedChannel& channel_;
-    std::vector<std::unique_ptr<core::PluginBinding>> slots_;  // slot n is slots_[n - 1]
+    std::vector<std::unique_ptr<binding::PluginBinding>> slots_;  // slot n is slots_[n - 1]
     // The program's images, by the handle it gave us: one view each, kept
     // until the program closes the image (a listing's calls reuse it).
     struct Image {

@@ -7,6 +7,7 @@
 #include "app_context.h"
 #include "entry_writer.h"
 #include "mbcs.h"
+#include "plugin_host.h"
 #include "susie_plugin.h"
 
 namespace operations {

@@ -9,10 +9,13 @@
 #include "batch_start.h"
 #include "command_line.h"
 #include "dll_search.h"
+#include "failure_boxes.h"
 #include "main_dlg.h"
+#include "message_box.h"
 #include "message_loop.h"
 #include "one_window.h"
 #include "plugin_wait_dlg.h"
+#include "system_message_box.h"
 
 namespace {
 
@@ -46,13 +49,18 @@ int RunMainWindow(shell::StartRequest& request, int show) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-    core::HardenDllSearchPath();
+    binding::HardenDllSearchPath();
     OleInitialize(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls,
                                      ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_TAB_CLASSES};
     InitCommonControlsEx(&controls);
     tk::AppModule().Init(instance);
 
+    // Boxes are the system's; a plug-in that fails, a host that cannot start
+    // and a missing codec library are told in them, in the window's run and
+    // the batch run's.
+    core::SetMessageBoxHandler(&tk::SystemMessageBox);
+    shell::FailureBoxes failureBoxes;
     shell::StartRequest request = shell::ReadCommandLine(GetCommandLineW());
     const int exitCode = request.mode == shell::StartRequest::Mode::kOpen ? RunMainWindow(request, show)
                                                                          : shell::RunBatch(request);

@@ -26,6 +26,7 @@
 
 #include "app_context.h"
 #include "batch_conversion.h"
+#include "failure_boxes.h"
 #include "message_box.h"
 #include "photographs.h"
 #include "picture_file.h"
@@ -160,6 +161,9 @@ int HostedOrSaid(bool inProcess, int result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A plug-in that fails is told as the program tells it, in a box that
+    // the handler prints and counts.
+    shell::FailureBoxes failureBoxes;
     const bool inProcess = argc > 1 && std::string(argv[1]) == "--in-process";
     if (inProcess) {
         // Before any context loads a plug-in: the mode holds for plug-ins

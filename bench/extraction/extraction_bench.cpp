@@ -30,6 +30,7 @@
 #include "bench_page.h"
 #include "entry_table.h"
 #include "entry_writer.h"
+#include "failure_boxes.h"
 #include "mapped_file.h"
 #include "mbcs.h"
 #include "message_box.h"
@@ -133,6 +134,9 @@ int main(int argc, char** argv) {
     // Before the context's catalogue loads the plug-ins: the mode holds for
     // plug-ins loaded after it is set.
     if (inProcess) core::SetPluginsInProcess(true);
+    // A plug-in that fails is told as the program tells it, in a box that
+    // the handler prints.
+    shell::FailureBoxes failureBoxes;
     core::SetMessageBoxHandler(PrintBox);
     OleInitialize(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};

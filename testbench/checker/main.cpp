@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "failure_sink.h"
 #include "json_text.h"
 #include "message_box.h"
+#include "plugin_failure.h"
+#include "plugin_host.h"
 #include "plugin_info_check.h"
 #include "plugin_module.h"
 #include "plugin_off.h"
@@ -48,20 +51,37 @@ using checker::JsonString;
 using checker::Print;
 
 // A console program must never wait for a click: what the program would
-// show in a box (a plug-in that crashed or did not answer in time) goes to
-// the report of the file being tested, or else to standard error, and the
-// run counts as one that failed.
-bool g_boxReported = false;
-std::string* g_boxesOfFile = nullptr;  // while a file is tested
-int ReportInsteadOfBox(HWND, const char* text, const char* caption, UINT) {
-    g_boxReported = true;
-    const std::string message = std::string(caption ? caption : "") + ": " + (text ? text : "");
-    if (g_boxesOfFile) {
-        *g_boxesOfFile += (g_boxesOfFile->empty() ? "" : "\n") + message;
-        return IDOK;
+// show in a box (a plug-in that crashed or did not answer in time, a host
+// that could not start) goes to the report of the file being tested, or
+// else to standard error, and the run counts as one that failed.
+bool g_failureReported = false;
+std::string* g_failuresOfFile = nullptr;  // while a file is tested
+void Report(const char* caption, const std::string& text) {
+    g_failureReported = true;
+    const std::string message = std::string(caption) + ": " + text;
+    if (g_failuresOfFile) {
+        *g_failuresOfFile += (g_failuresOfFile->empty() ? "" : "\n") + message;
+        return;
     }
     const std::string line = checker::Utf8(message) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+class ReportedFailures : public core::FailureSink {
+public:
+    void PluginFailed(const core::PluginFailure& failure) override {
+        Report(core::kPluginFailureCaption, core::PluginFailureText(failure));
+    }
+    void HostCannotStart(const core::HostFailure& failure) override {
+        Report(core::kHostFailureCaption, core::HostFailureText(failure));
+    }
+    // The checker binds no codec library.
+    void CodecMissing() override {}
+};
+
+// Nor does anything else wait for a click: a box is reported the same way.
+int ReportInsteadOfBox(HWND, const char* text, const char* caption, UINT) {
+    Report(caption ? caption : "", text ? text : "");
     return IDOK;
 }
 using checker::Utf8;
@@ -184,11 +204,11 @@ int Test(const Options& options, const core::PluginModule& plugin) {
             json += ", \"ok\": false, \"tested\": false, \"detail\": " + JsonString(why) + ", \"findings\": []}";
             continue;
         }
-        std::string boxes;
-        g_boxesOfFile = &boxes;
+        std::string failures;
+        g_failuresOfFile = &failures;
         checks::Findings findings = checks::TestFile(plugin, FullPath(files[f]));
-        g_boxesOfFile = nullptr;
-        if (!boxes.empty()) findings.push_back({"plug-in failure", false, boxes});
+        g_failuresOfFile = nullptr;
+        if (!failures.empty()) findings.push_back({"plug-in failure", false, failures});
         if (checks::PluginIsOff(plugin)) wentOffOn = files[f];
         const bool ok = checks::AllOk(findings);
         allOk = allOk && ok;
@@ -308,6 +328,8 @@ int main(int argc, char** argv) {
     SetConsoleOutputCP(CP_UTF8);
     // A plug-in that fails to load shows no box of the system's.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    ReportedFailures reported;
+    core::SetFailureSink(&reported);
     core::SetMessageBoxHandler(ReportInsteadOfBox);
     Options options;
     std::string problem;
@@ -319,5 +341,5 @@ int main(int argc, char** argv) {
     int status = options.command == "info"   ? Info(options, plugin)
                  : options.command == "test" ? Test(options, plugin)
                                              : Bench(options, plugin);
-    return status == kAgrees && g_boxReported ? kDisagrees : status;
+    return status == kAgrees && g_failureReported ? kDisagrees : status;
 }

@@ -332,7 +332,7 @@ TEST(DllSearch, APlantedDllInTheCurrentDirectoryIsNotLoadedByBareName) {
     ASSERT_NE(found, nullptr);
     FreeLibrary(found);
 
-    core::HardenDllSearchPath();
+    binding::HardenDllSearchPath();
     EXPECT_EQ(LoadLibraryA("twplanted.dll"), nullptr);
     HMODULE byPath = LoadLibraryA((planted / "twplanted.dll").c_str());
     EXPECT_NE(byPath, nullptr);
@@ -347,7 +347,7 @@ namespace {
 // program's own folder, whatever the current directory holds.
 TEST_F(Context, TheRealCodecLibraryIsBoundByItsBareName) {
     empty.AddFixture("fx_codec.dll", "pixlode.dll");  // planted: must not be the one loaded
-    core::HardenDllSearchPath();
+    binding::HardenDllSearchPath();
     core::AppContext context;
     ASSERT_NE(context.Codec(), nullptr);
     ASSERT_GE(context.Catalogue().Count(), 1u);

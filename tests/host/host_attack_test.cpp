@@ -16,6 +16,7 @@
 #include "hostile_files.h"
 #include "plugin_calls.h"
 #include "plugin_failure.h"
+#include "plugin_host.h"
 #include "plugin_module.h"
 #include "shared_channel.h"
 #include "skip_progress.h"

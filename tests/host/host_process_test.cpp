@@ -13,9 +13,11 @@
 #include "hostile_files.h"
 #include "plugin_calls.h"
 #include "plugin_failure.h"
+#include "plugin_host.h"
 #include "plugin_module.h"
 #include "shared_images.h"
 #include "skip_progress.h"
+#include "unique_handle.h"
 #include "test_support.h"
 
 using testing_support::CapturedMessageBoxes;
@@ -131,6 +133,50 @@ TEST_F(HostedPlugins, ACrashIsReportedOnceTheCallFailsAndTheNextCallGetsANewHost
         EXPECT_EQ(core::PluginModule(path).Load(), 0u);
         EXPECT_EQ(boxes.Boxes().size(), 1u);
     }
+}
+
+// Core shows nothing itself: a failure goes to whatever sink the program
+// installed, and only a failure that somebody was told of stands for the
+// internal error of its call. With no sink, nobody is told, and the result
+// is the caller's to say.
+TEST_F(HostedPlugins, AFailureGoesToTheInstalledSinkAndOnlyAToldOneStandsForItsResult) {
+    struct Recorded : core::FailureSink {
+        void PluginFailed(const core::PluginFailure& failure) override { plugins.push_back(failure); }
+        void HostCannotStart(const core::HostFailure&) override { ++hosts; }
+        void CodecMissing() override { ++codecs; }
+        std::vector<core::PluginFailure> plugins;
+        int hosts = 0, codecs = 0;
+    } recorded;
+    const std::string picture = files.Write("a.fx", hostile_testing::Picture());
+    struct Case {
+        bool sink;
+        bool told;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.sink ? "a sink" : "no sink");
+        boxes.Clear();
+        recorded.plugins.clear();
+        core::FailureSink* previous = core::SetFailureSink(c.sink ? &recorded : nullptr);
+        const std::string path = plugins.AddFixture("fx_hostile_av_picture.spi", c.sink ? "told.spi" : "untold.spi");
+        core::PluginModule hostile(path);
+        ASSERT_NE(hostile.Load(), 0u);
+        EXPECT_EQ(GetPicture(hostile, picture, ""), susie::kInternalError);
+        const bool told = core::TakeReportedPluginFailure();
+        core::SetFailureSink(previous);
+
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text;
+        EXPECT_EQ(told, c.told);
+        EXPECT_FALSE(core::TakeReportedPluginFailure()) << "taken once";
+        ASSERT_EQ(recorded.plugins.size(), c.sink ? 1u : 0u);
+        if (c.sink) {
+            EXPECT_EQ(recorded.plugins[0].pluginPath, path);
+            EXPECT_EQ(recorded.plugins[0].function, "GetPicture");
+            EXPECT_NE(recorded.plugins[0].what.find("アクセス違反"), std::string::npos) << recorded.plugins[0].what;
+        }
+        // Off for the run either way.
+        EXPECT_EQ(core::PluginModule(path).Load(), 0u);
+    }
+    EXPECT_EQ(recorded.hosts + recorded.codecs, 0);
 }
 
 // A plug-in whose call returned well leaves a thread behind that strikes
@@ -302,6 +348,35 @@ TEST_F(HostedPlugins, StoppingACallEndsItWithoutAMessageAndThePluginStaysUsable)
     user.join();
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(core::PluginModule(path).Load(), susie::kTypeArchive);
+}
+
+// A plug-in is freed only in the hosts that were given a copy: a release
+// does not wait for a long call in a lane it never ran in.
+TEST_F(HostedPlugins, AReleaseWaitsForNoCallInALaneThePluginNeverRanIn) {
+    core::PluginModule hanging(Plugin("fx_hostile_loop_archive.spi"));
+    ASSERT_NE(hanging.Load(), 0u);
+    core::PluginModule idle(Plugin("fx_image.spi"));
+    ASSERT_EQ(idle.Load(), susie::kTypeImage);
+    const std::string archive = files.Write("a.fxa", hostile_testing::Archive({{"a.txt", "abc"}}));
+
+    std::atomic<bool> stop{false};
+    int result = 0;
+    std::thread other([&] {
+        core::ScopedHostLane lane(3);
+        core::ScopedPluginCancelFlag cancel(&stop);
+        result = GetArchiveInfo(hanging, "", archive);
+    });
+    // Until the call has its lane's host and runs there.
+    for (int i = 0; i < 100 && !core::PluginHost::Instance().Process(3); ++i) Sleep(20);
+    Sleep(300);
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(idle.Release());
+    const DWORD took = GetTickCount() - start;
+    stop = true;
+    other.join();
+    EXPECT_LT(took, 200u);
+    EXPECT_EQ(result, susie::kAborted);
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(HostedPlugins, LargeInputsAndResultsCrossWhole) {

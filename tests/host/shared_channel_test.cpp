@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "plugin_module.h"
+#include "plugin_host.h"
 #include "shared_channel.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "fixture_picture.h"
 #include "operation_case.h"
 #include "picture_writer.h"
+#include "plugin_binding.h"
 #include "plugin_host.h"
 #include "plugin_selection.h"
 #include "read_only_folder.h"
@@ -252,8 +253,8 @@ TEST_F(ConversionTest, TheCodecsWritersOverlapOnlyWhenTheLibrarySaysTheyMay) {
         SCOPED_TRACE(c.library);
         base::UniqueModule library(LoadLibraryA(testing_support::FixturePath(c.library).c_str()));
         ASSERT_TRUE(library);
-        auto instance = core::ExportAs<GetModuleInstanceFn>(GetProcAddress(library.get(), "GetModuleInstance"));
-        auto mostAtOnce = core::ExportAs<int(__stdcall*)()>(GetProcAddress(library.get(), "FixtureCodecMostAtOnce"));
+        auto instance = binding::ExportAs<GetModuleInstanceFn>(GetProcAddress(library.get(), "GetModuleInstance"));
+        auto mostAtOnce = binding::ExportAs<int(__stdcall*)()>(GetProcAddress(library.get(), "FixtureCodecMostAtOnce"));
         ASSERT_TRUE(instance && mostAtOnce);
         CodecLibrary* codec = instance(0);
         EXPECT_EQ((core::CodecFlags(codec) & kCodecConcurrentWriters) != 0, c.overlapping);

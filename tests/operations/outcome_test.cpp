@@ -81,11 +81,11 @@ TEST(ShowOutcome, AResultHasItsOwnTextAndOneAPluginFailureStandsForIsLeftOut) {
     // was reported, not on the thread that shows the outcome.
     operations::Outcome onWorker, otherCode;
     std::thread worker([&] {
-        core::NotePluginFailureReported();
+        core::SetReportedPluginFailure(true);
         onWorker.EndWith(susie::kInternalError);
-        core::NotePluginFailureReported();
+        core::SetReportedPluginFailure(true);
         otherCode.EndWith(susie::kReadError);
-        core::ForgetReportedPluginFailure();
+        core::SetReportedPluginFailure(false);
     });
     worker.join();
     EXPECT_TRUE(onWorker.resultTold);

@@ -13,6 +13,7 @@
 
 #include "fixture_format.h"
 #include "plugin_failure.h"
+#include "plugin_host.h"
 #include "plugin_module.h"
 #include "plugin_wait_dlg.h"
 #include "skip_progress.h"

@@ -1,8 +1,10 @@
 // The helpers of test_support.h that reach into the program's core: the
-// message-box seam and where plug-ins run. Apart from the rest, so that the
+// message-box seam (with the program's failure boxes) and where plug-ins
+// run. Apart from the rest, so that the
 // tests of the 64-bit part, which has no core, share the other helpers.
 #include <mutex>
 
+#include "failure_boxes.h"
 #include "message_box.h"
 #include "plugin_calls.h"
 #include "test_support.h"
@@ -22,7 +24,7 @@ int CaptureBox(HWND owner, const char* text, const char* caption, UINT type) {
 
 }  // namespace
 
-CapturedMessageBoxes::CapturedMessageBoxes(int answer) {
+CapturedMessageBoxes::CapturedMessageBoxes(int answer) : failureBoxes_(std::make_unique<shell::FailureBoxes>()) {
     g_answer = answer;
     Clear();
     core::SetMessageBoxHandler(&CaptureBox);

@@ -4,8 +4,13 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace shell {
+class FailureBoxes;
+}
 
 namespace testing_support {
 
@@ -70,7 +75,8 @@ private:
 std::vector<DWORD> PluginHostsOf(DWORD parent);
 
 // Catches every message box of the program while it lives, answering with
-// the given button.
+// the given button; among them the failures of plug-ins, hosts and the codec
+// library, shown by the program's own failure boxes (installed meanwhile).
 struct ShownBox {
     HWND owner;
     std::string text;
@@ -83,6 +89,9 @@ public:
     ~CapturedMessageBoxes();
     const std::vector<ShownBox>& Boxes() const;
     void Clear();
+
+private:
+    std::unique_ptr<shell::FailureBoxes> failureBoxes_;
 };
 
 // Deletes a key below HKEY_CURRENT_USER with everything below it, now and

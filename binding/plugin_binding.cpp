@@ -1,6 +1,6 @@
 #include "plugin_binding.h"
 
-namespace core {
+namespace binding {
 namespace {
 
 bool IsAbsolutePath(const std::string& path) {
@@ -126,4 +126,4 @@ int PluginBinding::GetFileInfo(const char* buf, long len, const char* name, unsi
     return ExportAs<susie::GetFileInfoFn>(third_)(buf, len, name, flag, info);
 }
 
-}  // namespace core
+}  // namespace binding

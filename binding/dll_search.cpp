@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace core {
+namespace binding {
 
 void HardenDllSearchPath() {
     // The default directories are the program's folder and the system
@@ -13,4 +13,4 @@ void HardenDllSearchPath() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-}  // namespace core
+}  // namespace binding

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace core {
+namespace binding {
 
 // Takes the current directory out of the DLL search order, so that a DLL
 // planted in a folder the user browses (a pixlode.dll, say) is never loaded
@@ -9,4 +9,4 @@ namespace core {
 // broken DLLs while plug-ins are probed.
 void HardenDllSearchPath();
 
-}  // namespace core
+}  // namespace binding

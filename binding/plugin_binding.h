@@ -13,7 +13,7 @@
 #include "susie_plugin.h"
 #include "unique_handle.h"
 
-namespace core {
+namespace binding {
 
 class PluginBinding {
 public:
@@ -77,4 +77,4 @@ Fn ExportAs(FARPROC p) {
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(p));
 }
 
-}  // namespace core
+}  // namespace binding

@@ -1,0 +1,229 @@
+#include "hosted_plugin.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "plugin_calls.h"
+#include "unique_handle.h"
+
+namespace core {
+namespace {
+
+using hostlink::Request;
+
+// Entries of these sizes get their block made ready while the plug-in
+// works; the size is the plug-in's claim, so not beyond what an entry of a
+// sound archive is likely to need in one piece.
+constexpr uint32_t kReadyBlockSize = 1u << 20;
+constexpr uint32_t kLargestReadyBlock = 64u << 20;
+
+// A fixed block with every page touched: the system has given it memory.
+HLOCAL TouchedBlock(uint32_t size) {
+    HLOCAL h = LocalAlloc(LMEM_FIXED, size);
+    if (!h) return nullptr;
+    volatile char* bytes = static_cast<char*>(h);
+    for (uint32_t at = 0; at < size; at += 4096) bytes[at] = 0;
+    return h;
+}
+
+// The input of a reading call: a file name with its offset, or the memory
+// image itself.
+void SetInput(HostRequest& request, const char* buf, long len, unsigned flag) {
+    request.len = static_cast<int32_t>(len);
+    request.flag = flag;
+    if (flag & susie::kInputMemory) {
+        request.input = buf;
+        request.inputSize = (buf && len > 0) ? static_cast<uint32_t>(len) : 0;
+        request.inputIsImage = true;
+    } else {
+        request.text = buf ? buf : "";
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<HostedPlugin> HostedPlugin::Load(PluginHost& host, const std::string& path, uint32_t* type,
+                                                 LoadFailure* failure) {
+    auto plugin = std::make_unique<HostedPlugin>(host);
+    plugin->guest_.path = path;
+    *type = host.Load(plugin->guest_);
+    if (failure) *failure = plugin->guest_.loadFailure;
+    if (*type == 0) plugin.reset();
+    return plugin;
+}
+
+bool HostedPlugin::Release() {
+    host_.Release(guest_);
+    return true;
+}
+
+int HostedPlugin::Call(const HostRequest& request, int failed, const PluginHost::ReplyReader& readReply) const {
+    SetLastPluginCallTicks(0);
+    auto timedReply = [&](const hostlink::Reply& r, const char* data) {
+        SetLastPluginCallTicks(r.callTicks);
+        readReply(r, data);
+    };
+    switch (host_.Call(guest_, request, timedReply)) {
+    case HostCallEnd::kReturned: return 0;
+    case HostCallEnd::kAborted: return susie::kAborted;
+    case HostCallEnd::kNoMemory: return susie::kNoMemory;
+    case HostCallEnd::kFailed: break;
+    }
+    return failed;
+}
+
+int HostedPlugin::GetInfo(int infono, char* buffer, int size) const {
+    // The buffer goes to the plug-in as the caller filled it, and comes back
+    // whole: the caller decides what to read of it.
+    const uint32_t bytes = size > 0 ? static_cast<uint32_t>(size) : 0;
+    HostRequest request;
+    request.kind = Request::kGetInfo;
+    request.len = infono;
+    request.flag = static_cast<uint32_t>(size);
+    request.input = bytes ? static_cast<const void*>(buffer) : "";
+    request.inputSize = bytes ? bytes : 1;
+    request.function = susie::kExportGetPluginInfo;
+    int result = 0;
+    Call(request, 0, [&](const hostlink::Reply& c, const char* data) {
+        result = c.result;
+        if (bytes && c.blocks[0].present) std::memcpy(buffer, data + c.blocks[0].offset, std::min(bytes, c.blocks[0].size));
+    });
+    return result;
+}
+
+bool HostedPlugin::HasExport(const char* name) const {
+    HostRequest request;
+    request.kind = Request::kHasExport;
+    request.text = name;
+    request.function = "GetProcAddress";
+    bool found = false;
+    Call(request, 0, [&](const hostlink::Reply& c, const char*) { found = c.result != 0; });
+    return found;
+}
+
+int HostedPlugin::ConfigurationDlg(HWND parent, int fnc) const {
+    HostRequest request;
+    request.kind = Request::kConfigurationDlg;
+    request.window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parent));
+    request.len = fnc;
+    request.function = susie::kExportConfigurationDlg;
+    request.untimed = true;  // the user takes the time, not the plug-in
+    // In a host with the user's own rights, for this dialog alone: the
+    // plug-in keeps its settings where a restricted host may not write.
+    ScopedSettingsHost settings;
+    // A dialog that crashed has been reported; nothing more to show.
+    int result = 0;
+    Call(request, 0, [&](const hostlink::Reply& c, const char*) { result = c.result; });
+    return result;
+}
+
+int HostedPlugin::IsSupported(const char* fileName, const void* header) const {
+    static const char kNoHeader[susie::kHeaderSize] = {};
+    HostRequest request;
+    request.kind = Request::kIsSupported;
+    request.text = fileName ? fileName : "";
+    request.input = header ? header : kNoHeader;
+    request.inputSize = susie::kHeaderSize;
+    request.function = susie::kExportIsSupported;
+    int result = 0;
+    Call(request, 0, [&](const hostlink::Reply& c, const char*) { result = c.result; });
+    return result;
+}
+
+int HostedPlugin::GetPictureInfo(const char* buf, long len, unsigned flag, susie::PictureInfoRecord* info) const {
+    HostRequest request;
+    request.kind = Request::kGetPictureInfo;
+    request.function = susie::kExportGetPictureInfo;
+    SetInput(request, buf, len, flag);
+    int result = susie::kInternalError;
+    int failed = Call(request, susie::kInternalError, [&](const hostlink::Reply& c, const char* data) {
+        result = c.result;
+        *info = Records().PictureInfo(c);
+        info->hInfo = CopyReplyBlock(data, c.blocks[0]);
+    });
+    return failed ? failed : result;
+}
+
+int HostedPlugin::ReadPicture(hostlink::Request kind, const char* function, const char* buf, long len,
+                              unsigned flag, HLOCAL* info, HLOCAL* bits, susie::ProgressCallback progress) const {
+    HostRequest request;
+    request.kind = kind;
+    request.function = function;
+    request.options = progress ? hostlink::kWithProgress : 0;
+    SetInput(request, buf, len, flag);
+    int result = susie::kInternalError;
+    int failed = Call(request, susie::kInternalError, [&](const hostlink::Reply& c, const char* data) {
+        result = c.result;
+        if (c.blocks[0].present) *info = CopyReplyBlock(data, c.blocks[0]);
+        if (c.blocks[1].present) *bits = CopyReplyBlock(data, c.blocks[1]);
+    });
+    return failed ? failed : result;
+}
+
+int HostedPlugin::GetPicture(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                             susie::ProgressCallback progress, long) const {
+    return ReadPicture(Request::kGetPicture, susie::kExportGetPicture, buf, len, flag, info, bits, progress);
+}
+
+int HostedPlugin::GetPreview(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                             susie::ProgressCallback progress, long) const {
+    return ReadPicture(Request::kGetPreview, susie::kExportGetPreview, buf, len, flag, info, bits, progress);
+}
+
+int HostedPlugin::GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const {
+    HostRequest request;
+    request.kind = Request::kGetArchiveInfo;
+    request.function = susie::kExportGetArchiveInfo;
+    SetInput(request, buf, len, flag);
+    int result = susie::kInternalError;
+    int failed = Call(request, susie::kInternalError, [&](const hostlink::Reply& c, const char* data) {
+        result = c.result;
+        if (c.blocks[0].present) *table = Records().EntryTable(data, c.blocks[0]);
+    });
+    return failed ? failed : result;
+}
+
+int HostedPlugin::GetFile(const char* src, long len, char* dest, unsigned flag, susie::ProgressCallback progress,
+                          long, uint32_t expectedSize) const {
+    HostRequest request;
+    request.kind = Request::kGetFile;
+    request.function = susie::kExportGetFile;
+    request.options = progress ? hostlink::kWithProgress : 0;
+    SetInput(request, src, len, flag);
+    const bool toMemory = flag & susie::kOutputMemory;
+    if (!toMemory) request.text2 = dest ? dest : "";
+    base::UniqueLocal ready;
+    if (toMemory && expectedSize >= kReadyBlockSize && expectedSize <= kLargestReadyBlock) {
+        request.whileWaiting = [&] { ready.reset(TouchedBlock(expectedSize)); };
+    }
+    int result = susie::kInternalError;
+    int failed = Call(request, susie::kInternalError, [&](const hostlink::Reply& c, const char* reply) {
+        result = c.result;
+        if (!toMemory || !c.blocks[0].present) return;
+        HLOCAL& block = *reinterpret_cast<HLOCAL*>(dest);
+        if (ready && c.blocks[0].size == expectedSize) {
+            std::memcpy(ready.get(), reply + c.blocks[0].offset, expectedSize);
+            block = ready.release();
+        } else {
+            block = CopyReplyBlock(reply, c.blocks[0]);
+        }
+    });
+    return failed ? failed : result;
+}
+
+int HostedPlugin::GetFileInfo(const char* buf, long len, const char* name, unsigned flag,
+                              susie::FileEntryRecord* info) const {
+    HostRequest request;
+    request.kind = Request::kGetFileInfo;
+    request.function = susie::kExportGetFileInfo;
+    SetInput(request, buf, len, flag);
+    request.text2 = name ? name : "";
+    int result = susie::kInternalError;
+    int failed = Call(request, susie::kInternalError, [&](const hostlink::Reply& c, const char*) {
+        result = c.result;
+        *info = Records().FileInfo(c);
+    });
+    return failed ? failed : result;
+}
+
+}  // namespace core

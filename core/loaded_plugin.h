@@ -1,0 +1,59 @@
+// A loaded plug-in as PluginModule calls it, one implementation for each
+// place a plug-in runs: InProcessPlugin (in this process, over
+// binding::PluginBinding) and HostedPlugin (in a plug-in host process,
+// over PluginHost). PluginModule picks one at its load and checks what is
+// the same wherever it runs (the plug-in's type, the calls running); an
+// implementation makes the call and times it where the plug-in runs
+// (SetLastPluginCallTicks), as the interface's call would.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "susie_plugin.h"
+
+namespace core {
+
+// Why a load gave no plug-in, as far as its loader could tell.
+struct LoadFailure {
+    // The loader answered: the file was tried (false when no host could
+    // run it, or the load was stopped or crashed).
+    bool answered = false;
+    // The system's error when the library did not load; 0 when it did.
+    uint32_t systemError = 0;
+    // The type GetPluginInfo(0) named when the library loaded.
+    uint32_t refusedType = 0;
+};
+
+class LoadedPlugin {
+public:
+    virtual ~LoadedPlugin() = default;
+
+    // Frees the plug-in; true when it went (a DLL's FreeLibrary may fail).
+    virtual bool Release() = 0;
+    // Whether its calls cross into a plug-in host.
+    virtual bool RunsInHost() const = 0;
+    // An export's address in this process; null where the plug-in runs
+    // elsewhere, whose addresses mean nothing here.
+    virtual FARPROC FindExport(const char* name) const = 0;
+    virtual bool HasExport(const char* name) const = 0;
+
+    virtual int GetInfo(int infono, char* buffer, int size) const = 0;
+    virtual int ConfigurationDlg(HWND parent, int fnc) const = 0;
+    virtual int IsSupported(const char* fileName, const void* header) const = 0;
+    virtual int GetPictureInfo(const char* buf, long len, unsigned flag, susie::PictureInfoRecord* info) const = 0;
+    virtual int GetPicture(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                           susie::ProgressCallback progress, long data) const = 0;
+    virtual int GetPreview(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                           susie::ProgressCallback progress, long data) const = 0;
+    virtual int GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const = 0;
+    virtual int GetFileInfo(const char* buf, long len, const char* name, unsigned flag,
+                            susie::FileEntryRecord* info) const = 0;
+    // expectedSize: what the caller expects a block of output to memory to
+    // hold, 0 if it does not know (PluginModule::GetFile).
+    virtual int GetFile(const char* src, long len, char* dest, unsigned flag, susie::ProgressCallback progress,
+                        long data, uint32_t expectedSize) const = 0;
+};
+
+}  // namespace core
