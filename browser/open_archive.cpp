@@ -101,57 +101,58 @@ int CPropList::OpenArchive(const char* name, uint32_t sizeOrOffset, const void* 
     tk::CWaitCursor wait;
     // Each plug-in that accepts the input in turn, until one reads it; a
     // table that came with an error is kept for when none reads it whole.
-    int firstFailure = susie::kSuccess;
     base::UniqueLocal partialTable;
     const core::PluginModule* partialPlugin = nullptr;
-    const core::PluginModule* listed = nullptr;
     HLOCAL table = nullptr;
-    for (; plugin && !listed; plugin = candidates.Next()) {
-        int result = susie::kUnsupportedFormat;
-        switch (plugin->Type()) {
-        case susie::kTypeImage:
-            result = ShowPicture(*plugin, input.c_str(), sizeOrOffset, byFile ? nullptr : image,
-                                 byFile ? copy : std::string());
-            if (result == susie::kSuccess) {
-                if (!copy.empty()) m_nestedArchiveCopies.Remove(copy);
-                if (!image && !m_context->IsInWorkFolder(input.c_str())) AddToRecentFiles(input);
-                return susie::kSuccess;
-            }
-            break;
+    bool shown = false;
+    const int result = candidates.TryInTurn([&](const core::PluginModule& plugin) -> int {
+        switch (plugin.Type()) {
+        case susie::kTypeImage: {
+            const int got =
+                ShowPicture(plugin, input.c_str(), sizeOrOffset, byFile ? nullptr : image, byFile ? copy : std::string());
+            shown = got == susie::kSuccess;
+            return got;
+        }
         case susie::kTypeArchive: {
             // A memory image is read from its copy, as a file.
-            if (image && !makeCopy()) {
-                result = susie::kWriteError;
-                break;
-            }
+            if (image && !makeCopy()) return susie::kWriteError;
             HLOCAL got = nullptr;
-            result = plugin->GetArchiveInfo(image ? copy.c_str() : input.c_str(),
-                                            image ? 0 : static_cast<long>(sizeOrOffset), 0, &got);
-            if (got && result == susie::kSuccess && core::EntryTableView(got).IsValid()) {
-                table = got;
-                listed = plugin;
-            } else if (got && !partialTable && core::EntryTableView(got).IsValid()) {
-                partialTable.reset(got);
-                partialPlugin = plugin;
-            } else if (got) {
-                LocalFree(got);
+            const int listed = plugin.GetArchiveInfo(image ? copy.c_str() : input.c_str(),
+                                                     image ? 0 : static_cast<long>(sizeOrOffset), 0, &got);
+            base::UniqueLocal owned(got);
+            const core::EntryTableView view(got);
+            const bool valid = view.IsValid();
+            // A table of no entries may be a plug-in's answer to a file
+            // that is not its own: the next one may list it.
+            if (valid && listed == susie::kSuccess && view.Count() > 0) {
+                table = owned.release();
+                return susie::kSuccess;
+            }
+            if (valid && !partialTable) {
+                partialTable = std::move(owned);
+                partialPlugin = &plugin;
             }
             // Only whether a table came back counts for the message; except
             // that a plug-in that could not have the memory for it says so.
-            if (!got && result != susie::kNoMemory) result = susie::kReadError;
-            break;
+            if (listed == susie::kSuccess || (!got && listed != susie::kNoMemory)) return susie::kReadError;
+            return listed;
         }
-        default: break;
+        default: return susie::kUnsupportedFormat;
         }
-        if (!listed && firstFailure == susie::kSuccess) firstFailure = result;
+    });
+    const core::PluginModule* listed = candidates.Taken();
+    if (shown) {
+        if (!copy.empty()) m_nestedArchiveCopies.Remove(copy);
+        if (!image && !m_context->IsInWorkFolder(input.c_str())) AddToRecentFiles(input);
+        return susie::kSuccess;
     }
-    if (!listed && partialTable) {
+    if (!table && partialTable) {
         table = partialTable.release();
         listed = partialPlugin;
     }
-    if (!listed) {
+    if (!table) {
         if (!copy.empty()) m_nestedArchiveCopies.Remove(copy);
-        return firstFailure != susie::kSuccess ? firstFailure : susie::kUnsupportedFormat;
+        return result;
     }
 
     const std::string location = image ? copy : input;

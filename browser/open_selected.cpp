@@ -147,26 +147,24 @@ void CPropList::OpenSelectedEntry(int row) {
     // From the plug-in that listed the archive, or when it fails, from each
     // other that has the entry in its own table.
     base::UniqueLocal handle;
-    int result = susie::kSuccess;
     core::ArchiveReaders others(candidates, archive);
-    core::ArchiveReaders::Reader reader{plugin, &record};
-    for (size_t cursor = 0;;) {
-        HLOCAL received = nullptr;
-        const int got = reader.plugin->GetFile(archive.c_str(), static_cast<long>(reader.record->position),
-                                               reinterpret_cast<char*>(&received), susie::kOutputMemory,
-                                               core::SkipProgress, 0);
-        // Whatever the plug-in allocated is freed, also when it then failed.
-        base::UniqueLocal block(received);
-        if (reader.plugin == plugin) result = got;
-        if (got == susie::kSuccess && block && base::LocalBytes(block.get()).size() >= reader.record->filesize) {
-            result = susie::kSuccess;
+    core::FallbackLog log;
+    int result = core::TryEntryInTurn(
+        *plugin, record, &others, log, [&](const core::PluginModule& reader, const susie::FileEntryRecord& own) {
+            HLOCAL received = nullptr;
+            const int got = reader.GetFile(archive.c_str(), static_cast<long>(own.position),
+                                           reinterpret_cast<char*>(&received), susie::kOutputMemory,
+                                           core::SkipProgress, 0);
+            // Whatever the plug-in allocated is freed, also when it then failed.
+            base::UniqueLocal block(received);
+            if (got != susie::kSuccess) return got;
+            if (!block) return static_cast<int>(susie::kMemoryError);
+            // One smaller than its record says holds a cut entry.
+            if (base::LocalBytes(block.get()).size() < own.filesize) return static_cast<int>(susie::kBrokenData);
             handle = std::move(block);
-            record.filesize = reader.record->filesize;
-            break;
-        }
-        if (reader.plugin == plugin && got == susie::kSuccess) result = block ? susie::kBrokenData : susie::kMemoryError;
-        if (!others.Next(record, &cursor, &reader)) break;
-    }
+            record.filesize = own.filesize;
+            return static_cast<int>(susie::kSuccess);
+        });
     if (result == susie::kSuccess && handle) {
         base::LocalBytes bytes(handle.get());
         // The plug-in's block may be larger than the entry; one smaller

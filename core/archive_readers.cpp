@@ -14,10 +14,7 @@ struct ArchiveReaders::Table {
 };
 
 ArchiveReaders::ArchiveReaders(PluginCandidates& candidates, std::string archivePath)
-    : candidates_(candidates), archivePath_(std::move(archivePath)) {
-    const std::vector<std::string> tried = candidates_.TriedNames();
-    if (!tried.empty()) listerName_ = tried.back();
-}
+    : candidates_(candidates), archivePath_(std::move(archivePath)) {}
 
 ArchiveReaders::~ArchiveReaders() = default;
 

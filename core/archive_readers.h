@@ -38,17 +38,29 @@ public:
     // left. Plug-ins whose tables do not hold it are passed over.
     bool Next(const susie::FileEntryRecord& record, size_t* cursor, Reader* reader);
 
-    // The file name of the plug-in that listed the archive.
-    const std::string& ListerName() const { return listerName_; }
-
 private:
     struct Table;
     PluginCandidates& candidates_;
     std::string archivePath_;
-    std::string listerName_;
     std::vector<std::unique_ptr<Table>> tables_;
     bool exhausted_ = false;
 };
+
+// The rule of PluginCandidates for one entry of an archive: attempt(plugin,
+// record) (a SusieResult) with the plug-in that listed the archive and its
+// record, then, when others is not null, with each other reader that has
+// the entry and its own record, until one gives 0. 0, or the first
+// failure's result; log says who was asked.
+template <typename Attempt>
+int TryEntryInTurn(const PluginModule& lister, const susie::FileEntryRecord& record, ArchiveReaders* others,
+                   FallbackLog& log, Attempt attempt) {
+    if (log.Note(lister, attempt(lister, record)) == 0) return 0;
+    ArchiveReaders::Reader reader;
+    for (size_t cursor = 0; others && others->Next(record, &cursor, &reader);) {
+        if (log.Note(*reader.plugin, attempt(*reader.plugin, *reader.record)) == 0) return 0;
+    }
+    return log.FirstResult();
+}
 
 // The plug-ins for the entries of the archive the list page shows: the one
 // that listed it first (the context keeps which), then the others that

@@ -12,23 +12,27 @@ namespace core {
 
 namespace {
 
+// Whether the entry is asked and accepts the input.
+bool Accepts(PluginEntry& entry, const char* fileName, const void* header) {
+    // Off, failed, no plug-in, or kept to other extensions: not asked,
+    // and not loaded for it.
+    if (!entry.TakesName(fileName)) return false;
+    PluginModule& module = entry.Module();
+    const bool wasLoaded = module.IsLoaded();
+    if (!wasLoaded && module.Load() == 0) return false;
+    if (module.IsSupported(fileName, header)) return true;
+    if (!wasLoaded) module.Release();
+    return false;
+}
+
 // The first entry from position from on that accepts the input; its
 // position in *at.
 PluginModule* AcceptingFrom(PluginCatalogue& catalogue, const char* fileName, const void* header, size_t from,
                             size_t* at) {
     for (size_t i = from; i < catalogue.Count(); ++i) {
-        PluginEntry& entry = catalogue.Entry(i);
-        // Off, failed, no plug-in, or kept to other extensions: not asked,
-        // and not loaded for it.
-        if (!entry.TakesName(fileName)) continue;
-        PluginModule& module = entry.Module();
-        bool wasLoaded = module.IsLoaded();
-        if (!wasLoaded && module.Load() == 0) continue;
-        if (module.IsSupported(fileName, header)) {
-            if (at) *at = i;
-            return &module;
-        }
-        if (!wasLoaded) module.Release();
+        if (!Accepts(catalogue.Entry(i), fileName, header)) continue;
+        if (at) *at = i;
+        return &catalogue.Entry(i).Module();
     }
     return nullptr;
 }
@@ -87,9 +91,17 @@ PluginCandidates PluginCandidates::OfImage(PluginCatalogue& catalogue, const cha
 }
 
 PluginModule* PluginCandidates::Next() {
-    if (preferred_ && tried_.empty()) {
-        tried_.push_back(preferred_);
-        return preferred_;
+    if (preferred_ && !preferredAsked_) {
+        preferredAsked_ = true;
+        // Asked like any other: the file may have changed since it listed it.
+        for (PluginEntry& entry : *catalogue_) {
+            if (&entry.Module() != preferred_) continue;
+            if (Accepts(entry, fileName_.c_str(), header_.data())) {
+                given_.push_back(preferred_);
+                return preferred_;
+            }
+            break;
+        }
     }
     PluginModule* module = nullptr;
     do {
@@ -97,14 +109,24 @@ PluginModule* PluginCandidates::Next() {
         module = AcceptingFrom(*catalogue_, fileName_.c_str(), header_.data(), next_, &at);
         next_ = module ? at + 1 : catalogue_->Count();
     } while (module && module == preferred_);
-    if (module) tried_.push_back(module);
+    if (module) given_.push_back(module);
     return module;
 }
 
-std::vector<std::string> PluginCandidates::TriedNames() const {
-    std::vector<std::string> names;
-    for (const PluginModule* module : tried_) names.push_back(GetFileNamePart(module->Path().c_str()));
-    return names;
+int PluginCandidates::Note(const PluginModule& plugin, int result) {
+    if (attempted_ < given_.size() && given_[attempted_] == &plugin) ++attempted_;
+    return log_.Note(plugin, result);
+}
+
+int FallbackLog::Note(const PluginModule& plugin, int result) {
+    tried_.push_back(std::string(GetFileNamePart(plugin.Path().c_str())));
+    if (result == susie::kSuccess) {
+        taken_ = const_cast<PluginModule*>(&plugin);
+        return 0;
+    }
+    if (!failed_) firstResult_ = result;
+    failed_ = true;
+    return result;
 }
 
 std::string TriedPluginsNote(const std::vector<std::string>& fileNames) {

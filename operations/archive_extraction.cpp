@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <memory>
-#include <utility>
 
 #include "archive_readers.h"
 #include "entry_table.h"
@@ -34,7 +33,7 @@ public:
                                     core::PluginCandidates* more, int depth, const std::string& prefix);
 
 private:
-    enum class Nested { kExtracted, kFailed, kStop };
+    enum class Nested { kExtracted, kEmpty, kFailed, kStop };
 
     // Whether an entry's bytes must be looked at to tell what it is.
     bool NeedsKind() const {
@@ -47,10 +46,9 @@ private:
                      std::string& destination);
     // The nested archive in its copy, listed by plugin (or the next of
     // kinds). kStop when the run stops (outcome says why).
-    // otherKind: what the inner extraction's result says of it.
     Nested ExtractNested(const susie::FileEntryRecord& record, const std::string& base, const std::string& copyPath,
                          const core::PluginModule& plugin, core::PluginCandidates& kinds, int depth,
-                         const std::string& prefix, ArchiveExtractionResult& outcome, core::PluginModule** otherKind);
+                         const std::string& prefix, ArchiveExtractionResult& outcome);
     // One entry whose kind is to be told by its bytes. False when the run
     // stops.
     bool ExtractByKind(const susie::FileEntryRecord& record, const std::string& base, const ArchiveSource& source,
@@ -81,8 +79,7 @@ ArchiveExtractor::Nested ArchiveExtractor::ExtractNested(const susie::FileEntryR
                                                          const std::string& base, const std::string& copyPath,
                                                          const core::PluginModule& plugin,
                                                          core::PluginCandidates& kinds, int depth,
-                                                         const std::string& prefix, ArchiveExtractionResult& outcome,
-                                                         core::PluginModule** otherKind) {
+                                                         const std::string& prefix, ArchiveExtractionResult& outcome) {
     std::string name = prefix + core::RecordName(record);
     if (depth >= kDeepestNesting) {
         failures_.Add(name + kTooDeepNote);
@@ -98,10 +95,8 @@ ArchiveExtractor::Nested ArchiveExtractor::ExtractNested(const susie::FileEntryR
         outcome.cancelled = inner.cancelled;
         return Nested::kStop;
     }
-    if (inner.result != susie::kSuccess) {
-        *otherKind = inner.otherKind;
-        return Nested::kFailed;
-    }
+    if (inner.result != susie::kSuccess) return Nested::kFailed;
+    if (inner.nothingListed) return Nested::kEmpty;
     outcome.nestedArchives += 1 + inner.nestedArchives;
     return Nested::kExtracted;
 }
@@ -156,59 +151,63 @@ bool ArchiveExtractor::ExtractByKind(const susie::FileEntryRecord& record, const
             copy = copies.Make(context_.WorkFolder(), name, entry->bytes, static_cast<DWORD>(entry->size));
         return !copy.empty();
     };
+    // The plug-ins that take the copy, by file.
+    auto byFileKinds = [&] { *kinds = core::PluginCandidates::OfFile(catalogue, copy.c_str(), 0); };
     bool byFile = false;
     if (!kind && core::IsPlainFileName(name) && makeCopy()) {
-        *kinds = core::PluginCandidates::OfFile(catalogue, copy.c_str(), 0);
+        byFileKinds();
         kind = kinds->Next();
         byFile = true;
     }
-    bool nestedFailed = false;
-    core::PluginModule* pending = nullptr;  // given already by the candidates
-    for (; kind; kind = pending ? std::exchange(pending, nullptr) : kinds->Next()) {
-        const uint32_t type = TypeOf(kind);
-        if (type == susie::kTypeArchive && settings.extractNestedArchives) {
-            if (!makeCopy()) {
-                failures_.Add(prefix + core::RecordName(record));
-                return true;
-            }
-            // The copy holds the bytes now; a deep nesting holds one level's at a time.
-            entry.reset();
-            const Nested nested = ExtractNested(record, base, copy, *kind, *kinds, depth, prefix, outcome, &pending);
-            if (nested == Nested::kStop) return false;
-            if (nested == Nested::kExtracted) return true;
-            nestedFailed = true;
-            continue;
-        }
-        if (!entry) {
-            entry = std::make_unique<FetchedEntry>();
-            if (!ReadCopy(copy, *entry)) {
-                failures_.Add(prefix + core::RecordName(record));
-                return true;
-            }
-        }
-        if (type == susie::kTypeImage && settings.OutImageType != 3) {
-            std::string path;
-            if (Destination(record, base, prefix, path)) {
-                if (byFile) {
-                    pictures_.Write(*kind, copy.c_str(), 0, 0, path, prefix + core::RecordName(record), kinds);
-                    // Decoded from the copy, which goes with this entry.
-                    pictures_.Finish();
-                } else {
-                    pictures_.Write(*kind, entry->bytes, static_cast<long>(entry->size), susie::kInputMemory, path,
-                                    prefix + core::RecordName(record), kinds);
-                }
-            }
+    uint32_t type = TypeOf(kind);
+    if (type == susie::kTypeArchive && settings.extractNestedArchives) {
+        if (!makeCopy()) {
+            failures_.Add(prefix + core::RecordName(record));
             return true;
         }
-        break;
+        // The copy holds the bytes now; a deep nesting holds one level's at a time.
+        entry.reset();
+        const Nested nested = ExtractNested(record, base, copy, *kind, *kinds, depth, prefix, outcome);
+        if (nested == Nested::kStop) return false;
+        if (nested == Nested::kExtracted) return true;
+        // No archive plug-in could list it: perhaps a picture that one of
+        // them took.
+        const std::string note = core::TriedPluginsNote(kinds->TriedNames());
+        byFileKinds();
+        kind = kinds->NextOfType(susie::kTypeImage);
+        if (!kind) {
+            // An archive of no entries is no failure.
+            if (nested == Nested::kFailed) failures_.Add(prefix + core::RecordName(record) + note);
+            else outcome.nestedArchives += 1;
+            return true;
+        }
+        byFile = true;
+        type = susie::kTypeImage;
     }
-    if (nestedFailed && (!kind || TypeOf(kind) != susie::kTypeImage)) {
-        failures_.Add(prefix + core::RecordName(record) + core::TriedPluginsNote(kinds->TriedNames()));
+    if (type == susie::kTypeImage && settings.OutImageType != 3) {
+        std::string path;
+        if (Destination(record, base, prefix, path)) {
+            if (byFile) {
+                pictures_.Write(*kind, copy.c_str(), 0, 0, path, prefix + core::RecordName(record), kinds);
+                // Decoded from the copy, which goes with this entry.
+                pictures_.Finish();
+            } else {
+                pictures_.Write(*kind, entry->bytes, static_cast<long>(entry->size), susie::kInputMemory, path,
+                                prefix + core::RecordName(record), kinds);
+            }
+        }
         return true;
+    }
+    if (!entry) {
+        entry = std::make_unique<FetchedEntry>();
+        if (!ReadCopy(copy, *entry)) {
+            failures_.Add(prefix + core::RecordName(record));
+            return true;
+        }
     }
     // "変換しない": pictures are copied as they are, also when only
     // pictures are wanted; so is anything else unless only pictures are.
-    if (TypeOf(kind) == susie::kTypeImage || !settings.extractImagesOnly) {
+    if (type == susie::kTypeImage || !settings.extractImagesOnly) {
         if (!writer.Write(record, base, *entry)) {
             outcome.stopText = writer.StopText();
             return false;
@@ -221,31 +220,46 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
                                                   const std::string& shownName, const core::PluginModule& plugin,
                                                   core::PluginCandidates* more, int depth, const std::string& prefix) {
     ArchiveExtractionResult outcome;
+    // Each archive plug-in that accepts it in turn, until one lists it;
+    // only whether a table came back counts. A table of no entries is taken only when no plug-in gives one with
+    // entries: it may be a plug-in's answer to a file that is not its own.
+    const core::PluginModule* lister = &plugin;
+    HLOCAL table = nullptr;
+    base::UniqueLocal empty;
+    auto list = [&](const core::PluginModule& asked) -> int {
+        HLOCAL got = nullptr;
+        const int result = asked.GetArchiveInfo(archivePath.c_str(), 0, 0, &got);
+        if (!got) return result != susie::kSuccess ? result : static_cast<int>(susie::kBrokenData);
+        base::UniqueLocal owned(got);
+        if (core::EntryTableView(got).Count() == 0) {
+            if (!empty) {
+                empty = std::move(owned);
+                lister = &asked;
+            }
+            return susie::kBrokenData;
+        }
+        owned.release();
+        table = got;
+        lister = &asked;
+        return susie::kSuccess;
+    };
+    const int result = more ? more->TryInTurn(list, susie::kTypeArchive) : list(plugin);
+    if (!table) {
+        table = empty.release();
+        outcome.nothingListed = table != nullptr;
+    }
+    base::UniqueLocal owned(table);
+    if (!table) {
+        outcome.result = result;
+        return outcome;
+    }
+    if (outcome.nothingListed) return outcome;
+    // Made once the archive is listed: a file that no plug-in lists leaves
+    // no folder behind.
     std::string base = destination;
     core::AddPathSeparator(base);
     if (context_.Settings().createArchiveFolder && !CreateArchiveFolder(base, shownName.c_str(), base)) {
         outcome.result = susie::kWriteError;
-        return outcome;
-    }
-
-    // Each archive plug-in that accepts it in turn, until one lists it.
-    const core::PluginModule* lister = &plugin;
-    HLOCAL table = nullptr;
-    int result = plugin.GetArchiveInfo(archivePath.c_str(), 0, 0, &table);
-    const int firstResult = result;
-    while (!table && more) {
-        core::PluginModule* next = more->Next();
-        if (!next) break;
-        if (next->Type() != susie::kTypeArchive) {
-            outcome.otherKind = next;
-            break;
-        }
-        lister = next;
-        result = next->GetArchiveInfo(archivePath.c_str(), 0, 0, &table);
-    }
-    base::UniqueLocal owned(table);
-    if (!table) {
-        outcome.result = firstResult != susie::kSuccess ? firstResult : susie::kBrokenData;
         return outcome;
     }
     core::EntryTableView records(table);

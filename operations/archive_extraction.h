@@ -30,10 +30,10 @@ struct ArchiveExtractionResult {
     // The nested archives that were read, at every depth: each was taken
     // as an item, and so were its entries.
     size_t nestedArchives = 0;
-    // When no archive plug-in could list it: the first plug-in of another
-    // kind that the candidates gave on the way (the file may be a picture
-    // that an archive plug-in took), for the caller to try; null for none.
-    core::PluginModule* otherKind = nullptr;
+    // Listed with a table of no entries, since no plug-in gave one with
+    // entries: perhaps no archive at all, but a picture that an archive
+    // plug-in claimed.
+    bool nothingListed = false;
 };
 
 // Archives nested deeper than this are not extracted (an archive that holds

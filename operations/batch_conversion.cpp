@@ -175,12 +175,19 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
     // Listed as its files are, by its path below the chosen folder.
     ArchiveExtractionResult result = ExtractArchive(context_, destination, path, *plugin, candidates.get(), progress_,
                                                     failures_, pictures_, shown);
-    if (result.result != susie::kSuccess && TypeOf(result.otherKind) == susie::kTypeImage) {
-        // No archive after all: a picture that an archive plug-in took.
-        pictures_.Write(*result.otherKind, path.c_str(), 0, 0, Join(destination, core::GetFileNamePart(path.c_str())),
-                        shown, candidates);
-    } else if (result.result != susie::kSuccess) {
-        failures_.Add(shown + core::TriedPluginsNote(candidates->TriedNames()));
+    if (result.result != susie::kSuccess || result.nothingListed) {
+        // No archive after all, perhaps: a picture that an archive plug-in
+        // took.
+        auto pictures = std::make_shared<core::PluginCandidates>(
+            core::PluginCandidates::OfFile(context_.Catalogue(), path.c_str(), 0));
+        if (core::PluginModule* image = pictures->NextOfType(susie::kTypeImage)) {
+            pictures_.Write(*image, path.c_str(), 0, 0, Join(destination, core::GetFileNamePart(path.c_str())),
+                            shown, pictures);
+        } else if (result.result != susie::kSuccess) {
+            failures_.Add(shown + core::TriedPluginsNote(candidates->TriedNames()));
+        } else {
+            archives_ += 1;
+        }
     } else {
         archives_ += 1 + result.nestedArchives;
     }

@@ -91,47 +91,42 @@ bool FetchOnce(const ArchiveSource& source, const susie::FileEntryRecord& record
     return true;
 }
 
-// Runs attempt(source, record) with the source's own plug-in and then with
-// each other reader that has the entry, until one succeeds; tried gets the
-// plug-ins asked.
+// TryEntryInTurn on the source's plug-in and its other readers: attempt
+// gets a source of the plug-in asked, without other readers of its own.
 template <typename Attempt>
-bool WithEachReader(const ArchiveSource& source, const susie::FileEntryRecord& record,
-                    std::vector<std::string>* tried, Attempt attempt) {
-    if (attempt(source, record)) return true;
-    if (!source.others) return false;
-    if (tried) *tried = {source.others->ListerName()};
-    core::ArchiveReaders::Reader reader;
-    for (size_t cursor = 0; source.others->Next(record, &cursor, &reader);) {
-        ArchiveSource other = source;
-        other.plugin = reader.plugin;
-        other.others = nullptr;
-        if (tried) tried->push_back(core::GetFileNamePart(reader.plugin->Path().c_str()));
-        if (attempt(other, *reader.record)) return true;
-    }
-    return false;
+int WithEachReader(const ArchiveSource& source, const susie::FileEntryRecord& record,
+                   std::vector<std::string>* tried, Attempt attempt) {
+    core::FallbackLog log;
+    const int result = core::TryEntryInTurn(
+        *source.plugin, record, source.others, log,
+        [&](const core::PluginModule& plugin, const susie::FileEntryRecord& own) {
+            ArchiveSource alone = source;
+            alone.plugin = &plugin;
+            alone.others = nullptr;
+            return attempt(alone, own);
+        });
+    if (tried && result != susie::kSuccess) *tried = log.TriedNames();
+    return result;
 }
 
 }  // namespace
 
 bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry) {
-    int firstResult = susie::kSuccess;
     bool firstTooSmall = false;
-    std::vector<std::string> tried;
-    const bool fetched = WithEachReader(source, record, &tried, [&](const ArchiveSource& s, const susie::FileEntryRecord& r) {
+    bool failed = false;
+    const int result = WithEachReader(source, record, &entry.tried,
+                                      [&](const ArchiveSource& own, const susie::FileEntryRecord& r) {
         entry.block.reset();
         entry.blockTooSmall = false;
-        if (FetchOnce(s, r, entry)) return true;
-        if (firstResult == susie::kSuccess) {
-            firstResult = entry.result;
-            firstTooSmall = entry.blockTooSmall;
-        }
-        return false;
+        if (FetchOnce(own, r, entry)) return static_cast<int>(susie::kSuccess);
+        if (!failed) firstTooSmall = entry.blockTooSmall;
+        failed = true;
+        return entry.result;
     });
-    if (fetched) return true;
+    if (result == susie::kSuccess) return true;
     // What the listing's own plug-in said, for the message.
-    entry.result = firstResult;
+    entry.result = result;
     entry.blockTooSmall = firstTooSmall;
-    entry.tried = std::move(tried);
     return false;
 }
 
@@ -250,17 +245,15 @@ bool WriteEntryFile(const ArchiveSource& source, const susie::FileEntryRecord& r
                     std::vector<std::string>* tried) {
     error = 0;
     if (written) written->clear();
-    const bool ok = WithEachReader(source, record, tried, [&](const ArchiveSource& s, const susie::FileEntryRecord& r) {
-        ArchiveSource alone = s;
-        alone.others = nullptr;  // the memory fetch inside asks no other readers by itself
-        const bool done = (s.mode & susie::kOutputMemory)
-                              ? WriteFromMemory(alone, r, destination, error, written)
-                              : WriteThroughFolder(alone, r, destination, false, error, written);
+    bool done = false;
+    WithEachReader(source, record, tried, [&](const ArchiveSource& own, const susie::FileEntryRecord& r) {
+        done = (own.mode & susie::kOutputMemory) ? WriteFromMemory(own, r, destination, error, written)
+                                                 : WriteThroughFolder(own, r, destination, false, error, written);
         // A write that failed is no plug-in's failure: no other plug-in
         // would write it better.
-        return done || error != 0;
+        return done || error != 0 ? static_cast<int>(susie::kSuccess) : static_cast<int>(susie::kReadError);
     });
-    return ok && error == 0;
+    return done && error == 0;
 }
 
 std::string WriteStopReason(DWORD error, const std::string& base) {

@@ -64,14 +64,8 @@ int WriteImageFile(const core::AppContext& context, std::string& outputPath, con
     const char* extension = PictureExtension(context.Settings().OutImageType);
     if (!extension || !context.Codec()) return susie::kUnsupportedFormat;
     DecodedPicture picture;
-    if (int result = picture.Decode(plugin, source, length, flag)) {
-        // The next image plug-in that accepts it, and so on.
-        bool decoded = false;
-        for (core::PluginModule* next = more ? more->Next() : nullptr; next && !decoded; next = more->Next()) {
-            decoded = next->Type() == susie::kTypeImage && picture.Decode(*next, source, length, flag) == susie::kSuccess;
-        }
-        if (!decoded) return result;
-    }
+    auto decode = [&](const core::PluginModule& p) { return picture.Decode(p, source, length, flag); };
+    if (int result = more ? more->TryInTurn(decode, susie::kTypeImage) : decode(plugin)) return result;
     core::ReplaceExtension(outputPath, extension);
     // A longer extension may push the path past what the system takes;
     // such a path is refused, never cut.

@@ -25,14 +25,6 @@ constexpr long kLargestInputCopy = static_cast<long>(PictureWriter::kBytesInFlig
 // do not keep several such areas in our address space.
 constexpr size_t kLargestKeptInLane = 48u << 20;
 
-// The next plug-in of more that reads pictures, or null.
-const core::PluginModule* NextImagePlugin(core::PluginCandidates& more) {
-    for (core::PluginModule* plugin = more.Next(); plugin; plugin = more.Next()) {
-        if (plugin->Type() == susie::kTypeImage) return plugin;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 int PoolThreads() {
@@ -105,13 +97,12 @@ std::string PictureWriter::StopReason() {
 
 int PictureWriter::DecodeWithFallback(Job& job, const core::PluginModule& plugin, const char* source, long length,
                                       unsigned flag) {
-    const int first = job.picture.Decode(plugin, source, length, flag);
-    if (first == susie::kSuccess || !job.more) return first;
-    while (const core::PluginModule* next = NextImagePlugin(*job.more)) {
-        if (job.picture.Decode(*next, source, length, flag) == susie::kSuccess) return susie::kSuccess;
-    }
-    job.failureName += core::TriedPluginsNote(job.more->TriedNames());
-    return first;
+    if (!job.more) return job.picture.Decode(plugin, source, length, flag);
+    const int result = job.more->TryInTurn(
+        [&](const core::PluginModule& next) { return job.picture.Decode(next, source, length, flag); },
+        susie::kTypeImage);
+    if (result != susie::kSuccess) job.failureName += core::TriedPluginsNote(job.more->TriedNames());
+    return result;
 }
 
 int PictureWriter::Write(const core::PluginModule& plugin, const char* source, long length, unsigned flag,
@@ -258,22 +249,14 @@ void PictureWriter::RetryFailedLocked(std::unique_lock<std::mutex>& hold) {
         std::shared_ptr<Job> job = std::move(retries_.front());
         retries_.pop_front();
         hold.unlock();
-        const int first = job->result;
-        job->result = susie::kAborted;
         const bool stopped = cancelFlag_ && cancelFlag_->load();
-        while (!stopped) {
-            const core::PluginModule* next = NextImagePlugin(*job->more);
-            if (!next) break;
-            if (job->picture.Decode(*next, job->source.c_str(), job->length, job->flag) == susie::kSuccess) {
-                Encode(*job);
-                break;
-            }
+        if (!stopped) {
+            // The pool's attempt was with the first plug-in.
+            job->more->Note(*job->plugin, job->result);
+            job->result = DecodeWithFallback(*job, *job->plugin, job->source.c_str(), job->length, job->flag);
+            if (job->result == susie::kSuccess) Encode(*job);
         }
         std::string().swap(job->source);
-        if (!job->encoded) {
-            job->result = first;
-            job->failureName += core::TriedPluginsNote(job->more->TriedNames());
-        }
         const bool failed = job->result != susie::kSuccess && !stopped;
         failures_.Settle(job->place, failed ? job->failureName : std::string());
         hold.lock();

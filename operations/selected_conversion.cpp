@@ -65,8 +65,7 @@ Outcome ConvertSelectedEntries(core::AppContext& context, const core::Selection&
             // if it fails.
             auto kinds = std::make_shared<core::PluginCandidates>(
                 core::PluginCandidates::OfImage(context.Catalogue(), name.c_str(), entry.bytes, entry.size));
-            core::PluginModule* kind = kinds->Next();
-            while (kind && TypeOf(kind) != susie::kTypeImage) kind = kinds->Next();
+            core::PluginModule* kind = kinds->NextOfType(susie::kTypeImage);
             if (!kind) continue;  // no picture: passed over
             std::string destination;
             if (core::JoinEntryPath(base, core::FieldText(record->path), name, destination) !=
@@ -97,8 +96,7 @@ Outcome ConvertSelectedFiles(core::AppContext& context, const core::Selection& s
         if (path.empty()) continue;
         if (!progress.Step(path.c_str(), Progress::kCountItem)) break;
         core::PluginCandidates candidates = core::PluginCandidates::OfFile(context.Catalogue(), path.c_str(), 0);
-        core::PluginModule* plugin = candidates.Next();
-        while (plugin && TypeOf(plugin) != susie::kTypeImage) plugin = candidates.Next();
+        core::PluginModule* plugin = candidates.NextOfType(susie::kTypeImage);
         int result = susie::kUnsupportedFormat;
         if (plugin) {
             std::string destination = base + core::GetFileNamePart(path.c_str());

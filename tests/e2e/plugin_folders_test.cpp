@@ -43,7 +43,7 @@ TEST_F(E2EPluginFolders, StartedInAnotherFolderTheProgramFindsItsOwnZipPlugin) {
     ASSERT_TRUE(Start());
 
     ASSERT_TRUE(main.PostCommand(program::kRecentFileCommand));
-    ASSERT_TRUE(TitleBecomes("Tarnwick - note.zip"));
+    ASSERT_TRUE(TitleBecomes("Tarnwick - note.zip (axzip.spi)"));
     EXPECT_EQ(ListedPlugins(process.Id(), main), (Names{"fx_image.spi", "axzip.spi", "pixlode.dll"}));
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
@@ -74,7 +74,7 @@ TEST_F(E2EPluginFolders, AFileOpenedFromAnotherFolderBringsNoPluginFromThere) {
     ASSERT_TRUE(e2e::ChooseFile(dialog, downloads.Path()));
     ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::TextOf(e2e::FileNameEdit(dialog)).empty(); }));
     ASSERT_TRUE(e2e::ChooseFile(dialog, "chosen.zip"));
-    ASSERT_TRUE(TitleBecomes("Tarnwick - chosen.zip"));
+    ASSERT_TRUE(TitleBecomes("Tarnwick - chosen.zip (axzip.spi)"));
     EXPECT_EQ(e2e::CurrentDirectoryOf(process.Handle()), startFolder.Path() + "\\");
 
     ASSERT_TRUE(main.SelectPage(program::kSettingsPage));

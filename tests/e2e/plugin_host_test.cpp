@@ -111,7 +111,7 @@ TEST_F(E2EPluginHost, APluginThatCrashesIsReportedOnceAndTheProgramGoesOn) {
     {
         e2e::DroppedFiles drop(page, {archive});
         ASSERT_TRUE(drop.Post());
-        ASSERT_TRUE(TitleBecomes("Tarnwick - after.zip"));
+        ASSERT_TRUE(TitleBecomes("Tarnwick - after.zip (axzip.spi)"));
     }
     e2e::RemoteListView list(main.Control(program::kList));
     EXPECT_EQ(list.RowCount(), 1);

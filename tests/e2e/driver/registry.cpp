@@ -58,4 +58,17 @@ void WriteRecentList(const char* key, DWORD maximum, const std::vector<std::stri
     for (size_t i = 0; i < newestFirst.size(); ++i) WriteString(key, DocumentValueName(i).c_str(), newestFirst[i]);
 }
 
+void WritePluginOrder(const std::vector<std::string>& fileNames) {
+    std::string value;
+    for (const std::string& name : fileNames) value += name + '\0';
+    value += '\0';
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Oskel\\Tarnwick\\Plugins", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, "Order", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(value.data()),
+                   static_cast<DWORD>(value.size()));
+    RegCloseKey(key);
+}
+
 }  // namespace e2e

@@ -38,4 +38,8 @@ void WriteString(const char* key, const char* name, const std::string& value);
 std::vector<std::string> ReadRecentList(const char* key);
 void WriteRecentList(const char* key, DWORD maximum, const std::vector<std::string>& newestFirst);
 
+// The order in which the program asks its plug-ins, by file name, as its
+// plug-in list keeps it; plug-ins not named come after them.
+void WritePluginOrder(const std::vector<std::string>& fileNames);
+
 }  // namespace e2e
