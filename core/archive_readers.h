@@ -59,7 +59,7 @@ int TryEntryInTurn(const PluginModule& lister, const susie::FileEntryRecord& rec
     for (size_t cursor = 0; others && others->Next(record, &cursor, &reader);) {
         if (log.Note(*reader.plugin, attempt(*reader.plugin, *reader.record)) == 0) return 0;
     }
-    return log.FirstResult();
+    return log.AllFailed();
 }
 
 // The plug-ins for the entries of the archive the list page shows: the one

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "mbcs.h"
+#include "plugin_failure.h"
 #include "unique_handle.h"
 
 namespace core {
@@ -124,9 +125,20 @@ int FallbackLog::Note(const PluginModule& plugin, int result) {
         taken_ = const_cast<PluginModule*>(&plugin);
         return 0;
     }
-    if (!failed_) firstResult_ = result;
+    // Whether the user was told of this failure is the last call's; the
+    // first failure's is what counts when all fail.
+    const bool reported = TakeReportedPluginFailure();
+    if (!failed_) {
+        firstResult_ = result;
+        firstReported_ = reported;
+    }
     failed_ = true;
     return result;
+}
+
+int FallbackLog::AllFailed() const {
+    SetReportedPluginFailure(failed_ && firstReported_);
+    return FirstResult();
 }
 
 std::string TriedPluginsNote(const std::vector<std::string>& fileNames) {

@@ -35,6 +35,9 @@ public:
     int Note(const PluginModule& plugin, int result);
     PluginModule* Taken() const { return taken_; }
     int FirstResult() const { return failed_ ? firstResult_ : susie::kUnsupportedFormat; }
+    // When all failed: FirstResult(), with the user told of it already
+    // (plugin_failure.h) as far as the first failure was.
+    int AllFailed() const;
     // The file names of the plug-ins asked, in order.
     const std::vector<std::string>& TriedNames() const { return tried_; }
 
@@ -42,6 +45,7 @@ private:
     std::vector<std::string> tried_;
     bool failed_ = false;
     int firstResult_ = 0;
+    bool firstReported_ = false;
     PluginModule* taken_ = nullptr;
 };
 
@@ -86,7 +90,7 @@ public:
             if (type != 0 && plugin->Type() != type) continue;
             if (log_.Note(*plugin, attempt(*plugin)) == 0) return 0;
         }
-        return log_.FirstResult();
+        return log_.AllFailed();
     }
     // An attempt made elsewhere (on a worker that may not ask the
     // catalogue) with the first plug-in Next gave that none was made

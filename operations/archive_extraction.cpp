@@ -160,6 +160,14 @@ bool ArchiveExtractor::ExtractByKind(const susie::FileEntryRecord& record, const
         byFile = true;
     }
     uint32_t type = TypeOf(kind);
+    if (type == susie::kTypeArchive && !settings.extractNestedArchives && settings.OutImageType != 3) {
+        // Not opened as an archive, but converted when an image plug-in
+        // reads it: an archive plug-in may claim pictures.
+        if (core::PluginModule* image = kinds->NextOfType(susie::kTypeImage)) {
+            kind = image;
+            type = susie::kTypeImage;
+        }
+    }
     if (type == susie::kTypeArchive && settings.extractNestedArchives) {
         if (!makeCopy()) {
             failures_.Add(prefix + core::RecordName(record));

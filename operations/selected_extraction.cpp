@@ -94,7 +94,9 @@ Outcome ExtractSelectedFiles(core::AppContext& context, const core::Selection& s
             continue;
         }
         ArchiveExtractionResult result = ExtractArchive(context, output, path, *plugin, &candidates, progress, failures);
-        if (result.result != susie::kSuccess) failures.Add(core::GetFileNamePart(path.c_str()));
+        if (result.result != susie::kSuccess) {
+            failures.Add(core::GetFileNamePart(path.c_str()) + core::TriedPluginsNote(candidates.TriedNames()));
+        }
         if (!result.stopText.empty()) {
             outcome.stopText = result.stopText;
             break;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,8 +44,10 @@ std::wstring Wide(const std::string& text) {
 
 class E2EFallback : public OutputCase {
 protected:
-    // The plug-ins, those named first in this order.
+    // The plug-ins, those named first in this order, in place of any the
+    // start folder held.
     void Install(const std::vector<std::string>& first, const std::vector<std::string>& others) {
+        for (const std::string& name : FilesBelow(startFolder.Path())) DeleteFileA((startFolder / name).c_str());
         for (const std::string& name : first) AddFixture(name);
         for (const std::string& name : others) AddFixture(name);
         e2e::WritePluginOrder(first);
@@ -99,7 +102,33 @@ protected:
                                 target.Handle(), {140, 100}, e2e::DragEnd::kDrop) ||
             !e2e::WaitUntil([&] { return !target.Drops().empty(); }))
             return {"(no drop)"};
+        // The drag is over once the program has removed its folder of the
+        // drag's files in its work folder.
+        EXPECT_TRUE(e2e::WaitUntil([&] { return !DragFolderLeft(); }));
         return FilesBelow(received.Path());
+    }
+    bool DragFolderLeft() const {
+        char temp[MAX_PATH] = {};
+        GetTempPathA(sizeof temp, temp);
+        const std::string drag = "~drag" + [&] {
+            char id[16];
+            std::snprintf(id, sizeof id, "%lx-", process.Id());
+            return std::string(id);
+        }();
+        WIN32_FIND_DATAA found;
+        HANDLE works = FindFirstFileA((std::string(temp) + "~SPI*").c_str(), &found);
+        if (works == INVALID_HANDLE_VALUE) return false;
+        bool left = false;
+        do {
+            WIN32_FIND_DATAA inner;
+            HANDLE drags = FindFirstFileA((std::string(temp) + found.cFileName + "\\" + drag + "*").c_str(), &inner);
+            if (drags != INVALID_HANDLE_VALUE) {
+                left = true;
+                FindClose(drags);
+            }
+        } while (!left && FindNextFileA(works, &found));
+        FindClose(works);
+        return left;
     }
 };
 
@@ -223,6 +252,12 @@ TEST_F(E2EFallback, AnEntryThatTheListingPluginCannotGiveComesFromTheNextInEachO
         SetImageType(0);
         StartWith(work.Write("faulty.fx", archive), "faulty.fx (fx_archive_faulty.spi)");
         c.run();
+        // The progress dialog goes; nothing comes after it.
+        EXPECT_TRUE(e2e::WaitUntil([&] {
+            for (HWND dialog : e2e::DialogsOf(process.Id(), main.Handle()))
+                if (e2e::TextOf(dialog) == kProgressCaption) return false;
+            return true;
+        }));
         EXPECT_TRUE(e2e::NoDialogAppears(process.Id(), main.Handle(), kQuietPeriod));
         EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
     }
@@ -235,17 +270,20 @@ TEST_F(E2EFallback, AnEntryThatTheListingPluginCannotGiveComesFromTheNextInEachO
 // When every plug-in that claims the file fails, the message is the first
 // one's result and the failure list names the plug-ins asked.
 TEST_F(E2EFallback, WhenAllFailTheFirstResultIsToldAndThePluginsAskedAreListed) {
-    Install({"fx_impostor_error.spi", "fx_impostor_empty.spi"}, {});
+    Install({"fx_impostor_error.spi"}, {});
+    ASSERT_TRUE(CopyFileA((startFolder / "fx_impostor_error.spi").c_str(), (startFolder / "fx_impostor_other.spi").c_str(),
+                          FALSE));
     const std::string folder = work.MakeFolder("in");
     const std::string picture = work.Write("in\\pic.fxi", FixturePicture(2, 1));
     ASSERT_TRUE(Start());
-    EXPECT_EQ(Drop(picture), "データが壊れている: ファイルが開けません");
+    // The message a plug-in gets that gave no table.
+    EXPECT_EQ(Drop(picture), "ファイル読み込みエラー: ファイルが開けません");
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 
     SetOutput(kChosenFolder, kSubfolders, work / "out");
     StartWith(folder, folder, true);
     ASSERT_TRUE(main.PostCommand(program::kExtractCommand));
-    EXPECT_EQ(NextBox("展開できない"), "pic.fxi (fx_impostor_error.spi, fx_impostor_empty.spi で試しました)\n");
+    EXPECT_EQ(NextBox("展開できない"), "pic.fxi (fx_impostor_error.spi, fx_impostor_other.spi で試しました)\n");
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 

@@ -72,6 +72,7 @@ protected:
             }
             return box || !views.empty();
         });
+        lastView = views.empty() ? std::string() : e2e::TextOf(views[0]);
         for (HWND view : views) PostMessageA(view, WM_CLOSE, 0, 0);
         for (HWND view : views) e2e::WaitUntilGone(view);
         if (!box) return "";
@@ -80,6 +81,8 @@ protected:
         e2e::WaitUntilGone(box);
         return text;
     }
+    // The title of the view the last drop opened, or empty.
+    std::string lastView;
 };
 
 TEST_F(E2EPluginList, TheListShowsEveryPluginWithItsKindStateAndExportsAndTheCodecLast) {
@@ -182,6 +185,59 @@ TEST_F(E2EPluginList, ASwitchedOffPluginIsNeitherLoadedNorAskedAndStaysOffOverRe
     EXPECT_FALSE(testing_support::FileExists(log)) << "known from the cache";
     EXPECT_EQ(DropAndAnswer(picture), "");
     EXPECT_EQ(Loads(log), 1) << "used for the file";
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
+// Of two plug-ins that read a file, the one the user moved up opens it,
+// also after "リロード" and a restart; an extension list keeps a plug-in to
+// files of its extensions.
+TEST_F(E2EPluginList, TheOrderAndTheExtensionListsChosenInTheDialogDecideWhichPluginOpensAFile) {
+    startFolder.AddFixture("fx_image.spi");
+    startFolder.AddFixture("fx_accept_all.spi");
+    e2e::WritePluginOrder({"fx_accept_all.spi", "fx_image.spi"});
+    const std::string picture = startFolder.Write("a.fx", Picture());
+    const std::string byAcceptAll = "a.fx (1x1x24 bit, fx_accept_all.spi)";
+    const std::string byImage = "a.fx (1x1x24 bit, fx_image.spi)";
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(DropAndAnswer(picture), "");
+    EXPECT_EQ(lastView, byAcceptAll);
+
+    HWND dialog = OpenDialog();
+    ASSERT_TRUE(dialog);
+    {
+        e2e::RemoteListView list(GetDlgItem(dialog, program::kPluginList));
+        ASSERT_TRUE(list.SelectOnly(RowOf(list, "fx_image.spi")));
+        ASSERT_TRUE(e2e::PressButton(dialog, program::kPluginUpButton));
+        EXPECT_TRUE(e2e::WaitUntil([&] { return RowOf(list, "fx_image.spi") == 0; })) << NamesIn(list).front();
+    }
+    ASSERT_TRUE(CloseDialog(dialog));
+    EXPECT_EQ(DropAndAnswer(picture), "");
+    EXPECT_EQ(lastView, byImage);
+    ASSERT_TRUE(main.SelectPage(program::kSettingsPage));
+    ASSERT_TRUE(e2e::Click(main.Control(program::kReloadButton)));
+    EXPECT_EQ(DropAndAnswer(picture), "");
+    EXPECT_EQ(lastView, byImage) << "after リロード";
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(DropAndAnswer(picture), "");
+    EXPECT_EQ(lastView, byImage) << "after a restart";
+    dialog = OpenDialog();
+    ASSERT_TRUE(dialog);
+    {
+        e2e::RemoteListView list(GetDlgItem(dialog, program::kPluginList));
+        ASSERT_TRUE(list.SelectOnly(RowOf(list, "fx_image.spi")));
+        ASSERT_TRUE(SetWindowTextA(GetDlgItem(dialog, program::kPluginExtensionsField), "*.other;*.fxi"));
+        EXPECT_TRUE(e2e::WaitUntil([&] {
+            return list.CellText(RowOf(list, "fx_image.spi"), program::kPluginExtensionsColumn) == "*.other;*.fxi";
+        }));
+    }
+    ASSERT_TRUE(CloseDialog(dialog));
+    EXPECT_EQ(DropAndAnswer(picture), "");
+    EXPECT_EQ(lastView, byAcceptAll) << "fx_image.spi kept to its extensions";
+    const std::string other = startFolder.Write("b.other", Picture());
+    EXPECT_EQ(DropAndAnswer(other), "");
+    EXPECT_EQ(lastView, "b.other (1x1x24 bit, fx_image.spi)");
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 

@@ -303,7 +303,11 @@ TEST_F(E2ETestBench, TheFourGetFileModesWriteTheSameFiles) {
 }
 
 TEST_F(E2ETestBench, TheGetFileModesSayWhyEachEntryFailed) {
+    // A plug-in after it that would give every entry: the bench tests the
+    // plug-in that listed the archive alone.
     AddFixture("fx_archive_faulty.spi");
+    AddFixture("fx_archive.spi");
+    e2e::WritePluginOrder({"fx_archive_faulty.spi"});
     const std::string archive = work.Write(
         "faulty.fx", FixtureArchive({{"good.txt", "fine"}, {"short.txt", std::string(100, 's')}, {"fail.txt", "x"}}));
     e2e::WriteDword(e2e::kConfigKey, "OutPathType", 2);
