@@ -131,6 +131,7 @@ TEST_F(E2ETestBench, FileInformationShowsSizesAndCrcUnsignedAndNoTimeForZero) {
     EXPECT_EQ(Field(dialog, 1009), "0x0000000e (14)");
     EXPECT_EQ(Field(dialog, 1010), "FXSTORE");
     EXPECT_EQ(Field(dialog, kAskedName), "huge.bin");
+    EXPECT_EQ(Field(dialog, 1062), "fx_archive_fileinfo.spi");  // the plug-in that answered
     SaveScreenshot("file-info-dialog", dialog);
     EXPECT_TRUE(e2e::PressButton(dialog, IDOK));
     EXPECT_TRUE(e2e::WaitUntilGone(dialog));
@@ -187,6 +188,7 @@ TEST_F(E2ETestBench, PictureInformationShowsTheRecordAndItsText) {
     EXPECT_EQ(Field(dialog, 1011), "24 bit");
     EXPECT_EQ(Field(dialog, 1012), "72");
     EXPECT_EQ(Field(dialog, 1013), "65535");
+    EXPECT_EQ(Field(dialog, 1063), "fx_image_details.spi");  // the plug-in that answered
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1014)));  // no text
     EXPECT_TRUE(e2e::PressButton(dialog, IDOK));
     EXPECT_TRUE(e2e::WaitUntilGone(dialog));
