@@ -96,8 +96,6 @@ public:
     // catalogue) with the first plug-in Next gave that none was made
     // with; result as TryInTurn's.
     int Note(const PluginModule& plugin, int result);
-    // The plug-in Next gave last, or null.
-    PluginModule* Last() const { return given_.empty() ? nullptr : given_.back(); }
     // The plug-in whose attempt gave 0, or null.
     PluginModule* Taken() const { return log_.Taken(); }
     int FirstResult() const { return log_.FirstResult(); }
