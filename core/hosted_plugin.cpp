@@ -42,10 +42,12 @@ void SetInput(HostRequest& request, const char* buf, long len, unsigned flag) {
 
 }  // namespace
 
-std::unique_ptr<HostedPlugin> HostedPlugin::Load(PluginHost& host, const std::string& path, uint32_t* type) {
+std::unique_ptr<HostedPlugin> HostedPlugin::Load(PluginHost& host, const std::string& path, uint32_t* type,
+                                                 LoadFailure* failure) {
     auto plugin = std::make_unique<HostedPlugin>(host);
     plugin->guest_.path = path;
     *type = host.Load(plugin->guest_);
+    if (failure) *failure = plugin->guest_.loadFailure;
     if (*type == 0) plugin.reset();
     return plugin;
 }
