@@ -65,10 +65,14 @@ PictureWriter::~PictureWriter() {
     for (int lane : lanes_) core::PluginHost::Instance().EndLane(lane);
 }
 
-void PictureWriter::Encode(Job& job) {
+int PictureWriter::EncodeBlocks(const std::string& path, const BITMAPINFO* info, const void* bits) {
     std::unique_lock<std::mutex> turn(oneWriterAtATime_, std::defer_lock);
     if (!concurrentWriters_) turn.lock();
-    job.result = codec_ ? EncodePicture(*codec_, outImageType_, job.path, job.picture) : susie::kUnsupportedFormat;
+    return codec_ ? EncodePicture(*codec_, outImageType_, path, info, bits) : susie::kUnsupportedFormat;
+}
+
+void PictureWriter::Encode(Job& job) {
+    job.result = EncodeBlocks(job.path, job.picture.Info(), job.picture.Bits());
     job.encoded = true;
     job.picture.Reset();
 }
@@ -122,13 +126,18 @@ int PictureWriter::Write(const core::PluginModule& plugin, const char* source, l
         return HandIn(std::move(job));
     }
 
+    if (threads_.empty()) {
+        // Written while the plug-in's call holds the picture: no copy.
+        int result = DecodeAndWrite(plugin, source, length, flag, [&](const BITMAPINFO* info, const void* bits) {
+            if (tooLong) return static_cast<int>(susie::kWriteError);
+            job->encoded = true;
+            return EncodeBlocks(job->path, info, bits);
+        });
+        return Settled(*job, result);
+    }
     int result = job->picture.Decode(plugin, source, length, flag);
     if (result == susie::kSuccess && tooLong) result = susie::kWriteError;
     if (result != susie::kSuccess) return Settled(*job, result);
-    if (threads_.empty()) {
-        Encode(*job);
-        return Settled(*job, job->result);
-    }
     job->bytes = job->picture.Bytes();
     return HandIn(std::move(job));
 }
@@ -150,7 +159,6 @@ int PictureWriter::HandIn(std::shared_ptr<Job> job) {
         return roomInMemory && order_.size() < kPicturesAhead;
     });
     bytesInFlight_ += job->bytes;
-    if (job->plugin) inputBytes_ += job->bytes;
     job->place = failures_.Hold();
     order_.push_back(job);
     queue_.push_back(std::move(job));
@@ -159,39 +167,29 @@ int PictureWriter::HandIn(std::shared_ptr<Job> job) {
     return susie::kSuccess;
 }
 
-bool PictureWriter::MayStartLocked(const Job& job) const {
-    if (!job.plugin) return true;
-    // Nothing but waiting input in flight: a decode may start, however
-    // large (the input cannot drain before the decodes do).
-    return bytesInFlight_ == inputBytes_ || bytesInFlight_ + DecodeReserveLocked() <= kBytesInFlight;
-}
-
 void PictureWriter::DecodeAndEncode(Job& job, std::unique_lock<std::mutex>& hold) {
-    const size_t reserve = DecodeReserveLocked();
-    inputBytes_ -= job.bytes;
-    bytesInFlight_ += reserve;
     hold.unlock();
     // After the user asked to stop, the pictures not begun are not begun:
     // each would only be stopped in its plug-in. Like the items the run
     // never reached, they are no failures.
     job.skipped = cancelFlag_ && cancelFlag_->load();
-    int result = job.skipped ? static_cast<int>(susie::kAborted)
-                             : job.picture.Decode(*job.plugin, job.source.c_str(), job.length, job.flag);
-    std::string().swap(job.source);
-    const size_t picture = job.picture.Bytes();
+    size_t picture = 0;
+    // Written where the lane's host left the picture: it never becomes a
+    // block of ours, and needs no room in the bound.
+    job.result = job.skipped ? static_cast<int>(susie::kAborted)
+                             : DecodeAndWrite(*job.plugin, job.source.c_str(), job.length, job.flag,
+                                              [&](const BITMAPINFO* info, const void* bits) {
+                                                  job.encoded = true;
+                                                  return EncodeBlocks(job.path, info, bits);
+                                              },
+                                              &picture);
     if (picture > kLargestKeptInLane) core::PluginHost::Instance().EndLane(core::CurrentHostLane());
     hold.lock();
-    bytesInFlight_ = bytesInFlight_ - reserve - job.bytes + picture;
-    job.bytes = picture;
-    largestPicture_ = std::max(largestPicture_, picture);
+    std::string().swap(job.source);  // its copy of memory input leaves the bound
+    bytesInFlight_ -= job.bytes;
+    job.bytes = 0;
     hold.unlock();
-    changed_.notify_all();  // a reserve larger than the picture leaves room
-    if (result == susie::kSuccess) {
-        Encode(job);
-    } else {
-        job.result = result;
-        job.picture.Reset();
-    }
+    changed_.notify_all();
 }
 
 void PictureWriter::Serve(int lane) {
@@ -199,7 +197,7 @@ void PictureWriter::Serve(int lane) {
     core::ScopedPluginCancelFlag cancel(cancelFlag_);
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
-        changed_.wait(hold, [&] { return stopping_ || (!queue_.empty() && MayStartLocked(*queue_.front())); });
+        changed_.wait(hold, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;
         std::shared_ptr<Job> job = queue_.front();
         queue_.pop_front();

@@ -77,15 +77,15 @@ public:
     // failure became known; each failure is looked at once.
     std::string StopReason();
 
-    // At most this much picture data is in flight at once: decoded
-    // pictures waiting or being written, the copies of memory input waiting
-    // to be decoded, and for each decode on the pool the largest picture of
-    // the run so far (one decode always may start, however large, and a
-    // picture larger than any before it may go over by what it is larger).
-    // Besides, the host of each of the pool's lanes passes its pictures
-    // through a data area mapped here too, as large as the largest it
-    // passed: a lane whose host passed one larger than 48 MB is ended after
-    // it, and every lane of the pool when the run is done.
+    // At most this much picture data of ours is in flight at once:
+    // pictures decoded on the worker waiting or being written, and the
+    // copies of memory input waiting to be decoded on the pool (one more
+    // may always be handed in when nothing is). A picture decoded on the
+    // pool is written from the data area its lane's host passed it through,
+    // mapped here too and as large as the largest picture it passed: that
+    // memory is bounded by the lanes, as a lane whose host passed one larger
+    // than 48 MB is ended after it, and every lane of the pool when the run
+    // is done.
     static constexpr size_t kBytesInFlight = 160u << 20;
     // At most this many pictures are handed in and not yet done, counted
     // from the oldest that is not: the worker is never further ahead than
@@ -102,13 +102,16 @@ private:
         DecodedPicture picture;
         std::string path;
         std::string failureName;
-        size_t bytes = 0;  // counted in flight: the input copy, the reserve while decoding, the picture
+        size_t bytes = 0;  // counted in flight: the input copy, or the picture decoded on the worker
         size_t place = 0;  // held on the failure list
         int result = 0;
         bool encoded = false;  // handed to the codec (not failed before)
         bool skipped = false;  // not begun: the user had asked to stop
         bool done = false;
     };
+    // The codec's writer for the output type, one call at a time unless
+    // the library allows several.
+    int EncodeBlocks(const std::string& path, const BITMAPINFO* info, const void* bits);
     void Encode(Job& job);
     // A picture done on the worker with this result.
     int Settled(Job& job, int result);
@@ -116,10 +119,6 @@ private:
     int HandIn(std::shared_ptr<Job> job);
     // Decodes a pool job in this thread's lane, and writes it.
     void DecodeAndEncode(Job& job, std::unique_lock<std::mutex>& hold);
-    // Whether the first waiting job may start: a decode only with room for
-    // the largest picture seen.
-    bool MayStartLocked(const Job& job) const;
-    size_t DecodeReserveLocked() const { return largestPicture_ ? largestPicture_ : kBytesInFlight; }
     // Marks the job done; a failed write's folder is kept for StopReason.
     void DoneLocked(Job& job);
     void Serve(int lane);
@@ -140,8 +139,6 @@ private:
     std::deque<std::shared_ptr<Job>> order_;  // the pictures on the pool from the oldest not done on
     std::deque<std::shared_ptr<Job>> queue_;  // pictures waiting for a thread
     size_t bytesInFlight_ = 0;
-    size_t inputBytes_ = 0;      // of that, the copies of memory input not yet decoded
-    size_t largestPicture_ = 0;  // decoded in this run
     std::vector<int> lanes_;     // the host lanes of the pool's threads
     bool stopping_ = false;
     std::vector<std::string> failedFolders_;  // of the writes failed since StopReason, each once
