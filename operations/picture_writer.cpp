@@ -29,7 +29,7 @@ constexpr size_t kLargestKeptInLane = 48u << 20;
 
 int PoolThreads() {
     int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 1, 6);
+    return std::clamp(cores - 1, 1, core::kHostLanes - 1);
 }
 
 int EncodingThreads() {

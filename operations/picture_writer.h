@@ -40,8 +40,11 @@ namespace operations {
 // called one at a time, while the pool still decodes in parallel.
 inline constexpr bool kEncodeOnPool = true;
 
-// The size of the pool when it is on: the cores but one for the worker,
-// at most 6 (the memory bound below lets few more pictures be in flight).
+// The size of the pool when it is on: the cores but one for the worker, at
+// most a host lane each besides lane 0 (8). Each lane keeps its data area
+// mapped here, as large as the largest picture it passed: more threads
+// than that gain little under Wine (their hosts start at the same time)
+// and hold more of those areas.
 int PoolThreads();
 // The threads of the pool by the switch: 0 (write on the caller's thread)
 // while it is off. A benchmark or a test may set another count for the
