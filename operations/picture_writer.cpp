@@ -118,8 +118,12 @@ int PictureWriter::Write(const core::PluginModule& plugin, const char* source, l
         job->length = length;
         job->flag = flag;
         if (memoryInput) {
-            job->source.assign(source, length > 0 ? static_cast<size_t>(length) : 0);
-            job->bytes = job->source.size();
+            // No room for a copy: a picture without its bytes is a failure
+            // the plug-in would have had with none.
+            if (length > 0 && !job->input.Assign(source, static_cast<uint32_t>(length))) {
+                return Settled(*job, susie::kNoMemory);
+            }
+            job->bytes = job->input.Size();
         } else {
             job->source = source;
         }
@@ -177,7 +181,8 @@ void PictureWriter::DecodeAndEncode(Job& job, std::unique_lock<std::mutex>& hold
     // Written where the lane's host left the picture: it never becomes a
     // block of ours, and needs no room in the bound.
     job.result = job.skipped ? static_cast<int>(susie::kAborted)
-                             : DecodeAndWrite(*job.plugin, job.source.c_str(), job.length, job.flag,
+                             : DecodeAndWrite(*job.plugin, job.input.Size() ? job.input.Data() : job.source.c_str(),
+                                              job.length, job.flag,
                                               [&](const BITMAPINFO* info, const void* bits) {
                                                   job.encoded = true;
                                                   return EncodeBlocks(job.path, info, bits);
@@ -185,7 +190,7 @@ void PictureWriter::DecodeAndEncode(Job& job, std::unique_lock<std::mutex>& hold
                                               &picture);
     if (picture > kLargestKeptInLane) core::PluginHost::Instance().EndLane(core::CurrentHostLane());
     hold.lock();
-    std::string().swap(job.source);  // its copy of memory input leaves the bound
+    job.input.Reset();  // its copy of memory input leaves the bound
     bytesInFlight_ -= job.bytes;
     job.bytes = 0;
     hold.unlock();

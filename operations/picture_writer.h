@@ -31,6 +31,7 @@
 #include "failure_list.h"
 #include "picture_file.h"
 #include "plugin_module.h"
+#include "shared_images.h"
 
 namespace operations {
 
@@ -97,9 +98,11 @@ public:
 
 private:
     struct Job {
-        // For a decode on the pool: the plug-in and a copy of the source.
+        // For a decode on the pool: the plug-in and a copy of the source (a
+        // file name, or memory input in a mapping the host reads).
         const core::PluginModule* plugin = nullptr;
         std::string source;
+        core::SharedCopy input;
         long length = 0;
         unsigned flag = 0;
         DecodedPicture picture;
