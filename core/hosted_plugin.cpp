@@ -40,6 +40,14 @@ void SetInput(HostRequest& request, const char* buf, long len, unsigned flag) {
     }
 }
 
+// A picture's two blocks copied out of the reply into handles of ours.
+PluginHost::ReplyReader CopyingBlocks(HLOCAL* info, HLOCAL* bits) {
+    return [info, bits](const hostlink::Reply& c, const char* data) {
+        *info = CopyReplyBlock(data, c.blocks[0]);
+        *bits = CopyReplyBlock(data, c.blocks[1]);
+    };
+}
+
 }  // namespace
 
 std::unique_ptr<HostedPlugin> HostedPlugin::Load(PluginHost& host, const std::string& path, uint32_t* type) {
@@ -161,19 +169,13 @@ int HostedPlugin::ReadPicture(hostlink::Request kind, const char* function, cons
 int HostedPlugin::GetPicture(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
                              susie::ProgressCallback progress, long) const {
     return ReadPicture(Request::kGetPicture, susie::kExportGetPicture, buf, len, flag, progress,
-                       [&](const hostlink::Reply& c, const char* data) {
-                           *info = CopyReplyBlock(data, c.blocks[0]);
-                           *bits = CopyReplyBlock(data, c.blocks[1]);
-                       });
+                       CopyingBlocks(info, bits));
 }
 
 int HostedPlugin::GetPreview(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
                              susie::ProgressCallback progress, long) const {
     return ReadPicture(Request::kGetPreview, susie::kExportGetPreview, buf, len, flag, progress,
-                       [&](const hostlink::Reply& c, const char* data) {
-                           *info = CopyReplyBlock(data, c.blocks[0]);
-                           *bits = CopyReplyBlock(data, c.blocks[1]);
-                       });
+                       CopyingBlocks(info, bits));
 }
 
 int HostedPlugin::UsePicture(const char* buf, long len, unsigned flag, susie::ProgressCallback progress,
