@@ -50,10 +50,12 @@ PluginHost::ReplyReader CopyingBlocks(HLOCAL* info, HLOCAL* bits) {
 
 }  // namespace
 
-std::unique_ptr<HostedPlugin> HostedPlugin::Load(PluginHost& host, const std::string& path, uint32_t* type) {
+std::unique_ptr<HostedPlugin> HostedPlugin::Load(PluginHost& host, const std::string& path, uint32_t* type,
+                                                 LoadFailure* failure) {
     auto plugin = std::make_unique<HostedPlugin>(host);
     plugin->guest_.path = path;
     *type = host.Load(plugin->guest_);
+    if (failure) *failure = plugin->guest_.loadFailure;
     if (*type == 0) plugin.reset();
     return plugin;
 }

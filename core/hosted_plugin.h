@@ -20,7 +20,9 @@ public:
     // The plug-in at path, loaded in the host of this thread's lane; null
     // when it is no usable plug-in or no host could load it. type: its type
     // code.
-    static std::unique_ptr<HostedPlugin> Load(PluginHost& host, const std::string& path, uint32_t* type);
+    // failure, when given, receives why it gave no plug-in.
+    static std::unique_ptr<HostedPlugin> Load(PluginHost& host, const std::string& path, uint32_t* type,
+                                              LoadFailure* failure = nullptr);
 
     explicit HostedPlugin(PluginHost& host) : host_(host) {}
     ~HostedPlugin() override { Release(); }

@@ -30,21 +30,23 @@ PluginModule& PluginModule::operator=(PluginModule&& other) noexcept {
     Release();
     path_ = std::move(other.path_);
     loadedType_ = std::exchange(other.loadedType_, 0);
+    loadFailure_ = other.loadFailure_;
     loaded_ = std::move(other.loaded_);
     return *this;
 }
 
 uint32_t PluginModule::Load() {
     if (IsLoaded()) return Type();
+    loadFailure_ = {};
     // Wherever it would run: a plug-in that crashed or hung in a host is not
     // loaded into the program either.
     if (PluginHost::Instance().HasFailed(path_)) return 0;
     PluginCallScope scope;
     uint32_t type = 0;
     if (PluginsInProcess()) {
-        loaded_ = InProcessPlugin::Load(path_, &type);
+        loaded_ = InProcessPlugin::Load(path_, &type, &loadFailure_);
     } else {
-        loaded_ = HostedPlugin::Load(PluginHost::Instance(), path_, &type);
+        loaded_ = HostedPlugin::Load(PluginHost::Instance(), path_, &type, &loadFailure_);
     }
     if (!loaded_) return 0;
     loadedType_ = type;

@@ -156,6 +156,8 @@ void RequestLoop::Serve() {
             NoteRange(slot, module);
         }));
         c.reply.resultSlot = 0;
+        c.reply.loadError = binding->LoadError();
+        c.reply.refusedType = binding->RefusedType();
         if (c.reply.result != 0) {
             slots_.push_back(std::move(binding));
             c.reply.resultSlot = slot;

@@ -63,6 +63,10 @@ struct Reply {
     // loaded) or the host could not tell.
     uint32_t faultSlot;
     uint32_t resultSlot;
+    // A load that gave no plug-in: the system's error of LoadLibrary (0 when
+    // the library loaded) and the type GetPluginInfo(0) named.
+    uint32_t loadError;
+    uint32_t refusedType;
     susie::PictureInfoRecord pictureInfo;
     susie::FileEntryRecord fileInfo;
     Span blocks[2];  // returned handles' contents: info/bits, table, file, text

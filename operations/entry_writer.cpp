@@ -4,11 +4,13 @@
 
 #include <cstdio>
 
+#include "archive_readers.h"
 #include "entry_table.h"
 #include "file_times.h"
 #include "folder_tree.h"
 #include "host_process.h"
 #include "mbcs.h"
+#include "plugin_selection.h"
 #include "safe_file.h"
 #include "skip_progress.h"
 
@@ -63,7 +65,9 @@ bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecor
 
 }  // namespace
 
-bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry) {
+namespace {
+
+bool FetchOnce(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry) {
     HLOCAL block = nullptr;
     entry.result = CallGetFile(source, record, reinterpret_cast<char*>(&block), source.mode | susie::kOutputMemory);
     entry.block.reset(block);
@@ -87,11 +91,51 @@ bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& re
     return true;
 }
 
+// TryEntryInTurn on the source's plug-in and its other readers: attempt
+// gets a source of the plug-in asked, without other readers of its own.
+template <typename Attempt>
+int WithEachReader(const ArchiveSource& source, const susie::FileEntryRecord& record,
+                   std::vector<std::string>* tried, Attempt attempt) {
+    core::FallbackLog log;
+    const int result = core::TryEntryInTurn(
+        *source.plugin, record, source.others, log,
+        [&](const core::PluginModule& plugin, const susie::FileEntryRecord& own) {
+            ArchiveSource alone = source;
+            alone.plugin = &plugin;
+            alone.others = nullptr;
+            return attempt(alone, own);
+        });
+    if (tried && result != susie::kSuccess) *tried = log.TriedNames();
+    return result;
+}
+
+}  // namespace
+
+bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry) {
+    bool firstTooSmall = false;
+    bool failed = false;
+    const int result = WithEachReader(source, record, &entry.tried,
+                                      [&](const ArchiveSource& own, const susie::FileEntryRecord& r) {
+        entry.block.reset();
+        entry.blockTooSmall = false;
+        if (FetchOnce(own, r, entry)) return static_cast<int>(susie::kSuccess);
+        if (!failed) firstTooSmall = entry.blockTooSmall;
+        failed = true;
+        return entry.result;
+    });
+    if (result == susie::kSuccess) return true;
+    // What the listing's own plug-in said, for the message.
+    entry.result = result;
+    entry.blockTooSmall = firstTooSmall;
+    return false;
+}
+
 EntryWriter::EntryWriter(const ArchiveSource& source, FailureList& failures, std::string namePrefix)
     : source_(source), failures_(failures), namePrefix_(std::move(namePrefix)) {}
 
-bool EntryWriter::Fail(const susie::FileEntryRecord& record, const char* reason) {
-    std::string name = namePrefix_ + core::RecordName(record);
+bool EntryWriter::Fail(const susie::FileEntryRecord& record, const char* reason,
+                       const std::vector<std::string>& tried) {
+    std::string name = namePrefix_ + core::RecordName(record) + core::TriedPluginsNote(tried);
     if (source_.diagnostics && source_.diagnostics->explainFailure) {
         name += " (" + (reason ? std::string(reason) : source_.diagnostics->explainFailure(source_, record)) + ")";
     }
@@ -134,7 +178,8 @@ bool EntryWriter::Extract(const susie::FileEntryRecord& record, const std::strin
     if (!Prepare(record, base, destination, keepGoing)) return keepGoing;
     DWORD error = 0;
     std::string written;
-    if (WriteEntryFile(source_, record, destination, error, &written)) {
+    std::vector<std::string> tried;
+    if (WriteEntryFile(source_, record, destination, error, &written, &tried)) {
         const EntryDiagnostics* diagnostics = source_.diagnostics;
         if (diagnostics && diagnostics->describeWritten && !written.empty()) {
             const std::string line = diagnostics->describeWritten(record, written);
@@ -142,7 +187,7 @@ bool EntryWriter::Extract(const susie::FileEntryRecord& record, const std::strin
         }
         return true;
     }
-    Fail(record);
+    Fail(record, nullptr, tried);
     return CheckWritable(error, base);
 }
 
@@ -196,11 +241,19 @@ bool WriteThroughFolder(const ArchiveSource& source, const susie::FileEntryRecor
 }  // namespace
 
 bool WriteEntryFile(const ArchiveSource& source, const susie::FileEntryRecord& record,
-                    const std::string& destination, DWORD& error, std::string* written) {
+                    const std::string& destination, DWORD& error, std::string* written,
+                    std::vector<std::string>* tried) {
     error = 0;
     if (written) written->clear();
-    return (source.mode & susie::kOutputMemory) ? WriteFromMemory(source, record, destination, error, written)
-                                                : WriteThroughFolder(source, record, destination, false, error, written);
+    bool done = false;
+    WithEachReader(source, record, tried, [&](const ArchiveSource& own, const susie::FileEntryRecord& r) {
+        done = (own.mode & susie::kOutputMemory) ? WriteFromMemory(own, r, destination, error, written)
+                                                 : WriteThroughFolder(own, r, destination, false, error, written);
+        // A write that failed is no plug-in's failure: no other plug-in
+        // would write it better.
+        return done || error != 0 ? static_cast<int>(susie::kSuccess) : static_cast<int>(susie::kReadError);
+    });
+    return done && error == 0;
 }
 
 std::string WriteStopReason(DWORD error, const std::string& base) {

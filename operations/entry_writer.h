@@ -12,12 +12,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "failure_list.h"
 #include "mapped_file.h"
 #include "plugin_module.h"
 #include "susie_plugin.h"
 #include "unique_handle.h"
+
+namespace core {
+class ArchiveReaders;
+}  // namespace core
 
 namespace operations {
 
@@ -46,6 +51,9 @@ struct ArchiveSource {
     unsigned mode = susie::kOutputMemory;  // the GetFile flag word
     const core::MappedFile* image = nullptr;    // for kInputMemory
     const EntryDiagnostics* diagnostics = nullptr;  // the test bench's, or none
+    // Where an entry the plug-in fails on is asked next (archive_readers.h);
+    // none for the test bench, which tests its one plug-in.
+    core::ArchiveReaders* others = nullptr;
 };
 
 // An entry's bytes as the plug-in returned them, bounded by the block.
@@ -57,14 +65,17 @@ struct FetchedEntry {
     base::LockedBlock block;
     const char* bytes = nullptr;
     uint32_t size = 0;
-    int result = susie::kSuccess;  // the plug-in's result, or ours
+    int result = susie::kSuccess;  // the plug-in's result, or ours (the first plug-in's, when all failed)
     bool blockTooSmall = false;    // the block holds less than the record says
+    // The plug-ins asked for it, by file name, when it failed.
+    std::vector<std::string> tried;
 };
 
 // GetFile to memory for the record, whatever the output bit of the mode.
 // False (entry.result says why) when the plug-in fails, returns no block,
-// or a block smaller than the record's filesize: no byte past the block is
-// ever read. An entry of no bytes has bytes all the same (an empty run).
+// or a block smaller than the record's filesize (no byte past the block is
+// ever read), and so does each of the source's other readers that has the
+// entry. An entry of no bytes has bytes all the same (an empty run).
 bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry);
 
 // Entries above this size that cannot be had in memory are fetched with
@@ -81,8 +92,12 @@ constexpr uint32_t kLargestEntryInMemory = 256u << 20;
 // the system's error of a failed write (0 for a failure of the plug-in).
 // written, when given, receives the path below that folder of ours under
 // which the plug-in wrote the file (empty when it came through memory).
+// When the plug-in fails, the source's other readers that have the entry
+// are tried in turn; tried, when given, receives the plug-ins asked (by
+// file name).
 bool WriteEntryFile(const ArchiveSource& source, const susie::FileEntryRecord& record,
-                    const std::string& destination, DWORD& error, std::string* written = nullptr);
+                    const std::string& destination, DWORD& error, std::string* written = nullptr,
+                    std::vector<std::string>* tried = nullptr);
 
 // After a write below base failed with error: why the run must stop, since
 // nothing more can be written there (a full disk, an output folder that
@@ -117,9 +132,10 @@ private:
     // (then *keepGoing says whether the run may go on).
     bool Prepare(const susie::FileEntryRecord& record, const std::string& base, std::string& destination,
                  bool& keepGoing);
-    // Lists the record; with diagnostics, with the reason (given, or the
-    // diagnostics').
-    bool Fail(const susie::FileEntryRecord& record, const char* reason = nullptr);
+    // Lists the record, with the plug-ins tried when there were several;
+    // with diagnostics, with the reason (given, or the diagnostics').
+    bool Fail(const susie::FileEntryRecord& record, const char* reason = nullptr,
+              const std::vector<std::string>& tried = {});
     // A write failed with error: is it one after which nothing can be
     // written to base any more?
     bool CheckWritable(DWORD error, const std::string& base);

@@ -70,26 +70,37 @@ int EncodePicture(CodecLibrary& codec, int outImageType, const std::string& path
 }
 
 int DecodeAndWrite(const core::PluginModule& plugin, const char* source, long length, unsigned flag,
-                   const PictureWrite& write, size_t* bytes) {
+                   const PictureWrite& write, core::PluginCandidates* more, size_t* bytes) {
     if (bytes) *bytes = 0;
-    return plugin.UsePicture(source, length, flag, core::SkipProgress, [&](const core::PictureBlocks& blocks) {
-        if (bytes) *bytes = blocks.infoSize + blocks.bitsSize;
-        if (int refused = CheckPicture(blocks)) return refused;
-        return write(static_cast<const BITMAPINFO*>(blocks.info), blocks.bits);
-    });
+    int written = susie::kSuccess;
+    auto decode = [&](const core::PluginModule& p) {
+        return p.UsePicture(source, length, flag, core::SkipProgress, [&](const core::PictureBlocks& blocks) {
+            if (bytes) *bytes = blocks.infoSize + blocks.bitsSize;
+            if (int refused = CheckPicture(blocks)) return refused;
+            // Decoded: a write that fails is no reason to ask another
+            // plug-in.
+            written = write(static_cast<const BITMAPINFO*>(blocks.info), blocks.bits);
+            return static_cast<int>(susie::kSuccess);
+        });
+    };
+    const int decoded = more ? more->TryInTurn(decode, susie::kTypeImage) : decode(plugin);
+    return decoded != susie::kSuccess ? decoded : written;
 }
 
 int WriteImageFile(const core::AppContext& context, std::string& outputPath, const char* source,
-                   const core::PluginModule& plugin, long length, unsigned flag) {
+                   const core::PluginModule& plugin, long length, unsigned flag, core::PluginCandidates* more) {
     const char* extension = PictureExtension(context.Settings().OutImageType);
     if (!extension || !context.Codec()) return susie::kUnsupportedFormat;
-    return DecodeAndWrite(plugin, source, length, flag, [&](const BITMAPINFO* info, const void* bits) {
-        core::ReplaceExtension(outputPath, extension);
-        // A longer extension may push the path past what the system takes;
-        // such a path is refused, never cut.
-        if (outputPath.size() > core::kLongestPath) return static_cast<int>(susie::kWriteError);
-        return EncodePicture(*context.Codec(), context.Settings().OutImageType, outputPath, info, bits);
-    });
+    return DecodeAndWrite(
+        plugin, source, length, flag,
+        [&](const BITMAPINFO* info, const void* bits) {
+            core::ReplaceExtension(outputPath, extension);
+            // A longer extension may push the path past what the system
+            // takes; such a path is refused, never cut.
+            if (outputPath.size() > core::kLongestPath) return static_cast<int>(susie::kWriteError);
+            return EncodePicture(*context.Codec(), context.Settings().OutImageType, outputPath, info, bits);
+        },
+        more);
 }
 
 }  // namespace operations

@@ -14,6 +14,7 @@
 #include "app_context.h"
 #include "codec_library.h"
 #include "plugin_module.h"
+#include "plugin_selection.h"
 #include "unique_handle.h"
 
 namespace operations {
@@ -60,20 +61,25 @@ int EncodePicture(CodecLibrary& codec, int outImageType, const std::string& path
 // Decodes source with plugin (as DecodedPicture::Decode) and hands the
 // picture, checked by CheckPicture, to write for as long as it runs,
 // without taking a copy of its own: a picture decoded in the plug-in host
-// is read where the host left it. The plug-in's result, the check's, or
-// write's. bytes, if given, receives what the two blocks took (0 when the
-// plug-in failed).
+// is read where the host left it. When plugin cannot decode it, each next
+// image plug-in of more (may be null) is tried; write runs once, for the
+// first that can. The first plug-in's result (or the check's) when none
+// can, otherwise write's. bytes, if given, receives what the last blocks
+// handed over took (0 when no plug-in returned a picture).
 using PictureWrite = std::function<int(const BITMAPINFO* info, const void* bits)>;
 int DecodeAndWrite(const core::PluginModule& plugin, const char* source, long length, unsigned flag,
-                   const PictureWrite& write, size_t* bytes = nullptr);
+                   const PictureWrite& write, core::PluginCandidates* more = nullptr, size_t* bytes = nullptr);
 
 // Decodes source with plugin and writes it to outputPath, whose extension
 // is changed in place to the output type's: 0 when the file was written,
 // the plug-in's result when decoding failed, kUnsupportedFormat for an
 // OutImageType outside 0 to 3 or a codec library that is not bound,
 // kWriteError for a path that the new extension makes too long, and
-// otherwise the codec's result.
+// otherwise the codec's result. When plugin cannot decode it, each next
+// image plug-in of more (may be null) is tried; the result is the first
+// plug-in's when none can.
 int WriteImageFile(const core::AppContext& context, std::string& outputPath, const char* source,
-                   const core::PluginModule& plugin, long length, unsigned flag);
+                   const core::PluginModule& plugin, long length, unsigned flag,
+                   core::PluginCandidates* more = nullptr);
 
 }  // namespace operations

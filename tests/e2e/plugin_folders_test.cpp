@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "current_directory.h"
+#include "list_view_remote.h"
 #include "message_boxes.h"
 #include "open_file_dialog.h"
 #include "program_ids.h"
@@ -26,7 +27,8 @@ Names ListedPlugins(DWORD processId, e2e::MainWindow& main) {
         return {"(no dialog)"};
     HWND dialog = e2e::WaitForDialog(processId, main.Handle(), program::kPluginSettingsCaption);
     if (!dialog) return {"(no dialog)"};
-    items = e2e::ListBoxItems(GetDlgItem(dialog, program::kPluginList));
+    e2e::RemoteListView list(GetDlgItem(dialog, program::kPluginList));
+    for (int row = 0; row < list.RowCount(); ++row) items.push_back(list.CellText(row, 0));
     e2e::PressButton(dialog, IDOK);
     e2e::WaitUntilGone(dialog);
     return items;
@@ -41,7 +43,7 @@ TEST_F(E2EPluginFolders, StartedInAnotherFolderTheProgramFindsItsOwnZipPlugin) {
     ASSERT_TRUE(Start());
 
     ASSERT_TRUE(main.PostCommand(program::kRecentFileCommand));
-    ASSERT_TRUE(TitleBecomes("Tarnwick - note.zip"));
+    ASSERT_TRUE(TitleBecomes("Tarnwick - note.zip (axzip.spi)"));
     EXPECT_EQ(ListedPlugins(process.Id(), main), (Names{"fx_image.spi", "axzip.spi", "pixlode.dll"}));
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
@@ -72,7 +74,7 @@ TEST_F(E2EPluginFolders, AFileOpenedFromAnotherFolderBringsNoPluginFromThere) {
     ASSERT_TRUE(e2e::ChooseFile(dialog, downloads.Path()));
     ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::TextOf(e2e::FileNameEdit(dialog)).empty(); }));
     ASSERT_TRUE(e2e::ChooseFile(dialog, "chosen.zip"));
-    ASSERT_TRUE(TitleBecomes("Tarnwick - chosen.zip"));
+    ASSERT_TRUE(TitleBecomes("Tarnwick - chosen.zip (axzip.spi)"));
     EXPECT_EQ(e2e::CurrentDirectoryOf(process.Handle()), startFolder.Path() + "\\");
 
     ASSERT_TRUE(main.SelectPage(program::kSettingsPage));
