@@ -298,6 +298,7 @@ ArchiveExtractionResult ArchiveExtractor::Extract(const std::string& destination
         }
         if (!ExtractByKind(record, base, source, writer, depth, prefix, outcome)) break;
     }
+    if (!writer.Finish() && outcome.stopText.empty()) outcome.stopText = writer.StopText();
     return outcome;
 }
 

@@ -9,9 +9,12 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "failure_list.h"
@@ -104,11 +107,26 @@ bool WriteEntryFile(const ArchiveSource& source, const susie::FileEntryRecord& r
 // takes no files), or empty when the run may go on.
 std::string WriteStopReason(DWORD error, const std::string& base);
 
+// Extracts the entries of one run. Once a file of the run has been written,
+// an entry fetched to memory that is no larger than kLargestBehind is
+// written on a thread of the writer's own while the next entry is fetched:
+// under Wine creating a file costs more than fetching a small entry, and
+// the two overlap. Such files are written in the order they were handed
+// in, their failures keep their places on the failure list, and a failed
+// write that stops the run becomes known at the next Extract or Write (the
+// run stops there: the entries handed in after it are dropped, neither
+// written nor listed) or at Finish. Any other entry waits until the files
+// before it are written. Each folder is made once in a run, and again when
+// it has gone meanwhile.
 class EntryWriter {
 public:
     // failures receives the names of the entries that fail, prefixed with
     // namePrefix (e.g. the archive's name).
     EntryWriter(const ArchiveSource& source, FailureList& failures, std::string namePrefix = "");
+    // Writes what is still to be written, as Finish.
+    ~EntryWriter();
+    EntryWriter(const EntryWriter&) = delete;
+    EntryWriter& operator=(const EntryWriter&) = delete;
 
     // Writes the record below base (an output folder with its separator),
     // in the record's sub-folder. False when the run must stop, since
@@ -120,18 +138,40 @@ public:
     // The same for bytes already fetched (FetchToMemory) for the record.
     bool Write(const susie::FileEntryRecord& record, const std::string& base, const FetchedEntry& entry);
 
+    // Waits until every file handed in is written. False when the run must
+    // stop, as Extract says.
+    bool Finish();
+
     const std::string& StopText() const { return stopText_; }
 
     // The lines the source's diagnostics gave for the files the plug-in
     // wrote.
     const FailureList& WrittenNames() const { return writtenNames_; }
 
+    // The entries written behind: no larger than this, and at most so many
+    // bytes of them (their blocks as the plug-in gave them) and so many
+    // files waiting at once, besides one of any size when none waits.
+    static constexpr uint32_t kLargestBehind = 64u << 10;
+    static constexpr size_t kBytesBehind = 256u << 10;
+    static constexpr size_t kFilesBehind = 16;
+
 private:
+    class WritingThread;
+
     // The checked destination of the record below base, its folder made.
     // False when nothing is to be written: a folder record, or a failure
     // (then *keepGoing says whether the run may go on).
     bool Prepare(const susie::FileEntryRecord& record, const std::string& base, std::string& destination,
                  bool& keepGoing);
+    // The folder, made once in the run.
+    bool MakeFolder(const std::string& folder);
+    // Whether the record is fetched here and written behind.
+    bool WritesBehind(const susie::FileEntryRecord& record) const;
+    bool HandBehind(const susie::FileEntryRecord& record, const std::string& base, std::string destination,
+                    std::unique_ptr<FetchedEntry> entry);
+    // False, with StopText() set, when a file written behind has stopped the
+    // run; with wait, once every file handed in is written.
+    bool BehindGoesOn(bool wait);
     // Lists the record, with the plug-ins tried when there were several;
     // with diagnostics, with the reason (given, or the diagnostics').
     bool Fail(const susie::FileEntryRecord& record, const char* reason = nullptr,
@@ -145,6 +185,11 @@ private:
     std::string namePrefix_;
     std::string stopText_;
     FailureList writtenNames_;
+    // The folders made or found in this run: each costs the system a look
+    // at the disk.
+    std::unordered_set<std::string> folders_;
+    bool wroteOne_ = false;
+    std::unique_ptr<WritingThread> behind_;  // started at the first file written behind
 };
 
 }  // namespace operations

@@ -63,11 +63,10 @@ Outcome ExtractSelectedEntries(core::AppContext& context, const core::Selection&
         if (!record) continue;
         std::string name(core::FieldText(record->filename));
         if (!progress.Step(name.c_str(), Progress::kCountItem)) break;
-        if (!writer.Extract(*record, base)) {
-            outcome.stopText = writer.StopText();
-            break;
-        }
+        if (!writer.Extract(*record, base)) break;
     }
+    writer.Finish();
+    outcome.stopText = writer.StopText();
     outcome.failures = failures.Names();
     if (diagnostics) {
         outcome.writtenNames = writer.WrittenNames().Names();
