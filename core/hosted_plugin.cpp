@@ -40,6 +40,14 @@ void SetInput(HostRequest& request, const char* buf, long len, unsigned flag) {
     }
 }
 
+// A picture's two blocks copied out of the reply into handles of ours.
+PluginHost::ReplyReader CopyingBlocks(HLOCAL* info, HLOCAL* bits) {
+    return [info, bits](const hostlink::Reply& c, const char* data) {
+        *info = CopyReplyBlock(data, c.blocks[0]);
+        *bits = CopyReplyBlock(data, c.blocks[1]);
+    };
+}
+
 }  // namespace
 
 std::unique_ptr<HostedPlugin> HostedPlugin::Load(PluginHost& host, const std::string& path, uint32_t* type,
@@ -145,7 +153,8 @@ int HostedPlugin::GetPictureInfo(const char* buf, long len, unsigned flag, susie
 }
 
 int HostedPlugin::ReadPicture(hostlink::Request kind, const char* function, const char* buf, long len,
-                              unsigned flag, HLOCAL* info, HLOCAL* bits, susie::ProgressCallback progress) const {
+                              unsigned flag, susie::ProgressCallback progress,
+                              const PluginHost::ReplyReader& readBlocks) const {
     HostRequest request;
     request.kind = kind;
     request.function = function;
@@ -154,20 +163,45 @@ int HostedPlugin::ReadPicture(hostlink::Request kind, const char* function, cons
     int result = susie::kInternalError;
     int failed = Call(request, susie::kInternalError, [&](const hostlink::Reply& c, const char* data) {
         result = c.result;
-        if (c.blocks[0].present) *info = CopyReplyBlock(data, c.blocks[0]);
-        if (c.blocks[1].present) *bits = CopyReplyBlock(data, c.blocks[1]);
+        readBlocks(c, data);
     });
     return failed ? failed : result;
 }
 
 int HostedPlugin::GetPicture(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
                              susie::ProgressCallback progress, long) const {
-    return ReadPicture(Request::kGetPicture, susie::kExportGetPicture, buf, len, flag, info, bits, progress);
+    return ReadPicture(Request::kGetPicture, susie::kExportGetPicture, buf, len, flag, progress,
+                       CopyingBlocks(info, bits));
 }
 
 int HostedPlugin::GetPreview(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
                              susie::ProgressCallback progress, long) const {
-    return ReadPicture(Request::kGetPreview, susie::kExportGetPreview, buf, len, flag, info, bits, progress);
+    return ReadPicture(Request::kGetPreview, susie::kExportGetPreview, buf, len, flag, progress,
+                       CopyingBlocks(info, bits));
+}
+
+int HostedPlugin::UsePicture(const char* buf, long len, unsigned flag, susie::ProgressCallback progress,
+                             const PictureUse& use) const {
+    int used = susie::kSuccess;
+    int result = ReadPicture(Request::kGetPicture, susie::kExportGetPicture, buf, len, flag, progress,
+                             [&](const hostlink::Reply& c, const char* data) {
+        if (c.result != susie::kSuccess) return;
+        // The header steers every read of the pixels (rows, stride, masks,
+        // colour table): it is copied once, and the user checks the copy
+        // against the pixel block's size, which is the reply's checked
+        // copy and lies within our view of the data area. The pixels
+        // themselves are read where they lie: the host may still change
+        // them while they are read, but pixel values only ever become
+        // other pixel values (a colour index is looked up against the
+        // copied table's count at each read), never a size, an offset or a
+        // count; and the view stays mapped here until the lane's next
+        // request, which waits for this one, so the host cannot take the
+        // bytes away from under the reader either.
+        base::LockedBlock info(CopyReplyBlock(data, c.blocks[0]));
+        const void* bits = c.blocks[1].present ? data + c.blocks[1].offset : nullptr;
+        used = use({info.data(), info.size(), bits, bits ? c.blocks[1].size : 0});
+    });
+    return result != susie::kSuccess ? result : used;
 }
 
 int HostedPlugin::GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const {

@@ -42,6 +42,10 @@ public:
                    susie::ProgressCallback progress, long data) const override;
     int GetPreview(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
                    susie::ProgressCallback progress, long data) const override;
+    // The pixels are read in the lane's data area, where the host put them,
+    // while the lane is held; only the bitmap information is copied.
+    int UsePicture(const char* buf, long len, unsigned flag, susie::ProgressCallback progress,
+                   const PictureUse& use) const override;
     int GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const override;
     int GetFileInfo(const char* buf, long len, const char* name, unsigned flag,
                     susie::FileEntryRecord* info) const override;
@@ -58,8 +62,10 @@ private:
     // the plug-in did not come back (failed, unless the user stopped it or
     // there was no memory for it).
     int Call(const HostRequest& request, int failed, const PluginHost::ReplyReader& readReply) const;
+    // A picture call (GetPicture, GetPreview); readBlocks sees a reply that
+    // returned success.
     int ReadPicture(hostlink::Request kind, const char* function, const char* buf, long len, unsigned flag,
-                    HLOCAL* info, HLOCAL* bits, susie::ProgressCallback progress) const;
+                    susie::ProgressCallback progress, const PluginHost::ReplyReader& readBlocks) const;
     const ReplyRecords& Records() const { return *host_.Kind().records; }
 
     PluginHost& host_;
