@@ -22,6 +22,11 @@ described wherever the files are.
 
 unpack: the package into a fresh folder, given as a path of the Wine prefix
 (C:\\...), which is WINEPREFIX or the prefix named.
+
+split: one built program or library stripped in place as the package ships
+it, its debug information beside it as NAME.debug; for the benchmarks that
+print a working set, which under Wine holds every section of the image
+read in, debug information too.
 """
 
 import argparse
@@ -200,6 +205,15 @@ def unpack(args):
     print(destination)
 
 
+def split(args):
+    path = os.path.abspath(args.file)
+    with tempfile.TemporaryDirectory(dir=os.path.dirname(path)) as scratch:
+        stripped, debug = split_debug_information(args.objcopy, Shipped(path, ""), scratch)
+        shutil.copymode(path, stripped)
+        os.replace(debug, path + ".debug")
+        os.replace(stripped, path)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     commands = parser.add_subparsers(dest="command", required=True)
@@ -216,8 +230,11 @@ def main():
     unpacked.add_argument("folder", help="a Windows path such as C:\\Program Files\\NAME")
     unpacked.add_argument("--default-prefix", required=True, help="the Wine prefix when WINEPREFIX is not set")
     unpacked.add_argument("--remove", action="store_true", help="only remove the folder")
+    split_one = commands.add_parser("split")
+    split_one.add_argument("file")
+    split_one.add_argument("--objcopy", required=True, help="the toolchain's objcopy")
     args = parser.parse_args()
-    {"make": make, "unpack": unpack}[args.command](args)
+    {"make": make, "unpack": unpack, "split": split}[args.command](args)
 
 
 if __name__ == "__main__":
