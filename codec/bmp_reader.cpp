@@ -6,23 +6,29 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace pixlode {
 namespace {
 
 // The masks of the BI_BITFIELDS pictures read directly, each the same
-// pixels as a BI_RGB picture of its depth or (5-6-5) a DIB with the same
-// masks: red, green, blue, alpha.
+// pixels as a BI_RGB picture of its depth, or (5-6-5) a DIB with the same
+// masks, or (red first) a BI_RGB picture once red and blue trade places:
+// red, green, blue, alpha.
 struct StandardMasks {
     int bitCount;
     uint32_t masks[4];
     bool is565;
+    bool redFirst;
 };
 constexpr StandardMasks kStandardMasks[] = {
-    {16, {0x7C00, 0x03E0, 0x001F, 0}, false},
-    {16, {0xF800, 0x07E0, 0x001F, 0}, true},
-    {32, {0xFF0000, 0xFF00, 0xFF, 0}, false},
-    {32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, false},
+    {16, {0x7C00, 0x03E0, 0x001F, 0}, false, false},
+    {16, {0xF800, 0x07E0, 0x001F, 0}, true, false},
+    {32, {0xFF0000, 0xFF00, 0xFF, 0}, false, false},
+    {32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, false, false},
+    // The platform decoder of 64-bit Wine reads a bottom-up picture of
+    // these masks from 4 GiB past its rows and crashes: it is read here.
+    {32, {0xFF, 0xFF00, 0xFF0000, 0}, false, true},
 };
 
 // The header sizes read directly: the core header, BITMAPINFOHEADER, V4
@@ -44,16 +50,18 @@ bool DirectDepth(const BmpHeader& h) {
     }
 }
 
-// Whether the pixels need no more than copying, and then whether they are 5-6-5.
-bool DirectPixels(const BmpHeader& h, bool& is565) {
-    is565 = false;
+// Whether the pixels need no more than copying (or trading red and blue),
+// and then whether they are 5-6-5 or red first.
+bool DirectPixels(const BmpHeader& h, DirectBmp& plan) {
+    plan.bitfields565 = plan.redFirst = false;
     if (!DirectHeaderSize(h.infoSize) || !DirectDepth(h)) return false;
     if (h.compression == BI_RGB) return true;
     if (h.compression != BI_BITFIELDS) return false;
     for (const StandardMasks& standard : kStandardMasks) {
         if (standard.bitCount == h.bitCount &&
             std::equal(std::begin(standard.masks), std::end(standard.masks), h.masks)) {
-            is565 = standard.is565;
+            plan.bitfields565 = standard.is565;
+            plan.redFirst = standard.redFirst;
             return true;
         }
     }
@@ -123,14 +131,10 @@ int ReadRows(PictureInput& input, const BmpHeader& h, uint64_t present, uint8_t*
     return susie::kSuccess;
 }
 
-// The platform decoder copies the bytes of each row that hold pixels and
-// leaves the padding after them zero; so does this.
-void ZeroPadding(const BmpHeader& h, uint8_t* rows) {
-    const size_t stride = static_cast<size_t>(h.Stride());
-    const size_t used = static_cast<size_t>(h.RowBytes());
-    if (used == stride) return;
-    for (int32_t y = 0; y < h.height; ++y)
-        std::memset(rows + static_cast<size_t>(y) * stride + used, 0, stride - used);
+// Four-byte pixels red first into the DIB's order, blue first; the fourth
+// byte stays, as the platform decoder keeps it.
+void SwapRedAndBlue(uint8_t* rows, size_t size) {
+    for (size_t i = 0; i + 4 <= size; i += 4) std::swap(rows[i], rows[i + 2]);
 }
 
 }  // namespace
@@ -143,7 +147,7 @@ int PlanBmp(const uint8_t* head, size_t headSize, uint64_t fileSize, BmpRoute& r
         result != susie::kSuccess)
         return result;
     const BmpHeader& h = out.header;
-    if (!DirectPixels(h, out.bitfields565)) return susie::kSuccess;
+    if (!DirectPixels(h, out)) return susie::kSuccess;
     if (h.bitCount <= 8 && !ReadPalette(h, head, headSize, out)) return susie::kSuccess;
     if (h.Stride() * static_cast<uint64_t>(h.height) > kMaxImageBytes) return susie::kSuccess;
     ReadResolution(h, out);
@@ -176,12 +180,13 @@ int ReadDirectBmp(PictureInput& input, const DirectBmp& plan, HLOCAL& infoHandle
     shape.dpiY = plan.dpiY;
     shape.palette = plan.palette;
     shape.paletteCount = plan.paletteCount;
-    // Every byte of the rows is written: no need to have them zeroed first.
+    // Every byte of the rows is written or cleared afterwards: no need to
+    // have them zeroed first.
     return HandOverPicture(shape, false, [&](uint8_t* rows) {
         const uint64_t present = input.size() - h.pixelOffset;
         if (const int result = ReadRows(input, h, present, rows); result != susie::kSuccess)
             return result;
-        ZeroPadding(h, rows);
+        if (plan.redFirst) SwapRedAndBlue(rows, imageSize);
         return static_cast<int>(susie::kSuccess);
     }, infoHandle, bitsHandle);
 }

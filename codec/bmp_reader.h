@@ -4,8 +4,9 @@
 // decoder and its copies. What comes out equals what the platform decoder
 // path makes of the same file (wic_decoder.h), header, colour table and
 // rows alike, so a host sees no difference but the time. Every other BMP
-// (RLE, masks other than the standard ones, embedded JPEG or PNG, headers
-// of unusual sizes) is left to the platform decoder.
+// (RLE, masks other than the standard ones and red-first 32-bit ones,
+// embedded JPEG or PNG, headers of unusual sizes) is left to the platform
+// decoder.
 #pragma once
 
 #include "bmp_header.h"
@@ -22,6 +23,7 @@ namespace pixlode {
 struct DirectBmp {
     BmpHeader header;
     bool bitfields565 = false;  // 16-bit 5-6-5: the DIB carries its masks
+    bool redFirst = false;      // 32-bit, red in the low byte: swapped to blue first
     uint32_t paletteCount = 0;
     RGBQUAD palette[256] = {};
     double dpiX = 0, dpiY = 0;

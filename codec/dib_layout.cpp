@@ -89,6 +89,21 @@ void ReverseRows(uint8_t* rows, size_t count, size_t stride) {
     }
 }
 
+void ClearRowEnds(const DecodedShape& shape, uint8_t* rows) {
+    const size_t stride = DibStride(shape.width, shape.bitCount);
+    const uint64_t bits = static_cast<uint64_t>(shape.width) * static_cast<uint64_t>(shape.bitCount);
+    const size_t whole = static_cast<size_t>(bits / 8);  // bytes that hold nothing but pixels
+    const unsigned spare = static_cast<unsigned>(bits % 8);
+    if (stride == 0 || (whole == stride && spare == 0)) return;
+    const uint8_t lastMask = static_cast<uint8_t>(0xFF00u >> spare);  // the pixels' high bits
+    for (int32_t y = 0; y < shape.height; ++y) {
+        uint8_t* row = rows + static_cast<size_t>(y) * stride;
+        size_t end = whole;
+        if (spare) row[end++] &= lastMask;
+        std::memset(row + end, 0, stride - end);
+    }
+}
+
 int ParseDib(const BITMAPINFO* info, DibLayout& layout) {
     if (!info) return susie::kUnsupportedFormat;
     const BITMAPINFOHEADER& h = info->bmiHeader;

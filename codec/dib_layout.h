@@ -82,6 +82,12 @@ std::vector<RGBQUAD> GrayColours(uint32_t levels);
 // Turns count rows of stride bytes upside down in place.
 void ReverseRows(uint8_t* rows, size_t count, size_t stride);
 
+// Clears what follows the last pixel of every row of a decoded picture: the
+// unused low bits of its last byte at 1 and 4 bits a pixel, then the
+// padding. A file's spare bits, or what the platform decoder leaves there
+// (which differs between its 32- and 64-bit builds), never reach a host.
+void ClearRowEnds(const DecodedShape& shape, uint8_t* rows);
+
 // Checks the header and fills layout. 0 on success, otherwise a SusieResult
 // (kUnsupportedFormat for anything we cannot take).
 int ParseDib(const BITMAPINFO* info, DibLayout& layout);

@@ -1,4 +1,5 @@
-// The exported functions: the Susie image plug-in interface, and
+// The exported functions: the Susie image plug-in interface, narrow and
+// wide (UTF-16 file names, for names code page 932 cannot hold), and
 // GetModuleInstance, which hands out the codec object.
 #include "export_guard.h"
 #include "codec_object.h"
@@ -12,16 +13,13 @@
 
 #include <type_traits>
 
-
 #define PIXLODE_EXPORT extern "C" __declspec(dllexport)
 
-PIXLODE_EXPORT int __stdcall GetPluginInfo(int infono, LPSTR buf, int buflen) {
-    return susie::GuardedExport([&] { return pixlode::CopyPluginInfo(infono, buf, buflen); });
-}
+namespace {
 
-// dw is the address of the file's first 2048 bytes or the open file's
-// handle; the name is not looked at.
-PIXLODE_EXPORT int __stdcall IsSupported(LPCSTR, void* dw) {
+// dw is the address of the file's first 2048 bytes or, from an older 32-bit
+// host, the open file's handle; the name is not looked at.
+int IsKnownPicture(void* dw) {
     const int known = susie::GuardedExport([&] {
         const susie::SupportedHeader header(dw);
         return pixlode::IdentifyFormat(header.data(), header.size()) !=
@@ -32,8 +30,9 @@ PIXLODE_EXPORT int __stdcall IsSupported(LPCSTR, void* dw) {
     return known == 1 ? 1 : 0;
 }
 
-PIXLODE_EXPORT int __stdcall GetPictureInfo(LPCSTR buf, long len, unsigned flag,
-                                            susie::PictureInfoRecord* lpInfo) {
+// The bodies of the picture exports, for either kind of file name.
+template <typename Char>
+int PictureInfo(const Char* buf, LONG_PTR len, unsigned flag, susie::PictureInfoRecord* lpInfo) {
     return susie::GuardedExport([&] {
         if (!lpInfo) return static_cast<int>(susie::kMemoryError);
         pixlode::PictureInput input;
@@ -43,9 +42,9 @@ PIXLODE_EXPORT int __stdcall GetPictureInfo(LPCSTR buf, long len, unsigned flag,
     });
 }
 
-PIXLODE_EXPORT int __stdcall GetPicture(LPCSTR buf, long len, unsigned flag, HLOCAL* pHBInfo,
-                                        HLOCAL* pHBm, susie::ProgressCallback progress,
-                                        long data) {
+template <typename Char>
+int Picture(const Char* buf, LONG_PTR len, unsigned flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
+            susie::ProgressCallback progress, LONG_PTR data) {
     return susie::GuardedExport([&] {
         if (!pHBInfo || !pHBm) return static_cast<int>(susie::kMemoryError);
         *pHBInfo = nullptr;
@@ -70,11 +69,53 @@ PIXLODE_EXPORT int __stdcall GetPicture(LPCSTR buf, long len, unsigned flag, HLO
     });
 }
 
-// The picture itself serves as its preview.
-PIXLODE_EXPORT int __stdcall GetPreview(LPCSTR buf, long len, unsigned flag, HLOCAL* pHBInfo,
+}  // namespace
+
+PIXLODE_EXPORT int __stdcall GetPluginInfo(int infono, LPSTR buf, int buflen) {
+    return susie::GuardedExport([&] { return pixlode::CopyPluginInfo(infono, buf, buflen); });
+}
+
+PIXLODE_EXPORT int __stdcall GetPluginInfoW(int infono, LPWSTR buf, int buflen) {
+    return susie::GuardedExport([&] { return pixlode::CopyPluginInfo(infono, buf, buflen); });
+}
+
+PIXLODE_EXPORT int __stdcall IsSupported(LPCSTR, void* dw) { return IsKnownPicture(dw); }
+
+PIXLODE_EXPORT int __stdcall IsSupportedW(LPCWSTR, void* dw) { return IsKnownPicture(dw); }
+
+PIXLODE_EXPORT int __stdcall GetPictureInfo(LPCSTR buf, LONG_PTR len, unsigned flag,
+                                            susie::PictureInfoRecord* lpInfo) {
+    return PictureInfo(buf, len, flag, lpInfo);
+}
+
+PIXLODE_EXPORT int __stdcall GetPictureInfoW(LPCWSTR buf, LONG_PTR len, unsigned flag,
+                                             susie::PictureInfoRecord* lpInfo) {
+    return PictureInfo(buf, len, flag, lpInfo);
+}
+
+PIXLODE_EXPORT int __stdcall GetPicture(LPCSTR buf, LONG_PTR len, unsigned flag, HLOCAL* pHBInfo,
                                         HLOCAL* pHBm, susie::ProgressCallback progress,
-                                        long data) {
-    return GetPicture(buf, len, flag, pHBInfo, pHBm, progress, data);
+                                        LONG_PTR data) {
+    return Picture(buf, len, flag, pHBInfo, pHBm, progress, data);
+}
+
+PIXLODE_EXPORT int __stdcall GetPictureW(LPCWSTR buf, LONG_PTR len, unsigned flag, HLOCAL* pHBInfo,
+                                         HLOCAL* pHBm, susie::ProgressCallback progress,
+                                         LONG_PTR data) {
+    return Picture(buf, len, flag, pHBInfo, pHBm, progress, data);
+}
+
+// The picture itself serves as its preview.
+PIXLODE_EXPORT int __stdcall GetPreview(LPCSTR buf, LONG_PTR len, unsigned flag, HLOCAL* pHBInfo,
+                                        HLOCAL* pHBm, susie::ProgressCallback progress,
+                                        LONG_PTR data) {
+    return Picture(buf, len, flag, pHBInfo, pHBm, progress, data);
+}
+
+PIXLODE_EXPORT int __stdcall GetPreviewW(LPCWSTR buf, LONG_PTR len, unsigned flag, HLOCAL* pHBInfo,
+                                         HLOCAL* pHBm, susie::ProgressCallback progress,
+                                         LONG_PTR data) {
+    return Picture(buf, len, flag, pHBInfo, pHBm, progress, data);
 }
 
 PIXLODE_EXPORT int __stdcall ConfigurationDlg(HWND parent, int fnc) {
@@ -101,6 +142,11 @@ static_assert(std::is_same_v<decltype(&IsSupported), susie::IsSupportedFn>);
 static_assert(std::is_same_v<decltype(&GetPictureInfo), susie::GetPictureInfoFn>);
 static_assert(std::is_same_v<decltype(&GetPicture), susie::GetPictureFn>);
 static_assert(std::is_same_v<decltype(&GetPreview), susie::GetPictureFn>);
+static_assert(std::is_same_v<decltype(&GetPluginInfoW), susie::GetPluginInfoWFn>);
+static_assert(std::is_same_v<decltype(&IsSupportedW), susie::IsSupportedWFn>);
+static_assert(std::is_same_v<decltype(&GetPictureInfoW), susie::GetPictureInfoWFn>);
+static_assert(std::is_same_v<decltype(&GetPictureW), susie::GetPictureWFn>);
+static_assert(std::is_same_v<decltype(&GetPreviewW), susie::GetPictureWFn>);
 static_assert(std::is_same_v<decltype(&ConfigurationDlg), susie::ConfigurationDlgFn>);
 static_assert(std::is_same_v<decltype(&GetModuleInstance), GetModuleInstanceFn>);
 static_assert(std::is_same_v<decltype(&GetCodecFlags), GetCodecFlagsFn>);

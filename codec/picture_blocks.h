@@ -10,9 +10,10 @@
 
 namespace pixlode {
 
-// fill(rows) writes every row (and, unless zeroRows, every padding byte)
-// and returns 0 or a SusieResult. 0 and both handles set, or the result and
-// both left untouched.
+// fill(rows) writes every row and returns 0 or a SusieResult; whatever it
+// leaves after each row's last pixel is cleared here (ClearRowEnds), and
+// zeroRows has the rows zeroed before. 0 and both handles set, or the
+// result and both left untouched.
 template <typename Fill>
 int HandOverPicture(const DecodedShape& shape, bool zeroRows, Fill&& fill, HLOCAL& infoHandle,
                     HLOCAL& bitsHandle) {
@@ -23,6 +24,7 @@ int HandOverPicture(const DecodedShape& shape, bool zeroRows, Fill&& fill, HLOCA
         base::LocalLock<uint8_t> rows(bits.get());
         if (!rows) return susie::kNoMemory;
         if (const int result = fill(rows.get()); result != susie::kSuccess) return result;
+        ClearRowEnds(shape, rows.get());
     }
     {
         base::LocalLock<BITMAPINFO> header(info.get());

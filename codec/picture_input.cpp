@@ -23,25 +23,47 @@ void TouchPages(void* out, size_t count) {
     p[count - 1] = 0;  // the last page, where out does not start at a page
 }
 
+// Both kinds of name reach the file the same way; the narrow one as the
+// system's narrow file functions read it (the ANSI code page, or the OEM
+// one after SetFileApisToOEM).
+HANDLE OpenForReading(LPCSTR path) {
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+HANDLE OpenForReading(LPCWSTR path) {
+    return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
 }  // namespace
 
-int PictureInput::Open(LPCSTR buf, long len, unsigned flag) {
-    if ((flag & susie::kInputMemory) == 0) return OpenFile(buf, len);
+int PictureInput::Open(LPCSTR buf, LONG_PTR len, unsigned flag) {
+    if (flag & susie::kInputMemory) return OpenMemory(buf, len);
+    if (!buf) return susie::kReadError;
+    return OpenFile(OpenForReading(buf), static_cast<ULONG_PTR>(len));
+}
+
+int PictureInput::Open(LPCWSTR buf, LONG_PTR len, unsigned flag) {
+    if (flag & susie::kInputMemory) return OpenMemory(buf, len);
+    if (!buf) return susie::kReadError;
+    return OpenFile(OpenForReading(buf), static_cast<ULONG_PTR>(len));
+}
+
+int PictureInput::OpenMemory(const void* buf, LONG_PTR len) {
     if (!buf) return susie::kMemoryError;
     if (len <= 0) return susie::kUnsupportedFormat;
-    whole_ = head_ = reinterpret_cast<const uint8_t*>(buf);
+    whole_ = head_ = static_cast<const uint8_t*>(buf);
     size_ = static_cast<uint64_t>(len);
     headSize_ = static_cast<size_t>(std::min<uint64_t>(size_, kHeadBytes));
     return susie::kSuccess;
 }
 
-int PictureInput::OpenFile(LPCSTR path, long offset) {
-    if (!path || offset < 0) return susie::kReadError;
-    file_.reset(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+int PictureInput::OpenFile(HANDLE file, ULONG_PTR offset) {
+    file_.reset(file);
     if (!file_) return susie::kReadError;
     LARGE_INTEGER fileSize = {};
-    if (!GetFileSizeEx(file_.get(), &fileSize) || fileSize.QuadPart < offset)
+    if (!GetFileSizeEx(file_.get(), &fileSize) || static_cast<uint64_t>(fileSize.QuadPart) < offset)
         return susie::kReadError;
     fileOffset_ = static_cast<uint64_t>(offset);
     size_ = static_cast<uint64_t>(fileSize.QuadPart) - fileOffset_;

@@ -1,8 +1,9 @@
 // The bytes of a picture as GetPictureInfo and GetPicture are given them:
-// a file name and the offset where the picture starts (flag bit 0 clear), or
-// the picture in memory and its size (bit 0 set). Opening reads only the
-// head of a file; a decoder then reads the parts it needs where they belong,
-// or has the whole picture loaded.
+// a file name (code page 932 or, through the wide exports, UTF-16) and the
+// offset where the picture starts (flag bit 0 clear), or the picture in
+// memory and its size (bit 0 set). Opening reads only the head of a file; a
+// decoder then reads the parts it needs where they belong, or has the whole
+// picture loaded.
 #pragma once
 
 #include "unique_handle.h"
@@ -23,8 +24,11 @@ public:
 
     // 0 on success, otherwise a SusieResult: kReadError when the file cannot
     // be opened or read or the offset lies past its end, kUnsupportedFormat
-    // for an empty picture, kNoMemory for one too large to hold.
-    int Open(LPCSTR buf, long len, unsigned flag);
+    // for an empty picture, kNoMemory for one too large to hold. The
+    // interface passes the offset in a signed LONG_PTR; it is an unsigned
+    // value of the pointer's width, as the archive records' positions are.
+    int Open(LPCSTR buf, LONG_PTR len, unsigned flag);
+    int Open(LPCWSTR buf, LONG_PTR len, unsigned flag);
 
     // The picture's size in bytes, and its first min(size, kHeadBytes).
     uint64_t size() const { return size_; }
@@ -43,7 +47,9 @@ public:
     const uint8_t* data() const { return whole_; }
 
 private:
-    int OpenFile(LPCSTR path, long offset);
+    int OpenMemory(const void* buf, LONG_PTR len);
+    // Takes over file, which may be INVALID_HANDLE_VALUE.
+    int OpenFile(HANDLE file, ULONG_PTR offset);
     int ReadFileAt(uint64_t offset, void* out, size_t count, size_t& done);
 
     base::UniqueFile file_;       // file input only

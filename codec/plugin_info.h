@@ -14,5 +14,8 @@ inline constexpr char kAboutText[] =
 // a terminating zero, never half a double-byte character) and returns the
 // bytes copied; 0 when there is no such item or no room.
 int CopyPluginInfo(int infono, char* buf, int buflen);
+// GetPluginInfoW: the same texts in UTF-16, buflen and the result counting
+// UTF-16 units.
+int CopyPluginInfo(int infono, wchar_t* buf, int buflen);
 
 }  // namespace pixlode

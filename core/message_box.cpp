@@ -5,12 +5,10 @@
 namespace core {
 namespace {
 
-int SystemMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-    return MessageBoxA(owner, text, caption, type);
-}
+int NoBox(HWND, const char*, const char*, UINT) { return 0; }
 
 // Boxes are also raised from an operation's worker thread.
-std::atomic<MessageBoxHandler> g_handler{&SystemMessageBox};
+std::atomic<MessageBoxHandler> g_handler{&NoBox};
 
 }  // namespace
 
@@ -19,7 +17,7 @@ int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-    return g_handler.exchange(handler ? handler : &SystemMessageBox);
+    return g_handler.exchange(handler ? handler : &NoBox);
 }
 
 }  // namespace core

@@ -11,9 +11,11 @@
 #include "dll_search.h"
 #include "failure_boxes.h"
 #include "main_dlg.h"
+#include "message_box.h"
 #include "message_loop.h"
 #include "one_window.h"
 #include "plugin_wait_dlg.h"
+#include "system_message_box.h"
 
 namespace {
 
@@ -54,8 +56,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     InitCommonControlsEx(&controls);
     tk::AppModule().Init(instance);
 
-    // A plug-in that fails, a host that cannot start and a missing codec
-    // library are told in boxes, in the window's run and the batch run's.
+    // Boxes are the system's; a plug-in that fails, a host that cannot start
+    // and a missing codec library are told in them, in the window's run and
+    // the batch run's.
+    core::SetMessageBoxHandler(&tk::SystemMessageBox);
     shell::FailureBoxes failureBoxes;
     shell::StartRequest request = shell::ReadCommandLine(GetCommandLineW());
     const int exitCode = request.mode == shell::StartRequest::Mode::kOpen ? RunMainWindow(request, show)

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,8 @@ const BmpKind kKinds[] = {
     {"core_bits4", 4, 37, 23, 12},
     {"core_bits8_gap", 8, 37, 23, 12, BI_RGB, {}, 0, {}, 10},
     {"core_bits24", 24, 37, 23, 12},
-    {"bits32_red_first_masks", 32, 37, 23, 40, BI_BITFIELDS, kRgb, 0, {2835, 2835}, 0, false},
+    {"bits32_red_first_masks", 32, 37, 23, 40, BI_BITFIELDS, kRgb},
+    {"bits32_red_first_masks_v4_top_down", 32, 37, -23, 108, BI_BITFIELDS, kRgb},
     {"bits8_rle", 8, 37, 23, 40, BI_RLE8, {}, 0, {2835, 2835}, 0, false},
 };
 
@@ -158,6 +160,38 @@ std::vector<uint8_t> WriteBmp(const BmpKind& kind) {
     return b;
 }
 
+// What the platform decoder is held to: the picture itself, or for a
+// red-first one the same colours written blue first with the standard
+// masks (the platform decoder of 64-bit Wine crashes on the bottom-up
+// red-first picture itself).
+std::vector<uint8_t> PlatformReference(BmpKind kind) {
+    if (kind.masks != kRgb) return WriteBmp(kind);
+    kind.masks = kBgr;
+    std::vector<uint8_t> bytes = WriteBmp(kind);  // the same random bytes
+    const size_t offBits = bytes[10] | bytes[11] << 8 | bytes[12] << 16 | bytes[13] << 24;
+    for (size_t i = offBits; i + 4 <= bytes.size(); i += 4) std::swap(bytes[i], bytes[i + 2]);
+    return bytes;
+}
+
+// The file's spare bits (after a 1- or 4-bit row's last pixel) and its row
+// padding are random: none of them reaches the host.
+void ExpectClearRowEnds(const BmpKind& kind, const Blocks& decoded) {
+    const uint64_t pixelBits = static_cast<uint64_t>(kind.width) * kind.bitCount;
+    const size_t stride = (pixelBits + 31) / 32 * 4;
+    const size_t whole = pixelBits / 8;
+    const unsigned spare = pixelBits % 8;
+    ASSERT_EQ(decoded.bits.size(), stride * std::abs(kind.height));
+    for (size_t row = 0; row < decoded.bits.size() / stride; ++row) {
+        const uint8_t* end = decoded.bits.data() + row * stride + whole;
+        if (spare) {
+            EXPECT_EQ(*end & (0xFF >> spare), 0) << "spare bits of row " << row;
+            ++end;
+        }
+        EXPECT_TRUE(std::all_of(end, decoded.bits.data() + (row + 1) * stride, [](uint8_t b) { return b == 0; }))
+            << "padding of row " << row;
+    }
+}
+
 Blocks Decode(pixlode::PictureInput& input) {
     HLOCAL info = nullptr, bits = nullptr;
     const int result = pixlode::DecodePicture(input, info, bits);
@@ -177,7 +211,7 @@ struct Inputs {
 
     // 0 and input opened, as the exports open it.
     int OpenMemory(pixlode::PictureInput& input) const {
-        return input.Open(reinterpret_cast<LPCSTR>(block.data()), static_cast<long>(block.size()),
+        return input.Open(reinterpret_cast<LPCSTR>(block.data()), static_cast<LONG_PTR>(block.size()),
                           susie::kInputMemory);
     }
     int OpenFile(pixlode::PictureInput& input) const { return input.Open(path.c_str(), 77, 0); }
@@ -196,10 +230,11 @@ TEST_P(BmpKinds, DecodeAsThePlatformDecoderDoes) {
               0);
     EXPECT_EQ(route, kind.direct ? pixlode::BmpRoute::kDirect : pixlode::BmpRoute::kPlatform);
 
-    const Blocks expected = ThroughPlatform(bytes);
+    const std::vector<uint8_t> reference = PlatformReference(kind);
+    const Blocks expected = ThroughPlatform(reference);
     ASSERT_EQ(expected.result, 0);
     susie::PictureInfoRecord expectedInfo = {};
-    ASSERT_EQ(pixlode::ReadPictureInfoWithWic(bytes.data(), bytes.size(), expectedInfo), 0);
+    ASSERT_EQ(pixlode::ReadPictureInfoWithWic(reference.data(), reference.size(), expectedInfo), 0);
 
     const Inputs inputs(bytes);
     for (const bool fromFile : {false, true}) {
@@ -207,7 +242,9 @@ TEST_P(BmpKinds, DecodeAsThePlatformDecoderDoes) {
         {
             pixlode::PictureInput input;
             ASSERT_EQ(fromFile ? inputs.OpenFile(input) : inputs.OpenMemory(input), 0);
-            ExpectSameBlocks(expected, Decode(input), how);
+            const Blocks decoded = Decode(input);
+            ExpectSameBlocks(expected, decoded, how);
+            if (kind.compression != BI_RLE8) ExpectClearRowEnds(kind, decoded);
         }
         pixlode::PictureInput input;
         ASSERT_EQ(fromFile ? inputs.OpenFile(input) : inputs.OpenMemory(input), 0);

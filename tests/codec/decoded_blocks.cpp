@@ -37,7 +37,7 @@ Blocks ThroughPlatform(const std::vector<uint8_t>& bytes) {
 
 Blocks ThroughLibrary(const std::vector<uint8_t>& bytes) {
     pixlode::PictureInput input;
-    EXPECT_EQ(input.Open(reinterpret_cast<LPCSTR>(bytes.data()), static_cast<long>(bytes.size()),
+    EXPECT_EQ(input.Open(reinterpret_cast<LPCSTR>(bytes.data()), static_cast<LONG_PTR>(bytes.size()),
                          susie::kInputMemory),
               0);
     HLOCAL info = nullptr, bits = nullptr;

@@ -99,4 +99,34 @@ std::vector<uint8_t> DeepTiff(const DeepPicture& picture, bool associatedAlpha) 
     return tiff;
 }
 
+std::vector<uint8_t> TinyGif() {
+    return {'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0x00,
+            0x00, 0x00, 0x00, 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02,
+            0x02, 0x44, 0x01, 0x00, 0x3B};
+}
+
+std::vector<uint8_t> TinyTiff() {
+    std::vector<uint8_t> t = {'I', 'I', 0x2A, 0, 8, 0, 0, 0, 10, 0};
+    auto entry = [&t](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        PutLe16(t, tag);
+        PutLe16(t, type);
+        PutLe32(t, count);
+        PutLe32(t, value);
+    };
+    const uint16_t kShort = 3, kLong = 4;
+    entry(256, kShort, 1, 2);    // width
+    entry(257, kShort, 1, 2);    // height
+    entry(258, kShort, 3, 134);  // bits per sample, at 134
+    entry(259, kShort, 1, 1);    // no compression
+    entry(262, kShort, 1, 2);    // RGB
+    entry(273, kLong, 1, 140);   // strip at 140
+    entry(277, kShort, 1, 3);    // samples per pixel
+    entry(278, kShort, 1, 2);    // rows per strip
+    entry(279, kLong, 1, 12);    // strip bytes
+    entry(284, kShort, 1, 1);    // chunky
+    t.insert(t.end(), {0, 0, 0, 0, 8, 0, 8, 0, 8, 0});
+    t.insert(t.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    return t;
+}
+
 }  // namespace codec_test

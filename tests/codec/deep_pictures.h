@@ -1,6 +1,6 @@
-// Pictures of 16 bits a sample, made byte by byte as other programs write
-// them, since the library's own writers never produce them: a PNG and an
-// uncompressed TIFF.
+// Pictures made byte by byte as other programs write them, since the
+// library's own writers never produce them: of 16 bits a sample (a PNG and
+// an uncompressed TIFF), and the smallest GIF and 8-bit TIFF.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +25,10 @@ std::vector<uint8_t> DeepPng(const DeepPicture& picture);
 // Grey, RGB or RGB with alpha; associatedAlpha marks the colour as
 // premultiplied by it.
 std::vector<uint8_t> DeepTiff(const DeepPicture& picture, bool associatedAlpha);
+
+// One pixel of the first of two colours (red, blue).
+std::vector<uint8_t> TinyGif();
+// 2x2 uncompressed RGB: red, green / blue, white.
+std::vector<uint8_t> TinyTiff();
 
 }  // namespace codec_test

@@ -14,15 +14,29 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, size_t offset) {
+namespace {
+
+void WriteInto(HANDLE file, const std::vector<uint8_t>& bytes, size_t offset) {
+    if (file == INVALID_HANDLE_VALUE) return;
     std::string all(offset, 'x');
     all.append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(file, all.data(), static_cast<DWORD>(all.size()), &written, nullptr);
     CloseHandle(file);
+}
+
+}  // namespace
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, size_t offset) {
+    WriteInto(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr),
+              bytes, offset);
+}
+
+void WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes, size_t offset) {
+    WriteInto(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr),
+              bytes, offset);
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {

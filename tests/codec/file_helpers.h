@@ -11,6 +11,7 @@ namespace codec_test {
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // Writes offset filler bytes, then bytes: a picture inside a larger file.
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, size_t offset = 0);
+void WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes, size_t offset = 0);
 // Names of the files and folders in a folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
 

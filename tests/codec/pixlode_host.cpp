@@ -22,7 +22,7 @@ Pixlode LoadLibraryBesideExe() {
     std::string folder(path, length);
     folder.resize(folder.find_last_of('\\') + 1);
     Pixlode p;
-    p.module = LoadLibraryA((folder + "pixlode.dll").c_str());
+    p.module = LoadLibraryA((folder + PIXLODE_FILE_NAME).c_str());
     if (!p.module) return p;
     p.getPluginInfo = Bind<susie::GetPluginInfoFn>(p.module, susie::kExportGetPluginInfo);
     p.isSupported = Bind<susie::IsSupportedFn>(p.module, susie::kExportIsSupported);
@@ -30,14 +30,21 @@ Pixlode LoadLibraryBesideExe() {
     p.getPicture = Bind<susie::GetPictureFn>(p.module, susie::kExportGetPicture);
     p.getPreview = Bind<susie::GetPictureFn>(p.module, susie::kExportGetPreview);
     p.configurationDlg = Bind<susie::ConfigurationDlgFn>(p.module, susie::kExportConfigurationDlg);
+    p.getPluginInfoW = Bind<susie::GetPluginInfoWFn>(p.module, susie::kExportGetPluginInfoW);
+    p.isSupportedW = Bind<susie::IsSupportedWFn>(p.module, susie::kExportIsSupportedW);
+    p.getPictureInfoW = Bind<susie::GetPictureInfoWFn>(p.module, susie::kExportGetPictureInfoW);
+    p.getPictureW = Bind<susie::GetPictureWFn>(p.module, susie::kExportGetPictureW);
+    p.getPreviewW = Bind<susie::GetPictureWFn>(p.module, susie::kExportGetPreviewW);
     p.getModuleInstance = Bind<GetModuleInstanceFn>(p.module, kExportGetModuleInstance);
     if (p.getModuleInstance) p.codec = p.getModuleInstance(0);
     return p;
 }
 
-int Decode(LPCSTR buf, long len, unsigned flag, DecodedDib& out) {
+// getPicture is GetPicture or one of its likes, for the kind of name Char.
+template <typename Fn, typename Char>
+int Decode(Fn getPicture, const Char* buf, LONG_PTR len, unsigned flag, DecodedDib& out) {
     HLOCAL info = reinterpret_cast<HLOCAL>(1), bits = reinterpret_cast<HLOCAL>(1);
-    const int result = Library().getPicture(buf, len, flag, &info, &bits, nullptr, 0);
+    const int result = getPicture(buf, len, flag, &info, &bits, nullptr, 0);
     if (result != 0) {
         EXPECT_EQ(info, nullptr) << "no handle after a failure";
         EXPECT_EQ(bits, nullptr) << "no handle after a failure";
@@ -60,8 +67,8 @@ int Decode(LPCSTR buf, long len, unsigned flag, DecodedDib& out) {
 
 const Pixlode& Library() {
     static const Pixlode library = LoadLibraryBesideExe();
-    if (!library.module || !library.getPicture || !library.codec)
-        ADD_FAILURE() << "pixlode.dll is not loadable from the test program's folder";
+    if (!library.module || !library.getPicture || !library.getPictureW || !library.codec)
+        ADD_FAILURE() << PIXLODE_FILE_NAME " is not loadable from the test program's folder";
     return library;
 }
 
@@ -70,23 +77,31 @@ const Pixlode& Library() {
 int DecodeMemory(const std::vector<uint8_t>& bytes, DecodedDib& out) {
     const GuardedBlock block(bytes.size());
     std::copy(bytes.begin(), bytes.end(), block.data());
-    return Decode(reinterpret_cast<LPCSTR>(block.data()), static_cast<long>(block.size()),
-                  susie::kInputMemory, out);
+    return Decode(Library().getPicture, reinterpret_cast<LPCSTR>(block.data()),
+                  static_cast<LONG_PTR>(block.size()), susie::kInputMemory, out);
 }
 
-int DecodeFile(const std::string& path, long offset, DecodedDib& out) {
-    return Decode(path.c_str(), offset, 0, out);
+int DecodeFile(const std::string& path, LONG_PTR offset, DecodedDib& out) {
+    return Decode(Library().getPicture, path.c_str(), offset, 0, out);
+}
+
+int DecodeFile(const std::wstring& path, LONG_PTR offset, DecodedDib& out, bool preview) {
+    return Decode(preview ? Library().getPreviewW : Library().getPictureW, path.c_str(), offset, 0, out);
 }
 
 int PictureInfoMemory(const std::vector<uint8_t>& bytes, susie::PictureInfoRecord& info) {
     const GuardedBlock block(bytes.size());
     std::copy(bytes.begin(), bytes.end(), block.data());
     return Library().getPictureInfo(reinterpret_cast<LPCSTR>(block.data()),
-                                    static_cast<long>(block.size()), susie::kInputMemory, &info);
+                                    static_cast<LONG_PTR>(block.size()), susie::kInputMemory, &info);
 }
 
-int PictureInfoFile(const std::string& path, long offset, susie::PictureInfoRecord& info) {
+int PictureInfoFile(const std::string& path, LONG_PTR offset, susie::PictureInfoRecord& info) {
     return Library().getPictureInfo(path.c_str(), offset, 0, &info);
+}
+
+int PictureInfoFile(const std::wstring& path, LONG_PTR offset, susie::PictureInfoRecord& info) {
+    return Library().getPictureInfoW(path.c_str(), offset, 0, &info);
 }
 
 }  // namespace codec_test

@@ -1,5 +1,6 @@
-// pixlode.dll as a host sees it: loaded once from the test program's own
-// folder, its exports bound by name, its codec object fetched.
+// pixlode.dll (pixlode.sph in the 64-bit part) as a host sees it: loaded
+// once from the test program's own folder, its exports bound by name, its
+// codec object fetched.
 #pragma once
 
 #include "codec_library.h"
@@ -26,6 +27,11 @@ struct Pixlode {
     susie::GetPictureFn getPicture = nullptr;
     susie::GetPictureFn getPreview = nullptr;
     susie::ConfigurationDlgFn configurationDlg = nullptr;
+    susie::GetPluginInfoWFn getPluginInfoW = nullptr;
+    susie::IsSupportedWFn isSupportedW = nullptr;
+    susie::GetPictureInfoWFn getPictureInfoW = nullptr;
+    susie::GetPictureWFn getPictureW = nullptr;
+    susie::GetPictureWFn getPreviewW = nullptr;
     GetModuleInstanceFn getModuleInstance = nullptr;
     CodecLibrary* codec = nullptr;
 };
@@ -40,12 +46,15 @@ struct DecodedDib {
     const BITMAPINFO* header() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
 };
 
-// GetPicture with memory input, or with file input from an offset. The
+// GetPicture with memory input, or with file input from an offset (a
+// UTF-16 name through GetPictureW, or GetPreviewW with preview). The
 // handles are checked (both set on success, both null on failure) and freed.
 int DecodeMemory(const std::vector<uint8_t>& bytes, DecodedDib& out);
-int DecodeFile(const std::string& path, long offset, DecodedDib& out);
+int DecodeFile(const std::string& path, LONG_PTR offset, DecodedDib& out);
+int DecodeFile(const std::wstring& path, LONG_PTR offset, DecodedDib& out, bool preview = false);
 
 int PictureInfoMemory(const std::vector<uint8_t>& bytes, susie::PictureInfoRecord& info);
-int PictureInfoFile(const std::string& path, long offset, susie::PictureInfoRecord& info);
+int PictureInfoFile(const std::string& path, LONG_PTR offset, susie::PictureInfoRecord& info);
+int PictureInfoFile(const std::wstring& path, LONG_PTR offset, susie::PictureInfoRecord& info);
 
 }  // namespace codec_test

@@ -1,6 +1,7 @@
 // pixlode.dll as a Susie image plug-in: its information strings, content
-// recognition, the formats it reads besides its own output, the progress
-// callback, and the codec object.
+// recognition, the formats it reads besides its own output, file names
+// code page 932 cannot hold through the wide-character exports, offsets
+// of the pointer's width, the progress callback, and the codec object.
 #include "pixlode_host.h"
 #include "deep_pictures.h"
 #include "file_helpers.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -75,6 +77,35 @@ TEST(PluginInfo, ShortBuffersAreCutCleanly) {
     }
 }
 
+// GetPluginInfoW gives the same items in UTF-16, buflen counting UTF-16
+// units: what fits and a terminating zero.
+TEST(PluginInfo, WideItemsAreTheNarrowOnesInUtf16) {
+    for (int infono = -1; infono <= 12; ++infono) {
+        SCOPED_TRACE(testing::Message() << "infono " << infono);
+        const std::wstring expected = testing_support::Wide(Info(infono));
+        wchar_t buffer[300];
+        std::fill(std::begin(buffer), std::end(buffer), L'x');
+        ASSERT_EQ(Library().getPluginInfoW(infono, buffer, 260), static_cast<int>(expected.size()));
+        if (expected.empty()) {
+            EXPECT_EQ(buffer[0], L'x') << "no such item: nothing written";
+            continue;
+        }
+        EXPECT_EQ(std::wstring(buffer, expected.size()), expected);
+        EXPECT_EQ(buffer[expected.size()], L'\0');
+        // Short buffers: a prefix and the zero, nothing written past buflen.
+        for (int buflen = 1; buflen <= static_cast<int>(expected.size()) + 1; ++buflen) {
+            std::fill(std::begin(buffer), std::end(buffer), L'x');
+            const size_t kept = std::min(expected.size(), static_cast<size_t>(buflen - 1));
+            ASSERT_EQ(Library().getPluginInfoW(infono, buffer, buflen), static_cast<int>(kept)) << buflen;
+            EXPECT_EQ(std::wstring(buffer, kept), expected.substr(0, kept));
+            EXPECT_EQ(buffer[kept], L'\0');
+            EXPECT_EQ(buffer[buflen], L'x');
+        }
+    }
+    EXPECT_EQ(Library().getPluginInfoW(0, nullptr, 8), 0);
+    EXPECT_EQ(Library().getPluginInfoW(0, nullptr, 0), 0);
+}
+
 // IsSupported sees the first 2048 bytes, padded with zeros when the file
 // is shorter, and decides by content alone.
 bool Supported(const std::vector<uint8_t>& head, const char* name = "any.name") {
@@ -97,6 +128,16 @@ std::vector<uint8_t> Written(int (__stdcall CodecLibrary::*save)(const char*, in
 }
 
 TEST(IsSupported, AcceptsPicturesByContent) {
+    std::vector<uint8_t> block(susie::kHeaderSize, 0);
+    const std::vector<uint8_t> png = Written(&CodecLibrary::SavePng);
+    std::copy(png.begin(), png.begin() + 64, block.begin());
+    // Names inside the test macros must be code page 932, which their
+    // messages are: these are not.
+    const std::wstring text = L"사진 📷.txt", picture = L"사진 📷.png";
+    EXPECT_EQ(Library().isSupportedW(text.c_str(), block.data()), 1);
+    std::fill(block.begin(), block.end(), 0);
+    EXPECT_EQ(Library().isSupportedW(picture.c_str(), block.data()), 0);
+
     EXPECT_TRUE(Supported(Written(&CodecLibrary::SaveBmp), "picture.txt"));
     EXPECT_TRUE(Supported(Written(&CodecLibrary::SavePng), "noextension"));
     EXPECT_TRUE(Supported(Written(&CodecLibrary::SaveJpeg), "photo.bmp"));
@@ -123,10 +164,13 @@ LONGLONG FilePosition(HANDLE file) {
     return position.QuadPart;
 }
 
-// Older hosts hand over the open file's handle (its high word zero) instead
-// of the first bytes: the head is read through the handle from the start,
-// wherever the host left its position, and that position is kept.
-TEST(IsSupported, ReadsTheHeadThroughAFileHandle) {
+// Older 32-bit hosts hand over the open file's handle (its high word zero)
+// instead of the first bytes: the head is read through the handle from the
+// start, wherever the host left its position, and that position is kept.
+// A 64-bit host always passes the bytes: there such a value is no header,
+// and the file is not touched.
+TEST(IsSupported, ReadsTheHeadThroughAFileHandleIn32BitHostsOnly) {
+    constexpr bool kHandlesRead = sizeof(void*) == 4;
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -150,7 +194,7 @@ TEST(IsSupported, ReadsTheHeadThroughAFileHandle) {
         middle.QuadPart = std::min<LONGLONG>(5, static_cast<LONGLONG>(c.bytes.size()));
         SetFilePointerEx(file.get(), middle, nullptr, FILE_BEGIN);
 
-        EXPECT_EQ(Library().isSupported(c.name, file.get()) != 0, c.supported) << c.name;
+        EXPECT_EQ(Library().isSupported(c.name, file.get()) != 0, kHandlesRead && c.supported) << c.name;
         EXPECT_EQ(FilePosition(file.get()), middle.QuadPart) << c.name;
     }
 
@@ -160,39 +204,6 @@ TEST(IsSupported, ReadsTheHeadThroughAFileHandle) {
     ASSERT_NE(closed, INVALID_HANDLE_VALUE);
     CloseHandle(closed);
     EXPECT_EQ(Library().isSupported("picture.png", closed), 0);
-}
-
-// The smallest GIF: one pixel of the first of two colours (red, blue).
-const std::vector<uint8_t> kGif = {
-    'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0x00,
-    0x00, 0x00, 0x00, 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02,
-    0x02, 0x44, 0x01, 0x00, 0x3B};
-
-// A 2x2 uncompressed RGB TIFF: red, green / blue, white.
-std::vector<uint8_t> TinyTiff() {
-    std::vector<uint8_t> t = {'I', 'I', 0x2A, 0, 8, 0, 0, 0, 10, 0};
-    auto entry = [&t](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
-        const uint8_t e[12] = {static_cast<uint8_t>(tag), static_cast<uint8_t>(tag >> 8),
-                               static_cast<uint8_t>(type), 0,
-                               static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8), 0, 0,
-                               static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-        t.insert(t.end(), e, e + 12);
-    };
-    const uint16_t kShort = 3, kLong = 4;
-    entry(256, kShort, 1, 2);    // width
-    entry(257, kShort, 1, 2);    // height
-    entry(258, kShort, 3, 134);  // bits per sample, at 134
-    entry(259, kShort, 1, 1);    // no compression
-    entry(262, kShort, 1, 2);    // RGB
-    entry(273, kLong, 1, 140);   // strip at 140
-    entry(277, kShort, 1, 3);    // samples per pixel
-    entry(278, kShort, 1, 2);    // rows per strip
-    entry(279, kLong, 1, 12);    // strip bytes
-    entry(284, kShort, 1, 1);    // chunky
-    t.insert(t.end(), {0, 0, 0, 0, 8, 0, 8, 0, 8, 0});
-    t.insert(t.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
-    return t;
 }
 
 void ExpectRgb(const DibView& view, int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
@@ -205,7 +216,7 @@ void ExpectRgb(const DibView& view, int32_t x, int32_t y, uint8_t r, uint8_t g, 
 
 TEST(OtherFormats, ReadsGifAndTiff) {
     DecodedDib gif;
-    ASSERT_EQ(DecodeMemory(kGif, gif), 0);
+    ASSERT_EQ(DecodeMemory(TinyGif(), gif), 0);
     const DibView g(gif);
     EXPECT_EQ(g.width(), 1);
     EXPECT_LE(g.bitCount(), 8);
@@ -220,6 +231,117 @@ TEST(OtherFormats, ReadsGifAndTiff) {
     ExpectRgb(t, 1, 0, 0, 255, 0);
     ExpectRgb(t, 0, 1, 0, 0, 255);
     ExpectRgb(t, 1, 1, 255, 255, 255);
+}
+
+// The record's fields before the padding a 64-bit record has, and no text.
+void ExpectSameInfo(const susie::PictureInfoRecord& actual, const susie::PictureInfoRecord& expected) {
+    constexpr size_t kFields = offsetof(susie::PictureInfoRecord, colorDepth) + sizeof(actual.colorDepth);
+    EXPECT_EQ(std::memcmp(&actual, &expected, kFields), 0) << "picture information";
+    EXPECT_EQ(actual.hInfo, nullptr);
+}
+
+// A name code page 932 cannot hold: the narrow exports are given the
+// system's best guess at it, which names no file.
+bool FitsCodePage932(const std::wstring& name) {
+    BOOL lost = FALSE;
+    WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0, nullptr, &lost);
+    return !lost;
+}
+
+std::string InAnsiCodePage(const std::wstring& name) {
+    std::string narrow(name.size() * 2 + 1, '\0');
+    narrow.resize(static_cast<size_t>(WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, narrow.data(),
+                                                          static_cast<int>(narrow.size()), nullptr, nullptr)));
+    if (!narrow.empty()) narrow.pop_back();
+    return narrow;
+}
+
+// Through the wide exports a picture named so, in a folder named so, reads
+// as the same bytes do from memory, at the start of the file and further
+// in, for every format and decoder path.
+TEST(WideNames, PicturesCodePage932CannotNameDecodeAsFromMemory) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::wstring name;
+    } cases[] = {
+        {"BMP", Written(&CodecLibrary::SaveBmp), L"바다 🌊.bmp"},
+        {"PNG", Written(&CodecLibrary::SavePng), L"사진 📷.png"},
+        {"JPEG", Written(&CodecLibrary::SaveJpeg), L"풍경 😀.jpg"},
+        {"GIF", TinyGif(), L"움직임 🎞.gif"},
+        {"TIFF", TinyTiff(), L"문서 📄.tif"},
+    };
+    testing_support::TempFolder temp;
+    const std::wstring folder = testing_support::Wide(temp.Path()) + L"\\보관 🗂";
+    ASSERT_FALSE(FitsCodePage932(folder));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(FitsCodePage932(c.name));
+        DecodedDib expected;
+        ASSERT_EQ(DecodeMemory(c.bytes, expected), 0);
+        susie::PictureInfoRecord expectedInfo = {};
+        ASSERT_EQ(PictureInfoMemory(c.bytes, expectedInfo), 0);
+
+        const std::wstring path = folder + L"\\" + c.name;
+        for (const size_t offset : {size_t{0}, size_t{1000}}) {
+            SCOPED_TRACE(testing::Message() << "offset " << offset);
+            WriteFileBytes(path, c.bytes, offset);
+            susie::PictureInfoRecord info;
+            std::memset(&info, 0xCC, sizeof(info));
+            ASSERT_EQ(PictureInfoFile(path, static_cast<LONG_PTR>(offset), info), 0);
+            ExpectSameInfo(info, expectedInfo);
+            for (const bool preview : {false, true}) {
+                DecodedDib decoded;
+                ASSERT_EQ(DecodeFile(path, static_cast<LONG_PTR>(offset), decoded, preview), 0) << preview;
+                EXPECT_EQ(decoded.info, expected.info);
+                EXPECT_TRUE(decoded.bits == expected.bits) << "rows, preview " << preview;
+            }
+        }
+        DecodedDib narrow;
+        EXPECT_EQ(DecodeFile(InAnsiCodePage(path), 0, narrow), susie::kReadError);
+    }
+    DecodedDib missing;
+    const std::wstring absent = folder + L"\\없음.png";
+    EXPECT_EQ(DecodeFile(absent, 0, missing), susie::kReadError);
+    susie::PictureInfoRecord info = {};
+    EXPECT_EQ(Library().getPictureInfoW(nullptr, 0, 0, &info), susie::kReadError);
+}
+
+// The offset of file input is an unsigned value of the pointer's width: a
+// picture 3 GiB into a (sparse) file, a negative LONG_PTR in a 32-bit host,
+// and 5 GiB in, which only a 64-bit host can say.
+TEST(FileInput, OffsetsAreUnsignedAndPointerSized) {
+    const std::vector<uint8_t> png = Written(&CodecLibrary::SavePng);
+    DecodedDib expected;
+    ASSERT_EQ(DecodeMemory(png, expected), 0);
+    std::vector<uint64_t> offsets = {3ull << 30};
+    if (sizeof(void*) == 8) offsets.push_back(5ull << 30);
+    testing_support::TempFolder folder;
+    const std::string path = folder / "far.bin";
+    for (const uint64_t offset : offsets) {
+        SCOPED_TRACE(testing::Message() << "offset " << offset);
+        {
+            base::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            ASSERT_TRUE(file);
+            LARGE_INTEGER start;
+            start.QuadPart = static_cast<LONGLONG>(offset);
+            ASSERT_TRUE(SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN));
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(file.get(), png.data(), static_cast<DWORD>(png.size()), &written, nullptr));
+        }
+        const auto len = static_cast<LONG_PTR>(static_cast<ULONG_PTR>(offset));
+        susie::PictureInfoRecord info = {};
+        ASSERT_EQ(PictureInfoFile(path, len, info), 0);
+        EXPECT_EQ(info.width, DibView(expected).width());
+        DecodedDib decoded;
+        ASSERT_EQ(DecodeFile(path, len, decoded), 0);
+        EXPECT_TRUE(decoded.bits == expected.bits);
+        ASSERT_EQ(DecodeFile(testing_support::Wide(path), len, decoded), 0);
+        EXPECT_TRUE(decoded.bits == expected.bits);
+        // One byte further in, the picture is no longer what is there.
+        EXPECT_NE(DecodeFile(path, len + 1, decoded), 0);
+    }
 }
 
 // Pictures of 16 bits a channel come down to 8: the high byte of each.
@@ -317,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(SixteenBitChannels, DeepPictures, testing::ValuesIn(kDe
 TEST(Preview, IsThePictureItself) {
     const std::vector<uint8_t> png = Written(&CodecLibrary::SavePng);
     HLOCAL info = nullptr, bits = nullptr;
-    ASSERT_EQ(Library().getPreview(reinterpret_cast<LPCSTR>(png.data()), static_cast<long>(png.size()),
+    ASSERT_EQ(Library().getPreview(reinterpret_cast<LPCSTR>(png.data()), static_cast<LONG_PTR>(png.size()),
                                    susie::kInputMemory, &info, &bits, nullptr, 0),
               0);
     DecodedDib picture;
@@ -334,7 +456,7 @@ struct ProgressLog {
     int stopAtCall = 0;  // 0: never
 };
 
-int __stdcall CountingProgress(int num, int denom, long data) {
+int __stdcall CountingProgress(int num, int denom, LONG_PTR data) {
     auto* log = reinterpret_cast<ProgressLog*>(data);
     EXPECT_GE(num, 0);
     EXPECT_LE(num, denom);
@@ -347,9 +469,9 @@ TEST(Progress, IsReportedAndCanStopTheDecoding) {
         ProgressLog log{0, stopAt};
         HLOCAL info = nullptr, bits = nullptr;
         const int result = Library().getPicture(reinterpret_cast<LPCSTR>(png.data()),
-                                                static_cast<long>(png.size()), susie::kInputMemory,
+                                                static_cast<LONG_PTR>(png.size()), susie::kInputMemory,
                                                 &info, &bits, CountingProgress,
-                                                reinterpret_cast<long>(&log));
+                                                reinterpret_cast<LONG_PTR>(&log));
         EXPECT_GE(log.calls, 1);
         if (stopAt == 0) {
             EXPECT_EQ(result, 0);
@@ -368,9 +490,11 @@ BOOL CALLBACK CancelDialog(HWND window, LPARAM title) {
     wchar_t cls[32] = {};
     GetClassNameW(window, cls, 32);
     if (std::wstring(cls) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+    // A dialog already told to close may be gone by the time its title is
+    // asked for: the first title seen is kept.
     wchar_t text[64] = {};
-    GetWindowTextW(window, text, 64);
-    *reinterpret_cast<std::wstring*>(title) = text;
+    auto& seen = *reinterpret_cast<std::wstring*>(title);
+    if (GetWindowTextW(window, text, 64) > 0 && seen.empty()) seen = text;
     PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
     return FALSE;
 }
