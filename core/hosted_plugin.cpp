@@ -42,9 +42,11 @@ void SetInput(HostRequest& request, const char* buf, long len, unsigned flag) {
 
 }  // namespace
 
-std::unique_ptr<HostedPlugin> HostedPlugin::Load(PluginHost& host, const std::string& path, uint32_t* type) {
+std::unique_ptr<HostedPlugin> HostedPlugin::Load(PluginHost& host, const HostKind& kind, const std::string& path,
+                                                 uint32_t* type) {
     auto plugin = std::make_unique<HostedPlugin>(host);
     plugin->guest_.path = path;
+    plugin->guest_.kind = &kind;
     *type = host.Load(plugin->guest_);
     if (*type == 0) plugin.reset();
     return plugin;

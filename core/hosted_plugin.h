@@ -17,10 +17,11 @@ namespace core {
 
 class HostedPlugin : public LoadedPlugin {
 public:
-    // The plug-in at path, loaded in the host of this thread's lane; null
-    // when it is no usable plug-in or no host could load it. type: its type
-    // code.
-    static std::unique_ptr<HostedPlugin> Load(PluginHost& host, const std::string& path, uint32_t* type);
+    // The plug-in at path, loaded in the host of the kind in this thread's
+    // lane; null when it is no usable plug-in or no host could load it.
+    // type: its type code.
+    static std::unique_ptr<HostedPlugin> Load(PluginHost& host, const HostKind& kind, const std::string& path,
+                                              uint32_t* type);
 
     explicit HostedPlugin(PluginHost& host) : host_(host) {}
     ~HostedPlugin() override { Release(); }
@@ -58,7 +59,7 @@ private:
     int Call(const HostRequest& request, int failed, const PluginHost::ReplyReader& readReply) const;
     int ReadPicture(hostlink::Request kind, const char* function, const char* buf, long len, unsigned flag,
                     HLOCAL* info, HLOCAL* bits, susie::ProgressCallback progress) const;
-    const ReplyRecords& Records() const { return *host_.Kind().records; }
+    const ReplyRecords& Records() const { return *guest_.kind->records; }
 
     PluginHost& host_;
     PluginHost::Guest guest_;

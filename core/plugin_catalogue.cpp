@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "plugin_calls.h"
+#include "plugin_width.h"
 #include "unique_handle.h"
 
 namespace core {
@@ -31,6 +32,7 @@ bool PluginCatalogue::Search(uint32_t flags, const StartFolders& start, const ch
     if (PluginCallInProgress()) return false;
     searchFlags_ = flags;
     entries_.clear();
+    notUsableHere_.clear();
 
     // Not the current directory as it is now: a file dialog may have moved
     // it to wherever the user last opened a file.
@@ -52,13 +54,19 @@ bool PluginCatalogue::Search(uint32_t flags, const StartFolders& start, const ch
 
 void PluginCatalogue::SearchFolder(const std::string& folder) {
     WIN32_FIND_DATAA found;
-    base::UniqueFind find(FindFirstFileA((folder + "\\*.spi").c_str(), &found));
+    // Both kinds, 32-bit (.spi) and 64-bit (.sph), side by side in the
+    // folder's order.
+    base::UniqueFind find(FindFirstFileA((folder + "\\*.sp?").c_str(), &found));
     if (!find) return;
 
     const uint32_t kinds = searchFlags_ & (kSearchImagePlugins | kSearchArchivePlugins);
     do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY || !HasPluginExtension(found.cFileName)) continue;
         PluginModule entry(folder + "\\" + found.cFileName);
+        if (!UsableOnThisWindows(entry.Width())) {
+            notUsableHere_.push_back(entry.Path());
+            continue;
+        }
         uint32_t type = entry.Load();
         bool accepted = type != 0 && (kinds == (kSearchImagePlugins | kSearchArchivePlugins) ||
                                       (kinds == kSearchImagePlugins && type == susie::kTypeImage) ||

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "plugin_module.h"
@@ -29,6 +30,9 @@ public:
     void LoadAll();
     // Moves an entry, loaded module and all, to the end.
     void Append(PluginModule entry);
+    // The plug-ins found that this Windows cannot run (64-bit ones on
+    // 32-bit Windows), by path: listed, never loaded.
+    const std::vector<std::string>& NotUsableHere() const { return notUsableHere_; }
 
     uint32_t SearchFlags() const { return searchFlags_; }
     size_t Count() const { return entries_.size(); }
@@ -55,6 +59,7 @@ private:
     uint32_t searchFlags_ = 0;
     // Entries stay where they are while others are appended.
     std::vector<std::unique_ptr<PluginModule>> entries_;
+    std::vector<std::string> notUsableHere_;
 };
 
 }  // namespace core

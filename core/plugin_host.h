@@ -82,37 +82,43 @@ enum class HostCallEnd {
 HLOCAL CopyReplyBlock(const char* data, const hostlink::Span& span);
 
 // How the records of a host's replies read in this process: for a host of
-// the program's own width, as they stand. A host of another width has its
-// own (its replies carry its layout).
+// the program's own width, as they stand; for the 64-bit host, turned into
+// the program's own records. A position or size a 64-bit plug-in gives that
+// the program's record cannot hold is kBeyond32Bits there, never cut.
 class ReplyRecords {
 public:
     virtual ~ReplyRecords() = default;
     // GetPictureInfo's record, hInfo left null (it comes as the first block).
     virtual susie::PictureInfoRecord PictureInfo(const hostlink::Reply& reply) const;
     virtual susie::FileEntryRecord FileInfo(const hostlink::Reply& reply) const;
+    virtual susie::FileEntryRecordW FileInfoW(const hostlink::Reply& reply) const;
     // GetArchiveInfo's table, from the reply's checked copy of its block, as
     // a handle of this process; null for no block.
     virtual HLOCAL EntryTable(const char* data, const hostlink::Span& block) const;
+    virtual HLOCAL EntryTableW(const char* data, const hostlink::Span& block) const;
 };
 
-// A kind of plug-in host: the program it runs (beside ours) and how its
-// replies read.
+// A kind of plug-in host: the program it runs (beside ours), how its
+// replies read, and its number among the kinds.
 struct HostKind {
     const char* fileName;
     const ReplyRecords* records;
+    int index;
 };
 
-// The host the program's plug-ins run in: tarnwick-host.exe, of the
+// The host the program's plug-ins (.spi) run in: tarnwick-host.exe, of the
 // program's own width.
 const HostKind& NativeHost();
+// The host of 64-bit plug-ins (.sph) on 64-bit Windows: tarnwick-host64.exe.
+const HostKind& X64Host();
+inline constexpr int kHostKinds = 2;
 
 class PluginHost {
 public:
-    // The host connections of the process (never destroyed: plug-in
-    // entries may outlive static objects, and the hosts end with us).
+    // The host connections of the process, of every kind (never destroyed:
+    // plug-in entries may outlive static objects, and the hosts end with
+    // us).
     static PluginHost& Instance();
-
-    const HostKind& Kind() const { return kind_; }
 
     // A plug-in as the hosts know it, from its load to its release. Each
     // lane's host loads a copy of its own at the plug-in's first call in the
@@ -121,6 +127,8 @@ public:
     struct Guest {
         // As the caller names it: what failures are told and kept by.
         std::string path;
+        // The hosts it runs in.
+        const HostKind* kind = &NativeHost();
         uint32_t id = 0;  // 0 until loaded
         // The lanes whose host has been given a copy (one bit each), so
         // that a release waits for no other lane's call.
@@ -129,7 +137,7 @@ public:
 
     // The host of a lane: changes each time a new one starts there (no two
     // hosts of the run share a number), 0 while none runs.
-    uint32_t Generation(int lane) const;
+    uint32_t Generation(int lane, const HostKind& kind = NativeHost()) const;
     // The host of this thread's lane.
     uint32_t Generation() const;
 
@@ -152,22 +160,23 @@ public:
 
     // A plug-in that crashed or hung in this run, in any lane.
     bool HasFailed(const std::string& pluginPath) const;
-    // The last try to start a host failed (the user has been told why), and
-    // none has started since.
-    bool Unavailable() const;
+    // The last try to start a host of the kind failed (the user has been
+    // told why), and none has started since.
+    bool Unavailable(const HostKind& kind = NativeHost()) const;
 
-    // Ends every host now (the tests start from fresh ones).
+    // Ends every host now, of every kind (the tests start from fresh ones).
     void Stop();
-    // Ends the host of one lane, if one runs: a pool of threads ends its
-    // lanes when it is done, so that their hosts' data areas, as large as
-    // the largest picture they passed, do not stay mapped here.
+    // Ends the hosts of one lane, of every kind, if they run: a pool of
+    // threads ends its lanes when it is done, so that their hosts' data
+    // areas, as large as the largest picture they passed, do not stay
+    // mapped here.
     void EndLane(int lane);
 
     // The process of a lane's host, null while none runs (for the tests).
-    HANDLE Process(int lane) const;
+    HANDLE Process(int lane, const HostKind& kind = NativeHost()) const;
 
 private:
-    explicit PluginHost(const HostKind& kind);
+    PluginHost();
     struct Connection;
     struct Lane;
     struct Verdict;
@@ -211,6 +220,7 @@ private:
     // ended meanwhile, left broken by another plug-in's error, or worn out.
     void Upkeep(Lane& lane, const std::string& caller, hostlink::Request kind);
     bool Start(Lane& lane, std::string* problem);
+    Lane& LaneOf(const HostKind& kind, int lane) const;
     // The request's data and fields in the lane's shared memory; false when
     // there is no room for them.
     bool Write(Connection& connection, int laneNumber, uint32_t generation, const HostRequest& request,
@@ -224,8 +234,7 @@ private:
     // Tells whoever is to be told; on the calling thread, with no lock held.
     void Tell(const Verdict& verdict);
 
-    const HostKind& kind_;
-    Lane* lanes_;  // kAllLanes of them
+    Lane* lanes_;  // kAllLanes of each kind, kind by kind
 };
 
 // The lane this thread calls in: 0 unless a ScopedHostLane says otherwise.

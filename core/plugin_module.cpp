@@ -6,6 +6,7 @@
 #include "in_process_plugin.h"
 #include "plugin_calls.h"
 #include "plugin_host.h"
+#include "plugin_width.h"
 
 namespace core {
 namespace {
@@ -41,10 +42,16 @@ uint32_t PluginModule::Load() {
     if (PluginHost::Instance().HasFailed(path_)) return 0;
     PluginCallScope scope;
     uint32_t type = 0;
-    if (PluginsInProcess()) {
+    const PluginWidth width = PluginWidthOf(path_);
+    if (!UsableOnThisWindows(width)) return 0;
+    if (width == PluginWidth::k64) {
+        // Wherever the program's own plug-ins run: a 64-bit one can only
+        // run in the 64-bit host.
+        loaded_ = HostedPlugin::Load(PluginHost::Instance(), X64Host(), path_, &type);
+    } else if (PluginsInProcess()) {
         loaded_ = InProcessPlugin::Load(path_, &type);
     } else {
-        loaded_ = HostedPlugin::Load(PluginHost::Instance(), path_, &type);
+        loaded_ = HostedPlugin::Load(PluginHost::Instance(), NativeHost(), path_, &type);
     }
     if (!loaded_) return 0;
     loadedType_ = type;

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "loaded_plugin.h"
+#include "plugin_width.h"
 #include "susie_plugin.h"
 
 namespace core {
@@ -47,6 +48,10 @@ public:
     uint32_t Rebind(std::string newPath);
 
     const std::string& Path() const { return path_; }
+    // Which processor it is built for, by its name (plugin_width.h); a
+    // 64-bit one runs in the 64-bit host, also while the program's own run
+    // in its process.
+    PluginWidth Width() const { return PluginWidthOf(path_); }
 
     // GetPluginInfo(0) read as a number; only on a loaded entry.
     uint32_t Type() const;
