@@ -26,6 +26,19 @@ std::string SusiePluginFolder() {
     return std::string(buffer);  // buffer[255] stays 0 whatever was stored
 }
 
+// Plug-ins often come in both builds, side by side: a 64-bit one whose
+// 32-bit build lies beside it under the same name (.spi, or .dll for a
+// codec library that is a plug-in too) is the same plug-in, which the
+// program runs in its own width.
+bool HasBuildOfOurWidth(const std::string& path64) {
+    const std::string stem = path64.substr(0, path64.size() - (sizeof susie::kPluginExtensionX64 - 1));
+    for (const char* extension : {susie::kPluginExtensionX86, ".dll"}) {
+        const DWORD attributes = GetFileAttributesA((stem + extension).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool PluginCatalogue::Search(uint32_t flags, const StartFolders& start, const char* userFolder) {
@@ -63,6 +76,7 @@ void PluginCatalogue::SearchFolder(const std::string& folder) {
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY || !HasPluginExtension(found.cFileName)) continue;
         PluginModule entry(folder + "\\" + found.cFileName);
+        if (entry.Width() == PluginWidth::k64 && HasBuildOfOurWidth(entry.Path())) continue;
         if (!UsableOnThisWindows(entry.Width())) {
             notUsableHere_.push_back(entry.Path());
             continue;

@@ -493,6 +493,7 @@ uint32_t PluginHost::LoadLocked(Lane& lane, int laneNumber, const Guest& guest, 
     const ReplyReader readReply = [&](const hostlink::Reply& r, const char*) {
         *type = static_cast<uint32_t>(r.result);
         slot = r.resultSlot;
+        guest.wideExports = r.wideExports;
     };
     Step step = Exchange(lane, laneNumber, guest, request, retry, readReply, verdict);
     if (step == Step::kRetry && !AnyFailed(guest.path)) {
@@ -575,8 +576,10 @@ bool PluginHost::Write(Connection& connection, int laneNumber, uint32_t generati
                                         generation, &image);
     const std::vector<uint32_t> closedImages = TakeClosedSharedImages(laneNumber, generation);
     const uint32_t closedBytes = static_cast<uint32_t>(closedImages.size() * sizeof(uint32_t));
-    uint32_t room = hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text.size() + 1)) +
-                    hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text2.size() + 1)) +
+    // A text ends in a NUL of its characters' width.
+    const uint32_t nul = request.wide ? sizeof(wchar_t) : 1;
+    uint32_t room = hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text.size() + nul)) +
+                    hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text2.size() + nul)) +
                     hostlink::SpanWriter::Room(mapped ? 0 : request.inputSize) +
                     hostlink::SpanWriter::Room(closedBytes);
     char* data = channel.Reserve(room);
@@ -584,9 +587,9 @@ bool PluginHost::Write(Connection& connection, int laneNumber, uint32_t generati
     hostlink::SpanWriter writer(data);
     auto putText = [&](std::string_view text) {
         char* where = nullptr;
-        hostlink::Span span = writer.Skip(static_cast<uint32_t>(text.size() + 1), &where);
+        hostlink::Span span = writer.Skip(static_cast<uint32_t>(text.size() + nul), &where);
         std::memcpy(where, text.data(), text.size());
-        where[text.size()] = '\0';
+        std::memset(where + text.size(), 0, nul);
         return span;
     };
     control->text = putText(request.text);
@@ -600,7 +603,7 @@ bool PluginHost::Write(Connection& connection, int laneNumber, uint32_t generati
     control->slot = slot;
     control->len = request.len;
     control->flag = request.flag;
-    control->options = request.options;
+    control->options = request.options | (request.wide ? hostlink::kWideNames : 0);
     control->window = request.window;
     control->abort = 0;
     return true;

@@ -51,7 +51,10 @@ struct HostRequest {
     uint32_t flag = 0;
     uint32_t options = 0;
     uint32_t window = 0;
+    // File names, entry names, folders; with wide, UTF-16 as bytes (the
+    // call goes to the plug-in's wide-character export).
     std::string_view text, text2;
+    bool wide = false;
     const void* input = nullptr;  // null: no input block
     uint32_t inputSize = 0;
     // The input is a reading call's memory image: when it lies in a shared
@@ -130,6 +133,9 @@ public:
         // The hosts it runs in.
         const HostKind* kind = &NativeHost();
         uint32_t id = 0;  // 0 until loaded
+        // Its wide-character exports (susie::WideExport bits), as its load
+        // found them.
+        mutable std::atomic<uint32_t> wideExports{0};
         // The lanes whose host has been given a copy (one bit each), so
         // that a release waits for no other lane's call.
         mutable std::atomic<uint32_t> lanes{0};

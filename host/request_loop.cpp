@@ -104,6 +104,14 @@ void PumpMessages() {
 
 }  // namespace
 
+void EndAfterServingThread() {
+    if (g_control && g_control->replySeq != g_control->requestSeq) {
+        ReplyCrashed(g_control, hostlink::kCallThreadEnded, 0);
+        InterlockedIncrement(&g_control->replySeq);
+    }
+    TerminateProcess(GetCurrentProcess(), 3);
+}
+
 binding::PluginBinding* RequestLoop::Slot(uint32_t slot) const {
     if (slot == 0 || slot > slots_.size()) return nullptr;
     return slots_[slot - 1].get();

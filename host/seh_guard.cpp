@@ -107,6 +107,13 @@ extern "C" __attribute__((used)) EXCEPTION_DISPOSITION GuardHandler(EXCEPTION_RE
 }  // namespace
 
 __attribute__((noinline)) bool RunGuarded(void (*fn)(void*), void* context, Fault* fault) {
+    // A stack that overflowed must still hold the dispatcher and our
+    // handler: the system keeps this much of it back, once asked.
+    static thread_local bool kept = false;
+    if (!kept) {
+        ULONG bytes = 64 * 1024;
+        kept = SetThreadStackGuarantee(&bytes);
+    }
     volatile Guard guard;
     guard.fault = fault;
     if (__builtin_setjmp(const_cast<void**>(guard.jump))) {

@@ -57,6 +57,11 @@ struct Span {
     uint32_t present;  // 0: no block (a null handle, no input)
 };
 
+// The exception code of a reply to a call whose thread ended inside the
+// plug-in (the plug-in ended it, or the system did, finding no stack left
+// to report a stack overflow on): the host's other thread says so.
+inline constexpr uint32_t kCallThreadEnded = 0xC000004B;  // STATUS_THREAD_IS_TERMINATING
+
 // Flags of a request.
 constexpr uint32_t kWithProgress = 0x1;  // the caller gave a progress callback
 // The call goes to the plug-in's wide-character export: text and text2 are

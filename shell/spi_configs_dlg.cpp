@@ -2,8 +2,27 @@
 
 #include "mbcs.h"
 #include "message_box.h"
+#include "plugin_width.h"
 
 namespace shell {
+namespace {
+
+// A plug-in's row: its file name, and its kind where it is not the
+// program's own ("x.sph (64ビット)"), with what keeps it from running here.
+std::string PluginRowText(const std::string& path, const char* notUsable) {
+    std::string text = core::GetFileNamePart(path.c_str());
+    const char* kind = core::PluginWidthLabel(core::PluginWidthOf(path));
+    if (*kind || *notUsable) {
+        text += " (";
+        text += kind;
+        if (*kind && *notUsable) text += ": ";
+        text += notUsable;
+        text += ")";
+    }
+    return text;
+}
+
+}  // namespace
 
 tk::MessageMap<CSpiConfigsDlg> CSpiConfigsDlg::GetMessageMap() {
     using Row = tk::MessageRow<CSpiConfigsDlg>;
@@ -28,9 +47,13 @@ LRESULT CSpiConfigsDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     for (size_t i = 0; i < catalogue.Count(); ++i) {
         int index = static_cast<int>(i);
         const core::PluginModule& plugin = catalogue[i];
-        if (m_list.InsertString(index, core::GetFileNamePart(plugin.Path().c_str())) == index) {
+        if (m_list.InsertString(index, PluginRowText(plugin.Path(), "").c_str()) == index) {
             m_list.SetItemData(index, plugin.HasConfigurationDlg() ? 1 : 0);
         }
+    }
+    // Those this Windows cannot run, after the rest: no dialogs of theirs.
+    for (const std::string& path : catalogue.NotUsableHere()) {
+        m_list.AddString(PluginRowText(path, core::kNotUsableHere).c_str());
     }
     if (m_list.GetCount() > 0) m_list.SetCurSel(0);
     return TRUE;
