@@ -127,20 +127,23 @@ Record FromRecord64(const Record64& from) {
 }
 
 // A table of a host's records as the program's: read within the block,
-// record by record, up to the first ending one, and ended again here.
+// record by record, up to the first ending one, and ended again here. Each
+// record is read once, into the new table's place for it.
 template <typename Record, typename Record64>
 HLOCAL TableFromRecords64(const char* data, const hostlink::Span& block) {
     if (!block.present) return nullptr;
     const size_t available = block.size / sizeof(Record64);
-    std::vector<Record> records;
-    for (size_t i = 0; i < available; ++i) {
+    HLOCAL table = LocalAlloc(LMEM_FIXED, (available + 1) * sizeof(Record));
+    if (!table) return nullptr;
+    auto* records = static_cast<Record*>(table);
+    size_t count = 0;
+    for (; count < available; ++count) {
         Record64 from;
-        hostlink::CopyOnce(&from, data + block.offset + i * sizeof(Record64), sizeof from);
+        hostlink::CopyOnce(&from, data + block.offset + count * sizeof(Record64), sizeof from);
         if (from.method[0] == 0) break;
-        records.push_back(FromRecord64<Record>(from));
+        records[count] = FromRecord64<Record>(from);
     }
-    HLOCAL table = LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, (records.size() + 1) * sizeof(Record));
-    if (table && !records.empty()) std::memcpy(table, records.data(), records.size() * sizeof(Record));
+    std::memset(&records[count], 0, sizeof(Record));
     return table;
 }
 

@@ -142,3 +142,27 @@ TEST_F(CatalogueSearch, AppendMovesALoadedEntryToTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs in both prefixes: on 64-bit Windows a 64-bit plug-in is listed and
+// loads; on 32-bit Windows it is listed as not usable and never loaded.
+TEST(CatalogueKinds, A64BitPluginRunsOnlyOn64BitWindows) {
+    TempFolder folder;
+    const std::string path = folder.AddFixture("fx_image.sph");
+    core::PluginCatalogue catalogue;
+    ASSERT_TRUE(catalogue.Search(core::kSearchImagePlugins | core::kSearchArchivePlugins, {}, folder.Path().c_str()));
+    bool listed = false;
+    for (core::PluginModule& entry : catalogue) listed = listed || entry.Path() == path;
+    if (core::SixtyFourBitWindows()) {
+        EXPECT_TRUE(listed);
+        EXPECT_TRUE(catalogue.NotUsableHere().empty());
+        EXPECT_EQ(core::PluginModule(path).Load(), susie::kTypeImage);
+    } else {
+        EXPECT_FALSE(listed);
+        EXPECT_EQ(catalogue.NotUsableHere(), std::vector<std::string>{path});
+        EXPECT_EQ(core::PluginModule(path).Load(), 0u);
+    }
+}
+
+}  // namespace
