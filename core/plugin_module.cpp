@@ -198,4 +198,25 @@ int PluginModule::GetFileInfo(const char* buf, long len, const char* name, unsig
     return result;
 }
 
+uint32_t PluginModule::WideExports() const { return IsLoaded() ? loaded_->WideExports() : 0; }
+
+int PluginModule::GetPictureInfoW(const wchar_t* file, long len, unsigned flag, susie::PictureInfoRecord* info) const {
+    if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;
+    Running running(callsRunning_);
+    return loaded_->GetPictureInfoW(file, len, flag, info);
+}
+
+int PluginModule::GetPictureW(const wchar_t* file, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                              susie::ProgressCallback progress, long data) const {
+    if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;
+    Running running(callsRunning_);
+    return loaded_->GetPictureW(false, file, len, flag, info, bits, progress, data);
+}
+
+int PluginModule::GetArchiveInfoW(const wchar_t* file, long len, unsigned flag, HLOCAL* table) const {
+    if (loadedType_ != susie::kTypeArchive) return susie::kNotImplemented;
+    Running running(callsRunning_);
+    return loaded_->GetArchiveInfoW(file, len, flag, table);
+}
+
 }  // namespace core

@@ -87,6 +87,17 @@ public:
     int GetFile(const char* src, long len, char* dest, unsigned flag, susie::ProgressCallback progress,
                 long data, uint32_t expectedSize = 0) const;
 
+    // The wide-character exports the loaded plug-in has (susie::WideExport
+    // bits). The calls above use them by themselves where a name needs them
+    // (wide_names.h); these call them as they stand, for comparing the two
+    // (file input; -1 for one the plug-in lacks).
+    uint32_t WideExports() const;
+    int GetPictureInfoW(const wchar_t* file, long len, unsigned flag, susie::PictureInfoRecord* info) const;
+    int GetPictureW(const wchar_t* file, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                    susie::ProgressCallback progress, long data) const;
+    // table: of FileEntryRecordW.
+    int GetArchiveInfoW(const wchar_t* file, long len, unsigned flag, HLOCAL* table) const;
+
 private:
     std::string path_;
     uint32_t loadedType_ = 0;

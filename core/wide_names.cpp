@@ -9,14 +9,6 @@
 namespace core {
 namespace {
 
-// Whether code page 932 holds the text exactly.
-bool NarrowHolds(const std::wstring& text) {
-    BOOL usedDefault = FALSE;
-    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                               nullptr, &usedDefault) > 0 &&
-           !usedDefault;
-}
-
 template <size_t N>
 void NarrowField(const WCHAR (&from)[N], char (&to)[N]) {
     const size_t length = wcsnlen(from, N);
@@ -29,6 +21,13 @@ void NarrowField(const WCHAR (&from)[N], char (&to)[N]) {
 }
 
 }  // namespace
+
+bool CodePageHolds(const std::wstring& text) {
+    BOOL usedDefault = FALSE;
+    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                               nullptr, &usedDefault) > 0 &&
+           !usedDefault;
+}
 
 std::wstring WideNameWhereNeeded(const char* path) {
     // Short names the system makes always hold a tilde; a path without one
@@ -45,7 +44,7 @@ std::wstring WideNameWhereNeeded(const char* path) {
         std::wstring full(length, L'\0');
         length = GetLongPathNameW(wide.c_str(), full.data(), length);
         full.resize(length < full.size() ? length : 0);
-        if (!full.empty() && !NarrowHolds(full)) result = std::move(full);
+        if (!full.empty() && !CodePageHolds(full)) result = std::move(full);
     }
     // Only what exists is kept: a folder made later is asked again.
     if (length > 0) {

@@ -18,6 +18,9 @@ namespace core {
 // names nothing that exists).
 std::wstring WideNameWhereNeeded(const char* path);
 
+// Whether code page 932 holds the text exactly.
+bool CodePageHolds(const std::wstring& text);
+
 // A wide record as the program's own: the numbers as they stand, the names
 // in code page 932 (what it lacks as "?"), cut between whole characters.
 susie::FileEntryRecord NarrowRecord(const susie::FileEntryRecordW& record);
