@@ -14,21 +14,12 @@
 #include "plugin_module.h"
 #include "skip_progress.h"
 #include "test_support.h"
-#include "unique_handle.h"
 #include "zip_writer.h"
 
 using testing_support::TempFolder;
 
 namespace {
 
-ziptest::ZipEntrySpec Entry(std::string name, std::string data, uint16_t flags = 0, bool zip64 = false) {
-    ziptest::ZipEntrySpec entry;
-    entry.name = std::move(name);
-    entry.data = std::move(data);
-    entry.flags = flags;
-    entry.zip64Fields = zip64;
-    return entry;
-}
 
 std::wstring Wide(const char8_t* utf8) {
     const char* bytes = reinterpret_cast<const char*>(utf8);
@@ -43,13 +34,6 @@ std::string ShortName(const std::wstring& path) {
     std::wstring shortPath(MAX_PATH, L'\0');
     shortPath.resize(GetShortPathNameW(path.c_str(), shortPath.data(), MAX_PATH));
     return core::ToAnsi(shortPath.c_str());
-}
-
-void WriteWide(const std::wstring& path, const std::string& bytes) {
-    base::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    ASSERT_TRUE(file);
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
 }
 
 class WideNames : public ::testing::Test {
@@ -68,10 +52,10 @@ protected:
 };
 
 TEST_F(WideNames, AWidePluginGetsTheLongNamesWholeWhereverItRuns) {
-    const std::string zip =
-        ziptest::BuildZip({Entry(reinterpret_cast<const char*>(u8"바다.txt"), "sea", ziptest::kFlagUtf8)});
+    const std::string zip = ziptest::BuildZip(
+        {{.name = reinterpret_cast<const char*>(u8"바다.txt"), .data = "sea", .flags = ziptest::kFlagUtf8}});
     const std::wstring archive = folder + Wide(u8"\\압축 📦.zip");
-    WriteWide(archive, zip);
+    ASSERT_TRUE(testing_support::WriteFileAt(archive, zip));
     const std::string shortArchive = ShortName(archive), shortOut = ShortName(out);
     ASSERT_NE(shortArchive.find('~'), std::string::npos) << shortArchive;
 
@@ -109,7 +93,7 @@ TEST_F(WideNames, AWidePluginGetsTheLongNamesWholeWhereverItRuns) {
 
 TEST_F(WideNames, APluginWithoutWideExportsGetsTheShortName) {
     const std::wstring archive = folder + Wide(u8"\\묶음 📦.fxa");
-    WriteWide(archive, hostile_testing::Archive({{"a.txt", "abc"}}, 0, fixture::kArchiveMagic));
+    ASSERT_TRUE(testing_support::WriteFileAt(archive, hostile_testing::Archive({{"a.txt", "abc"}}, 0, fixture::kArchiveMagic)));
     for (const char* kind : {".spi", ".sph"}) {
         SCOPED_TRACE(kind);
         core::PluginModule plugin(plugins.AddFixture(hostile_testing::OfKind("fx_archive.spi", kind)));

@@ -19,21 +19,12 @@
 #include "skip_progress.h"
 #include "start_folders.h"
 #include "test_support.h"
-#include "unique_handle.h"
 #include "zip_writer.h"
 
 using testing_support::TempFolder;
 
 namespace {
 
-ziptest::ZipEntrySpec Entry(std::string name, std::string data, uint16_t flags = 0, bool zip64 = false) {
-    ziptest::ZipEntrySpec entry;
-    entry.name = std::move(name);
-    entry.data = std::move(data);
-    entry.flags = flags;
-    entry.zip64Fields = zip64;
-    return entry;
-}
 
 class X64Host : public ::testing::Test {
 protected:
@@ -105,7 +96,7 @@ TEST_F(X64Host, BothKindsAreListedSideBySideAndThe64BitOneRunsInTheX64Host) {
 
 TEST_F(X64Host, OurZipPluginListsAndExtractsAlikeInBothKinds) {
     const std::string archive = files.Write(
-        "a.zip", ziptest::BuildZip({Entry("dir/one.txt", "one"), Entry("two.txt", "2")}));
+        "a.zip", ziptest::BuildZip({{.name = "dir/one.txt", .data = "one", .method = 8}, {.name = "two.txt", .data = "2"}}));
     core::PluginModule spi(Axzip(".spi")), sph(Axzip(".sph"));
     ASSERT_EQ(spi.Load(), susie::kTypeArchive);
     ASSERT_EQ(sph.Load(), susie::kTypeArchive);
@@ -138,20 +129,10 @@ TEST_F(X64Host, OurZipPluginListsAndExtractsAlikeInBothKinds) {
 TEST_F(X64Host, NumbersPast4GiBSaySoAndTheRestStandWhole) {
     // A sparse file: 5 GiB of nothing, then the archive.
     constexpr uint64_t kStart = 5ULL << 30;
-    ziptest::ZipLayout layout;
-    layout.zip64End = true;
-    layout.startsAt = kStart;
-    const std::string zip = ziptest::BuildZip({Entry("far.txt", "far", 0, true)}, layout);
+    const std::string zip = ziptest::BuildZip({{.name = "far.txt", .data = "far", .zip64Fields = true}},
+                                              {.zip64End = true, .startsAt = kStart});
     const std::string archive = files / "far.zip";
-    {
-        base::UniqueFile file(CreateFileA(archive.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        ASSERT_TRUE(file);
-        LARGE_INTEGER start;
-        start.QuadPart = static_cast<LONGLONG>(kStart);
-        ASSERT_TRUE(SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN));
-        DWORD written = 0;
-        ASSERT_TRUE(WriteFile(file.get(), zip.data(), static_cast<DWORD>(zip.size()), &written, nullptr));
-    }
+    ASSERT_TRUE(testing_support::WriteFileAt(core::ToWide(archive.c_str()), zip, kStart));
     core::PluginModule sph(Axzip(".sph"));
     ASSERT_EQ(sph.Load(), susie::kTypeArchive);
     const std::vector<susie::FileEntryRecord> records = List(sph, archive);
