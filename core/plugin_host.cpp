@@ -551,7 +551,9 @@ PluginHost::Step PluginHost::Exchange(Lane& lane, int laneNumber, const Guest& g
     if (request.kind == Request::kLoad) ++connection.loads;
 
     Written written;
-    if (!Write(connection, laneNumber, lane.generation, request, slot)) return Step::kNoMemory;
+    // The shared images count the lanes of every kind.
+    const int hostLane = lane.kind->index * kAllLanes + laneNumber;
+    if (!Write(connection, hostLane, lane.generation, request, slot)) return Step::kNoMemory;
     ControlBlock* control = connection.channel.Control();
     written.afterOther = !connection.lastCaller.empty() && connection.lastCaller != caller;
     written.plugin = &connection.For(caller);
@@ -568,16 +570,16 @@ PluginHost::Step PluginHost::Exchange(Lane& lane, int laneNumber, const Guest& g
     return ReadOutcome(lane, guest, request, retry, written, readReply, verdict);
 }
 
-bool PluginHost::Write(Connection& connection, int laneNumber, uint32_t generation, const HostRequest& request,
+bool PluginHost::Write(Connection& connection, int hostLane, uint32_t generation, const HostRequest& request,
                        uint32_t slot) {
     SharedChannel& channel = connection.channel;
     ControlBlock* control = channel.Control();
     // The request's data, then its fields.
     SharedImageInput image;
     const bool mapped = request.inputIsImage && request.input &&
-                        FindSharedImage(request.input, request.inputSize, connection.process.get(), laneNumber,
+                        FindSharedImage(request.input, request.inputSize, connection.process.get(), hostLane,
                                         generation, &image);
-    const std::vector<uint32_t> closedImages = TakeClosedSharedImages(laneNumber, generation);
+    const std::vector<uint32_t> closedImages = TakeClosedSharedImages(hostLane, generation);
     const uint32_t closedBytes = static_cast<uint32_t>(closedImages.size() * sizeof(uint32_t));
     // A text ends in a NUL of its characters' width.
     const uint32_t nul = request.wide ? sizeof(wchar_t) : 1;

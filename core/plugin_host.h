@@ -115,6 +115,9 @@ const HostKind& NativeHost();
 // The host of 64-bit plug-ins (.sph) on 64-bit Windows: tarnwick-host64.exe.
 const HostKind& X64Host();
 inline constexpr int kHostKinds = 2;
+// Every lane of every kind, numbered kind by kind (kind.index * kAllLanes +
+// lane): what keeps things by host, whatever its kind, counts them so.
+inline constexpr int kAllHostLanes = kHostKinds * kAllLanes;
 
 class PluginHost {
 public:
@@ -228,8 +231,8 @@ private:
     bool Start(Lane& lane, std::string* problem);
     Lane& LaneOf(const HostKind& kind, int lane) const;
     // The request's data and fields in the lane's shared memory; false when
-    // there is no room for them.
-    bool Write(Connection& connection, int laneNumber, uint32_t generation, const HostRequest& request,
+    // there is no room for them. hostLane: the lane among every kind's.
+    bool Write(Connection& connection, int hostLane, uint32_t generation, const HostRequest& request,
                uint32_t slot);
     // What the reply, or the host's end without one, comes to; a host that
     // did not reply goes.
