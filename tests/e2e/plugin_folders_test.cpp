@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "current_directory.h"
+#include "fixture_picture.h"
 #include "message_boxes.h"
 #include "open_file_dialog.h"
 #include "program_ids.h"
@@ -43,6 +44,35 @@ TEST_F(E2EPluginFolders, StartedInAnotherFolderTheProgramFindsItsOwnZipPlugin) {
     ASSERT_TRUE(main.PostCommand(program::kRecentFileCommand));
     ASSERT_TRUE(TitleBecomes("Tarnwick - note.zip"));
     EXPECT_EQ(ListedPlugins(process.Id(), main), (Names{"fx_image.spi", "axzip.spi", "pixlode.dll"}));
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
+// A 64-bit image plug-in beside a 32-bit one: listed with its kind, and its
+// picture opens through the 64-bit host.
+TEST_F(E2EPluginFolders, A64BitPluginIsListedWithItsKindAndShowsItsPicture) {
+    startFolder.AddFixture("fx_archive.spi");
+    startFolder.AddFixture("fx_image.sph");
+    const std::string picture = startFolder.Write("seen.fx", testing_support::FixturePicture(30, 20));
+    e2e::WriteRecentList(e2e::kRecentFilesKey, 8, {picture});
+    ASSERT_TRUE(Start());
+
+    ASSERT_TRUE(main.PostCommand(program::kRecentFileCommand));
+    std::vector<HWND> views;
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+        views = e2e::VisibleWindowsOfClass(process.Id(), program::kImageViewClass);
+        return views.size() == 1 && e2e::TextOf(views[0]) == "seen.fx (30x20x24 bit)";
+    })) << (views.empty() ? std::string("no view") : e2e::TextOf(views[0]));
+    PostMessageA(views[0], WM_CLOSE, 0, 0);
+
+    ASSERT_TRUE(main.SelectPage(program::kSettingsPage));
+    ASSERT_TRUE(e2e::Click(main.Control(program::kPluginSettingsButton)));
+    HWND dialog = e2e::WaitForDialog(process.Id(), main.Handle(), program::kPluginSettingsCaption);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(e2e::ListBoxItems(GetDlgItem(dialog, program::kPluginList)),
+              (Names{"fx_archive.spi", "fx_image.sph (64ビット)", "axzip.spi", "pixlode.dll"}));
+    SaveScreenshot("plugin-settings-64", dialog);
+    e2e::PressButton(dialog, IDOK);
+    e2e::WaitUntilGone(dialog);
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 
