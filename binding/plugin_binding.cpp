@@ -28,6 +28,8 @@ FARPROC PluginBinding::Wide(uint32_t bit) const {
 
 uint32_t PluginBinding::Load(const std::string& path, const std::function<void(HMODULE)>& loaded) {
     if (module_) return Type();
+    loadError_ = 0;
+    refusedType_ = 0;
 
     // A plug-in given by its full path may bring DLLs of its own beside it:
     // let the loader look in the plug-in's folder for them, then in the
@@ -36,7 +38,11 @@ uint32_t PluginBinding::Load(const std::string& path, const std::function<void(H
     DWORD flags =
         IsAbsolutePath(path) ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS : 0;
     module_.reset(LoadLibraryExA(path.c_str(), nullptr, flags));
-    if (!module_) return 0;
+    if (!module_) {
+        loadError_ = GetLastError();
+        if (loadError_ == 0) loadError_ = ERROR_GEN_FAILURE;
+        return 0;
+    }
     if (loaded) loaded(module_.get());
 
     getPluginInfo_ = ExportAs<susie::GetPluginInfoFn>(FindExport(susie::kExportGetPluginInfo));
@@ -56,6 +62,7 @@ uint32_t PluginBinding::Load(const std::string& path, const std::function<void(H
         complete = first_ && second_ && third_;
     }
     if (!complete) {
+        refusedType_ = type;
         Release();
         return 0;
     }

@@ -27,6 +27,11 @@ public:
     // loaded sees the module as soon as the library is in memory, before
     // any of its exports runs.
     uint32_t Load(const std::string& path, const std::function<void(HMODULE)>& loaded = {});
+    // After a Load that gave 0: the system's error when the library did not
+    // load (0 when it did), and the type GetPluginInfo(0) named (0 when it
+    // was not asked).
+    DWORD LoadError() const { return loadError_; }
+    uint32_t RefusedType() const { return refusedType_; }
     bool Release();
     bool IsLoaded() const { return static_cast<bool>(module_); }
     HMODULE Module() const { return module_.get(); }
@@ -84,6 +89,8 @@ private:
     // By bit number of susie::WideExport.
     FARPROC wide_[susie::kWideExportCount] = {};
     uint32_t wideExports_ = 0;
+    DWORD loadError_ = 0;
+    uint32_t refusedType_ = 0;
 };
 
 // FARPROC to a typed entry point; through void(*)() to keep the compiler's

@@ -26,7 +26,7 @@ tk::MessageMap<CImageView> CImageView::GetMessageMap() {
 }
 
 bool CImageView::SetDib(const BITMAPINFO* info, size_t infoSize, const void* bits, size_t bitsSize,
-                        const char* name) {
+                        const char* name, const char* decodedBy) {
     HBITMAP bitmap = nullptr;
     if (base::IsConsistentDib(info, infoSize, bits, bitsSize)) {
         if (HDC dc = ::GetDC(m_hWnd)) {
@@ -42,10 +42,12 @@ bool CImageView::SetDib(const BITMAPINFO* info, size_t infoSize, const void* bit
     // The numbers as they stand in the header: a top-down picture shows its
     // negative height.
     char size[64];
-    std::snprintf(size, sizeof size, " (%dx%dx%d bit)", static_cast<int>(info->bmiHeader.biWidth),
+    std::snprintf(size, sizeof size, " (%dx%dx%d bit", static_cast<int>(info->bmiHeader.biWidth),
                   static_cast<int>(info->bmiHeader.biHeight), static_cast<int>(info->bmiHeader.biBitCount));
     std::string title = name ? core::GetFileNamePart(name) : "";
     title += size;
+    if (decodedBy) title += std::string(", ") + decodedBy;
+    title += ")";
     return SetBitmap(bitmap, title.c_str());
 }
 

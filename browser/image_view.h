@@ -32,10 +32,12 @@ public:
     // Converts the picture (header and colour table in info, pixel rows in
     // bits, both the plug-in's blocks with their sizes) into a bitmap for
     // the screen, fits the window to it and sets the title from name's
-    // file-name part and the header's size and depth. The caller keeps both
-    // blocks. False when the blocks disagree or no bitmap could be made: the
-    // window, and with it this object, is gone then.
-    bool SetDib(const BITMAPINFO* info, size_t infoSize, const void* bits, size_t bitsSize, const char* name);
+    // file-name part, the header's size and depth and, when given, the
+    // plug-in that decoded it. The caller keeps both blocks. False when the
+    // blocks disagree or no bitmap could be made: the window, and with it
+    // this object, is gone then.
+    bool SetDib(const BITMAPINFO* info, size_t infoSize, const void* bits, size_t bitsSize, const char* name,
+                const char* decodedBy = nullptr);
 
     void DoPaint(HDC dc);
     void OnFinalMessage(HWND) override { delete this; }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "archive_readers.h"
 #include "entry_table.h"
 #include "mbcs.h"
 #include "plugin_selection.h"
@@ -124,7 +125,8 @@ void CPropList::OpenSelectedItem(int row) {
 
 void CPropList::OpenSelectedEntry(int row) {
     const std::string archive = m_context->CurrentPath();
-    core::PluginModule* plugin = core::SelectForFile(m_context->Catalogue(), archive.c_str(), 0);
+    core::PluginCandidates candidates = core::ListedArchivePlugins(*m_context, archive);
+    core::PluginModule* plugin = candidates.Next();
     if (!plugin) {
         core::ShowResult(m_context->OwnerWindow(), susie::kUnsupportedFormat, kCannotOpen);
         return;
@@ -142,11 +144,27 @@ void CPropList::OpenSelectedEntry(int row) {
     const std::string fileName(core::FieldText(record.filename));
     const std::string name = core::EntryName(record);
 
-    HLOCAL received = nullptr;
-    int result = plugin->GetFile(archive.c_str(), static_cast<long>(record.position),
-                                 reinterpret_cast<char*>(&received), susie::kOutputMemory, core::SkipProgress, 0);
-    // Whatever the plug-in allocated is freed, also when it then failed.
-    base::UniqueLocal handle(received);
+    // From the plug-in that listed the archive, or when it fails, from each
+    // other that has the entry in its own table.
+    base::UniqueLocal handle;
+    core::ArchiveReaders others(candidates, archive);
+    core::FallbackLog log;
+    int result = core::TryEntryInTurn(
+        *plugin, record, &others, log, [&](const core::PluginModule& reader, const susie::FileEntryRecord& own) {
+            HLOCAL received = nullptr;
+            const int got = reader.GetFile(archive.c_str(), static_cast<long>(own.position),
+                                           reinterpret_cast<char*>(&received), susie::kOutputMemory,
+                                           core::SkipProgress, 0);
+            // Whatever the plug-in allocated is freed, also when it then failed.
+            base::UniqueLocal block(received);
+            if (got != susie::kSuccess) return got;
+            if (!block) return static_cast<int>(susie::kMemoryError);
+            // One smaller than its record says holds a cut entry.
+            if (base::LocalBytes(block.get()).size() < own.filesize) return static_cast<int>(susie::kBrokenData);
+            handle = std::move(block);
+            record.filesize = own.filesize;
+            return static_cast<int>(susie::kSuccess);
+        });
     if (result == susie::kSuccess && handle) {
         base::LocalBytes bytes(handle.get());
         // The plug-in's block may be larger than the entry; one smaller

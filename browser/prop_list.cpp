@@ -173,11 +173,12 @@ void CPropList::InsertColumns() {
     }
 }
 
-void CPropList::SetLocation(const char* path, const char* shownName) {
+void CPropList::SetLocation(const char* path, const char* shownName, const char* listedBy) {
     std::string title = TW_PRODUCT_NAME;
     if (path) {
         title += " - ";
         title += shownName ? shownName : core::GetFileNamePart(path);
+        if (listedBy) title += std::string(" (") + listedBy + ")";
     }
     m_context->SetCurrentPath(path ? path : "");
     // A nested archive's copy that is neither shown nor where Backspace

@@ -32,6 +32,8 @@ public:
     // the archive, sizeOrOffset the image's size) as an archive or a
     // picture. A SusieResult; shows no message.
     int OpenArchive(const char* name, uint32_t sizeOrOffset, const void* image);
+    // After an archive file or a picture file opened: the newest recent file.
+    void AddToRecentFiles(const std::string& path);
     // Lists a folder of the shell namespace, by path or parsing name.
     int OpenFolder(const char* path);
     // Opens the first selected row.
@@ -44,8 +46,9 @@ public:
     // to itself.
     bool OpenPath(const char* path);
     // The current location and the main window's title: the product name,
-    // and " - " with shownName (or path's file-name part) when path is set.
-    void SetLocation(const char* path, const char* shownName);
+    // and " - " with shownName (or path's file-name part) when path is set,
+    // then the plug-in that listed it in brackets, when one did.
+    void SetLocation(const char* path, const char* shownName, const char* listedBy = nullptr);
     // Reopens the previous location.
     void GoBack();
     // The main window has moved to a monitor of another DPI: the columns

@@ -9,6 +9,7 @@
 #include "mbcs.h"
 #include "message_box.h"
 #include "plugin_binding.h"
+#include "plugin_calls.h"
 #include "plugin_host.h"
 #include "registry_keys.h"
 #include "unique_handle.h"
@@ -50,8 +51,10 @@ unsigned CodecFlags(const CodecLibrary* codec) {
     return flags ? flags() : 0;
 }
 
-AppContext::AppContext(const char* codecLibrary, StartFolders start)
-    : codecLibrary_(codecLibrary), startFolders_(std::move(start)), work_(TempFolder()) {
+AppContext::AppContext(const char* codecLibrary, StartFolders start, std::string pluginCache)
+    : codecLibrary_(codecLibrary), startFolders_(std::move(start)), work_(TempFolder()),
+      pluginCache_(std::move(pluginCache)) {
+    catalogue_.UseCache(&pluginCache_);
     CopyText(workFolder_, sizeof workFolder_, work_.Path());
     // The plug-in hosts' temporary files go with the work folder.
     const std::string hostTemporary = work_.Path() + "host";
@@ -69,38 +72,55 @@ AppContext::~AppContext() {
     if (!registryCleared_ && !settingsReadOnly_) SaveSettings();
 }
 
-bool AppContext::Reload() {
+bool AppContext::Reload(Ask ask) {
     uint32_t flags = kSearchReleaseAfterProbe | kSearchImagePlugins | kSearchArchivePlugins;
     if (settings_.searchSusieFolder) flags |= kSearchSusieFolder;
+    if (ask == Ask::kAfresh) flags |= kSearchAskAfresh;
     const char* userFolder = settings_.searchUserFolder ? settings_.SearchPath.c_str() : nullptr;
-    if (!catalogue_.Search(flags, startFolders_, userFolder)) {
+    if (PluginCallInProgress()) {
         ShowMessageBox(ownerWindow_, kReloadRefused, "リロード", MB_OK | MB_ICONINFORMATION);
         return codec_ != nullptr;
     }
+    // Both afresh: another running copy may have changed either.
+    pluginCache_.Read();
+    for (const std::string& path : askAgain_) pluginCache_.Forget(path);
+    askAgain_.clear();
+    catalogue_.SetChoices(PluginChoices::Load());
+    catalogue_.Search(flags, startFolders_, userFolder);
 
     codec_ = nullptr;
     codecModule_.reset();
-    PluginModule entry;
+    // Loaded here as the plug-in entry would load it: by its bare name in
+    // the normal order, by a full path with its own folder first.
+    const bool fullPath = codecLibrary_.size() >= 3 && codecLibrary_[1] == ':';
+    codecModule_.reset(LoadLibraryExA(codecLibrary_.c_str(), nullptr,
+                                      fullPath ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS : 0));
+    auto getInstance = binding::ExportAs<GetModuleInstanceFn>(
+        codecModule_ ? GetProcAddress(codecModule_.get(), kExportGetModuleInstance) : nullptr);
+    CodecLibrary* bound = getInstance ? getInstance(0) : nullptr;
     // Without a host the library is still the picture writer (the user has
-    // been told why no plug-in runs), only not a plug-in.
-    const bool asPlugin = entry.Rebind(codecLibrary_) != 0;
-    if (asPlugin || PluginHost::Instance().Unavailable()) {
-        // Loaded here as the plug-in entry would load it: by its bare name
-        // in the normal order, by a full path with its own folder first.
-        const bool fullPath = codecLibrary_.size() >= 3 && codecLibrary_[1] == ':';
-        codecModule_.reset(LoadLibraryExA(
-            codecLibrary_.c_str(), nullptr,
-            fullPath ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS : 0));
-        auto getInstance = binding::ExportAs<GetModuleInstanceFn>(
-            codecModule_ ? GetProcAddress(codecModule_.get(), kExportGetModuleInstance) : nullptr);
-        if (getInstance) codec_ = getInstance(0);
+    // been told why no plug-in runs), only not a plug-in; with one, a
+    // library that is no plug-in is no codec library of ours. Its entry is
+    // known from the cache by the file the name loaded.
+    if (bound) {
+        char file[MAX_PATH] = {};
+        const DWORD length = GetModuleFileNameA(codecModule_.get(), file, MAX_PATH);
+        const std::string loaded = length > 0 && length < MAX_PATH ? std::string(file, length) : codecLibrary_;
+        const bool asPlugin = catalogue_.Append(PluginModule(codecLibrary_), loaded);
+        if (asPlugin || PluginHost::Instance().Unavailable()) codec_ = bound;
     }
-    if (!codec_) {
-        codecModule_.reset();
-        return false;  // the entry releases the module
-    }
-    if (asPlugin) catalogue_.Append(std::move(entry));
-    return true;
+    if (!codec_) codecModule_.reset();
+    catalogue_.Arrange();
+    pluginCache_.Write();
+    return codec_ != nullptr;
+}
+
+bool AppContext::ChoosePlugins(const PluginChoices& choices, const std::vector<std::string>& askAgain) {
+    const bool saved = choices.Save();
+    for (const std::string& path : askAgain) PluginHost::Instance().Forgive(path);
+    askAgain_ = askAgain;
+    Reload();
+    return saved;
 }
 
 void AppContext::LoadSettings() {
@@ -128,9 +148,10 @@ void AppContext::SetCurrentPath(const char* path) {
 
 void AppContext::NoteNestedCopy(const std::string& copy) { nestedSources_[copy] = sourceFile_; }
 
-void AppContext::SetEntryTable(HLOCAL table) {
+void AppContext::SetEntryTable(HLOCAL table, std::string plugin) {
     if (entryTable_ && entryTable_ != table) LocalFree(entryTable_);
     entryTable_ = table;
+    entryTablePlugin_ = table ? std::move(plugin) : std::string();
 }
 
 void AppContext::ReleaseEntryTable() { SetEntryTable(nullptr); }

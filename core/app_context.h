@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "codec_library.h"
 #include "plugin_catalogue.h"
@@ -30,19 +31,33 @@ public:
     // name the codec library is loaded by; start, the folders searched for
     // plug-ins first, by default the current directory as it is now (the
     // context is made as the program starts) and the program's folder.
+    // pluginCache: the file of the plug-in cache (plugin_cache.h); empty for
+    // none (every plug-in is asked at each start).
     explicit AppContext(const char* codecLibrary = kCodecLibraryName,
-                        StartFolders start = StartFolders::OfThisProcess());
+                        StartFolders start = StartFolders::OfThisProcess(),
+                        std::string pluginCache = PluginCache::DefaultFile());
     // Removes the work folder with all it holds, saves the settings unless
     // the registry was cleared, and releases every plug-in.
     ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
-    // Rebuilds the catalogue from the search settings and binds the codec
-    // library again, as the catalogue's last entry; whether the codec is
-    // bound. While a plug-in call runs (a plug-in that pumps messages lets
-    // the user get here), says so and changes nothing.
-    bool Reload();
+    // Rebuilds the catalogue from the search settings and the plug-in
+    // choices in the registry, and binds the codec library again, as the
+    // catalogue's last entry unless the user moved it; whether the codec is
+    // bound. Plug-ins whose files are unchanged are listed from the plug-in
+    // cache, unless every plug-in is to be asked afresh. While a plug-in
+    // call runs (a plug-in that pumps messages lets the user get here), says
+    // so and changes nothing.
+    enum class Ask { kChangedOnly, kAfresh };
+    bool Reload(Ask ask = Ask::kChangedOnly);
+    // The plug-in list as the user left it in the plug-in dialog: the
+    // choices saved, the plug-ins of askAgain (by path) used again after
+    // they failed and asked afresh, and the catalogue rebuilt (Reload).
+    // Whether the choices were saved.
+    bool ChoosePlugins(const PluginChoices& choices, const std::vector<std::string>& askAgain);
+    // "レジストリのクリア": the plug-in cache goes too.
+    void ClearPluginCache() { pluginCache_.Clear(); }
 
     // The settings as the settings page last stored them; the operations
     // read them as they run.
@@ -91,8 +106,11 @@ public:
     // The open archive's entry table as GetArchiveInfo returned it; null
     // while a folder or nothing is shown.
     HLOCAL EntryTable() const { return entryTable_; }
-    // Frees the table held and keeps this one (owned from now on).
-    void SetEntryTable(HLOCAL table);
+    // Frees the table held and keeps this one (owned from now on), with the
+    // path of the plug-in that gave it: its entries are asked of that one
+    // first.
+    void SetEntryTable(HLOCAL table, std::string plugin = {});
+    const std::string& EntryTablePlugin() const { return entryTablePlugin_; }
     void ReleaseEntryTable();
 
     // The main window, once the list page has set it.
@@ -116,6 +134,7 @@ private:
     // the work folder and the settings, as the context ends.
     HWND ownerWindow_ = nullptr;
     HLOCAL entryTable_ = nullptr;
+    std::string entryTablePlugin_;
     bool registryCleared_ = false;
     bool settingsReadOnly_ = false;
     char workFolder_[520] = {};
@@ -137,6 +156,9 @@ private:
     // and gets only pictures we checked); its plug-in calls go through the
     // catalogue entry like every other plug-in's.
     base::UniqueModule codecModule_;
+    PluginCache pluginCache_;
+    // Asked afresh at the next Reload, whatever the cache holds.
+    std::vector<std::string> askAgain_;
     std::function<void()> codecMissing_;
 };
 

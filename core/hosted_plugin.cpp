@@ -61,11 +61,12 @@ void SetWideInput(HostRequest& request, const wchar_t* file, long len, unsigned 
 }  // namespace
 
 std::unique_ptr<HostedPlugin> HostedPlugin::Load(PluginHost& host, const HostKind& kind, const std::string& path,
-                                                 uint32_t* type) {
+                                                 uint32_t* type, LoadFailure* failure) {
     auto plugin = std::make_unique<HostedPlugin>(host);
     plugin->guest_.path = path;
     plugin->guest_.kind = &kind;
     *type = host.Load(plugin->guest_);
+    if (failure) *failure = plugin->guest_.loadFailure;
     if (*type == 0) plugin.reset();
     return plugin;
 }

@@ -19,9 +19,10 @@ class HostedPlugin : public LoadedPlugin {
 public:
     // The plug-in at path, loaded in the host of the kind in this thread's
     // lane; null when it is no usable plug-in or no host could load it.
-    // type: its type code.
+    // type: its type code. failure, when given, receives why it gave no
+    // plug-in.
     static std::unique_ptr<HostedPlugin> Load(PluginHost& host, const HostKind& kind, const std::string& path,
-                                              uint32_t* type);
+                                              uint32_t* type, LoadFailure* failure = nullptr);
 
     explicit HostedPlugin(PluginHost& host) : host_(host) {}
     ~HostedPlugin() override { Release(); }

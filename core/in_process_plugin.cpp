@@ -17,9 +17,11 @@ auto Timed(Call call) {
 
 }  // namespace
 
-std::unique_ptr<InProcessPlugin> InProcessPlugin::Load(const std::string& path, uint32_t* type) {
+std::unique_ptr<InProcessPlugin> InProcessPlugin::Load(const std::string& path, uint32_t* type,
+                                                       LoadFailure* failure) {
     auto plugin = std::make_unique<InProcessPlugin>();
     *type = plugin->binding_.Load(path);
+    if (failure) *failure = {true, plugin->binding_.LoadError(), plugin->binding_.RefusedType()};
     if (*type == 0) plugin.reset();
     return plugin;
 }

@@ -15,7 +15,9 @@ class InProcessPlugin : public LoadedPlugin {
 public:
     // The plug-in at path, loaded; null when it is no usable plug-in. type:
     // its type code.
-    static std::unique_ptr<InProcessPlugin> Load(const std::string& path, uint32_t* type);
+    // failure, when given, receives why it gave no plug-in.
+    static std::unique_ptr<InProcessPlugin> Load(const std::string& path, uint32_t* type,
+                                                 LoadFailure* failure = nullptr);
 
     bool Release() override;
     bool RunsInHost() const override { return false; }

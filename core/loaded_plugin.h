@@ -15,6 +15,17 @@
 
 namespace core {
 
+// Why a load gave no plug-in, as far as its loader could tell.
+struct LoadFailure {
+    // The loader answered: the file was tried (false when no host could
+    // run it, or the load was stopped or crashed).
+    bool answered = false;
+    // The system's error when the library did not load; 0 when it did.
+    uint32_t systemError = 0;
+    // The type GetPluginInfo(0) named when the library loaded.
+    uint32_t refusedType = 0;
+};
+
 class LoadedPlugin {
 public:
     virtual ~LoadedPlugin() = default;

@@ -46,7 +46,8 @@ std::atomic<uint32_t> g_guests{0};
 // The plug-ins that failed in any host: lowercase paths, and how many (so
 // that a call need not look its path up while none has).
 std::mutex g_failedLock;
-std::set<std::string> g_failed;  // under g_failedLock
+// By lower-case path: the function and what happened.
+std::map<std::string, std::string> g_failed;  // under g_failedLock
 std::atomic<uint32_t> g_failures{0};
 thread_local int t_lane = 0;
 // A call in progress on this thread: a second one (from a message handled
@@ -339,6 +340,17 @@ HANDLE PluginHost::Process(int lane, const HostKind& kind) const { return LaneOf
 
 bool PluginHost::HasFailed(const std::string& pluginPath) const { return AnyFailed(pluginPath); }
 
+std::string PluginHost::FailureOf(const std::string& pluginPath) const {
+    std::lock_guard<std::mutex> lock(g_failedLock);
+    auto it = g_failed.find(Lowercase(pluginPath));
+    return it == g_failed.end() ? std::string() : it->second;
+}
+
+void PluginHost::Forgive(const std::string& pluginPath) {
+    std::lock_guard<std::mutex> lock(g_failedLock);
+    if (g_failed.erase(Lowercase(pluginPath)) != 0) --g_failures;
+}
+
 bool PluginHost::Unavailable(const HostKind& kind) const { return g_hostProblemShown[kind.index].load(); }
 
 uint32_t PluginHost::Load(Guest& guest) {
@@ -430,7 +442,7 @@ void PluginHost::Blame(const std::string& pluginPath, const char* function, cons
     bool first = false;
     {
         std::lock_guard<std::mutex> failedLock(g_failedLock);
-        first = g_failed.insert(Lowercase(pluginPath)).second;
+        first = g_failed.emplace(Lowercase(pluginPath), std::string(function) + ": " + what).second;
         if (first) ++g_failures;
     }
     verdict.told.push_back({pluginPath, function, what, first});
@@ -493,10 +505,12 @@ uint32_t PluginHost::LoadLocked(Lane& lane, int laneNumber, const Guest& guest, 
     request.text = guest.path;
     request.function = kLoadFunction;
     uint32_t slot = 0;
+    guest.loadFailure = {};
     const ReplyReader readReply = [&](const hostlink::Reply& r, const char*) {
         *type = static_cast<uint32_t>(r.result);
         slot = r.resultSlot;
         guest.wideExports = r.wideExports;
+        guest.loadFailure = {true, r.loadError, r.refusedType};
     };
     Step step = Exchange(lane, laneNumber, guest, request, retry, readReply, verdict);
     if (step == Step::kRetry && !AnyFailed(guest.path)) {

@@ -33,6 +33,7 @@
 #include <string_view>
 
 #include "host_protocol.h"
+#include "loaded_plugin.h"
 #include "susie_plugin.h"
 
 namespace core {
@@ -142,6 +143,8 @@ public:
         // The lanes whose host has been given a copy (one bit each), so
         // that a release waits for no other lane's call.
         mutable std::atomic<uint32_t> lanes{0};
+        // What the last load that gave no plug-in was told.
+        mutable LoadFailure loadFailure;
     };
 
     // The host of a lane: changes each time a new one starts there (no two
@@ -169,6 +172,11 @@ public:
 
     // A plug-in that crashed or hung in this run, in any lane.
     bool HasFailed(const std::string& pluginPath) const;
+    // What it did: "GetPicture: アクセス違反 (…)"; empty when it did not fail.
+    std::string FailureOf(const std::string& pluginPath) const;
+    // The user turned it on again: it is loaded and called as before its
+    // failure (and told of again if it fails again).
+    void Forgive(const std::string& pluginPath);
     // The last try to start a host of the kind failed (the user has been
     // told why), and none has started since.
     bool Unavailable(const HostKind& kind = NativeHost()) const;

@@ -41,12 +41,14 @@ PluginModule& PluginModule::operator=(PluginModule&& other) noexcept {
     Release();
     path_ = std::move(other.path_);
     loadedType_ = std::exchange(other.loadedType_, 0);
+    loadFailure_ = other.loadFailure_;
     loaded_ = std::move(other.loaded_);
     return *this;
 }
 
 uint32_t PluginModule::Load() {
     if (IsLoaded()) return Type();
+    loadFailure_ = {};
     // Wherever it would run: a plug-in that crashed or hung in a host is not
     // loaded into the program either.
     if (PluginHost::Instance().HasFailed(path_)) return 0;
@@ -57,11 +59,11 @@ uint32_t PluginModule::Load() {
     if (width == PluginWidth::k64) {
         // Wherever the program's own plug-ins run: a 64-bit one can only
         // run in the 64-bit host.
-        loaded_ = HostedPlugin::Load(PluginHost::Instance(), X64Host(), path_, &type);
+        loaded_ = HostedPlugin::Load(PluginHost::Instance(), X64Host(), path_, &type, &loadFailure_);
     } else if (PluginsInProcess()) {
-        loaded_ = InProcessPlugin::Load(path_, &type);
+        loaded_ = InProcessPlugin::Load(path_, &type, &loadFailure_);
     } else {
-        loaded_ = HostedPlugin::Load(PluginHost::Instance(), NativeHost(), path_, &type);
+        loaded_ = HostedPlugin::Load(PluginHost::Instance(), NativeHost(), path_, &type, &loadFailure_);
     }
     if (!loaded_) return 0;
     loadedType_ = type;

@@ -39,6 +39,8 @@ public:
     // Loads the library and binds its exports; the type code, or 0 when the
     // file is no usable plug-in (it is then released again).
     uint32_t Load();
+    // After a Load that gave 0.
+    const core::LoadFailure& LoadFailure() const { return loadFailure_; }
     // Frees the module; true when nothing was loaded.
     bool Release();
     bool IsLoaded() const { return loadedType_ != 0; }
@@ -102,6 +104,7 @@ private:
     std::string path_;
     uint32_t loadedType_ = 0;
     std::unique_ptr<LoadedPlugin> loaded_;
+    core::LoadFailure loadFailure_;
     // Calls of this entry that have not returned (a plug-in that pumps
     // messages can be asked to unload in the middle of one).
     mutable std::atomic<int> callsRunning_{0};

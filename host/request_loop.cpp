@@ -176,6 +176,8 @@ void RequestLoop::Serve() {
         }));
         c.reply.resultSlot = 0;
         c.reply.wideExports = binding->WideExports();
+        c.reply.loadError = binding->LoadError();
+        c.reply.refusedType = binding->RefusedType();
         if (c.reply.result != 0) {
             slots_.push_back(std::move(binding));
             c.reply.resultSlot = slot;

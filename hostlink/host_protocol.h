@@ -84,6 +84,10 @@ struct Reply {
     // A load's: the wide-character exports the plug-in has
     // (susie::WideExport bits).
     uint32_t wideExports;
+    // A load that gave no plug-in: the system's error of LoadLibrary (0 when
+    // the library loaded) and the type GetPluginInfo(0) named.
+    uint32_t loadError;
+    uint32_t refusedType;
     // GetPictureInfo's and GetFileInfo's records as the host's plug-in wrote
     // them, in the layout of the host's width (hInfo left null).
     unsigned char pictureInfo[sizeof(susie::PictureInfoRecord64)];
@@ -148,11 +152,11 @@ struct ControlBlock {
 inline constexpr DWORD kControlSize = 4096;
 static_assert(sizeof(ControlBlock) <= kControlSize);
 // The same layout in the 32-bit program and in hosts of both widths.
-static_assert(sizeof(Reply) == 944);
-static_assert(offsetof(Reply, exceptionAddress) == 16 && offsetof(Reply, pictureInfo) == 32 &&
-              offsetof(Reply, blocks) == 912 && offsetof(Reply, callTicks) == 936);
+static_assert(sizeof(Reply) == 952);
+static_assert(offsetof(Reply, exceptionAddress) == 16 && offsetof(Reply, pictureInfo) == 40 &&
+              offsetof(Reply, blocks) == 920 && offsetof(Reply, callTicks) == 944);
 static_assert(offsetof(ControlBlock, request) == 44 && offsetof(ControlBlock, image) == 104 &&
-              offsetof(ControlBlock, reply) == 128 && sizeof(ControlBlock) == 1072);
+              offsetof(ControlBlock, reply) == 128 && sizeof(ControlBlock) == 1080);
 
 // The first data area, before either side grows it.
 inline constexpr DWORD kInitialDataCapacity = 1 << 20;

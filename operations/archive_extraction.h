@@ -14,6 +14,7 @@
 #include "failure_list.h"
 #include "picture_writer.h"
 #include "plugin_module.h"
+#include "plugin_selection.h"
 #include "progress.h"
 
 namespace operations {
@@ -29,6 +30,10 @@ struct ArchiveExtractionResult {
     // The nested archives that were read, at every depth: each was taken
     // as an item, and so were its entries.
     size_t nestedArchives = 0;
+    // Listed with a table of no entries, since no plug-in gave one with
+    // entries: perhaps no archive at all, but a picture that an archive
+    // plug-in claimed.
+    bool nothingListed = false;
 };
 
 // Archives nested deeper than this are not extracted (an archive that holds
@@ -39,15 +44,20 @@ constexpr int kDeepestNesting = 16;
 // destination: the output folder (it exists). Entries that fail go on
 // failures as "archive name: entry name" (nested: "archive name: entry
 // name: entry name"), the archive named listedAs, by default by its file
-// name; pictures are written through pictures.
+// name; pictures are written through pictures. more: the plug-ins that
+// accept the archive after plugin (its candidates, plugin the last they
+// gave), asked when plugin cannot list it and for the entries it fails on;
+// null: plugin alone. Entries inside are told apart and read the same way,
+// each plug-in that accepts one in turn; one that no plug-in takes from
+// memory is offered once more by file, through a copy named after it.
 ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
                                        const std::string& archivePath, const core::PluginModule& plugin,
-                                       Progress& progress, FailureList& failures, PictureWriter& pictures,
-                                       const std::string& listedAs = "");
+                                       core::PluginCandidates* more, Progress& progress, FailureList& failures,
+                                       PictureWriter& pictures, const std::string& listedAs = "");
 // The same with a picture writer of its own, finished before it returns.
 ArchiveExtractionResult ExtractArchive(core::AppContext& context, const std::string& destination,
                                        const std::string& archivePath, const core::PluginModule& plugin,
-                                       Progress& progress, FailureList& failures);
+                                       core::PluginCandidates* more, Progress& progress, FailureList& failures);
 
 // The folder named after an archive file (its name without the
 // extension) below base, which ends with a separator; created when it does

@@ -2,6 +2,7 @@
 #include "batch_conversion.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "archive_extraction.h"
@@ -153,7 +154,9 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
         failures_.Add(shown);
         return true;
     }
-    core::PluginModule* plugin = core::SelectForFile(context_.Catalogue(), path.c_str(), 0);
+    auto candidates = std::make_shared<core::PluginCandidates>(
+        core::PluginCandidates::OfFile(context_.Catalogue(), path.c_str(), 0));
+    core::PluginModule* plugin = candidates->Next();
     uint32_t type = TypeOf(plugin);
     if (type != susie::kTypeArchive && type != susie::kTypeImage) return true;
     foundAny_ = true;
@@ -165,14 +168,26 @@ bool FolderWalk::HandleFile(const std::string& destination, const std::string& p
         return true;
     }
     if (type == susie::kTypeImage) {
-        pictures_.Write(*plugin, path.c_str(), 0, 0, Join(destination, core::GetFileNamePart(path.c_str())), shown);
+        pictures_.Write(*plugin, path.c_str(), 0, 0, Join(destination, core::GetFileNamePart(path.c_str())), shown,
+                        candidates);
         return true;
     }
     // Listed as its files are, by its path below the chosen folder.
-    ArchiveExtractionResult result = ExtractArchive(context_, destination, path, *plugin, progress_, failures_,
-                                                    pictures_, shown);
-    if (result.result != susie::kSuccess) {
-        failures_.Add(shown);
+    ArchiveExtractionResult result = ExtractArchive(context_, destination, path, *plugin, candidates.get(), progress_,
+                                                    failures_, pictures_, shown);
+    if (result.result != susie::kSuccess || result.nothingListed) {
+        // No archive after all, perhaps: a picture that an archive plug-in
+        // took.
+        auto pictures = std::make_shared<core::PluginCandidates>(
+            core::PluginCandidates::OfFile(context_.Catalogue(), path.c_str(), 0));
+        if (core::PluginModule* image = pictures->NextOfType(susie::kTypeImage)) {
+            pictures_.Write(*image, path.c_str(), 0, 0, Join(destination, core::GetFileNamePart(path.c_str())),
+                            shown, pictures);
+        } else if (result.result != susie::kSuccess) {
+            failures_.Add(shown + core::TriedPluginsNote(candidates->TriedNames()));
+        } else {
+            archives_ += 1;
+        }
     } else {
         archives_ += 1 + result.nestedArchives;
     }
@@ -192,7 +207,8 @@ bool NeedsCodec(const core::AppContext& context, bool folderTree) {
 Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, Progress& shownProgress) {
     Outcome outcome;
     outcome.complaint = kConvertComplaint;
-    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path.c_str(), 0);
+    core::PluginCandidates candidates = core::PluginCandidates::OfFile(context.Catalogue(), path.c_str(), 0);
+    core::PluginModule* plugin = candidates.Next();
     if (TypeOf(plugin) != susie::kTypeArchive) {
         outcome.EndWith(susie::kUnsupportedFormat, kUnsupportedArchive);
         return outcome;
@@ -206,7 +222,7 @@ Outcome ConvertArchiveFile(core::AppContext& context, const std::string& path, P
     ArchiveExtractionResult result;
     {
         PictureWriter pictures(context.Codec(), context.Settings().OutImageType, failures);
-        result = ExtractArchive(context, output, path, *plugin, progress, failures, pictures);
+        result = ExtractArchive(context, output, path, *plugin, &candidates, progress, failures, pictures);
         pictures.Finish();
         if (result.stopText.empty()) result.stopText = pictures.StopReason();
     }

@@ -9,15 +9,23 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "failure_list.h"
 #include "mapped_file.h"
 #include "plugin_module.h"
 #include "susie_plugin.h"
 #include "unique_handle.h"
+
+namespace core {
+class ArchiveReaders;
+}  // namespace core
 
 namespace operations {
 
@@ -46,6 +54,9 @@ struct ArchiveSource {
     unsigned mode = susie::kOutputMemory;  // the GetFile flag word
     const core::MappedFile* image = nullptr;    // for kInputMemory
     const EntryDiagnostics* diagnostics = nullptr;  // the test bench's, or none
+    // Where an entry the plug-in fails on is asked next (archive_readers.h);
+    // none for the test bench, which tests its one plug-in.
+    core::ArchiveReaders* others = nullptr;
 };
 
 // An entry's bytes as the plug-in returned them, bounded by the block.
@@ -57,14 +68,17 @@ struct FetchedEntry {
     base::LockedBlock block;
     const char* bytes = nullptr;
     uint32_t size = 0;
-    int result = susie::kSuccess;  // the plug-in's result, or ours
+    int result = susie::kSuccess;  // the plug-in's result, or ours (the first plug-in's, when all failed)
     bool blockTooSmall = false;    // the block holds less than the record says
+    // The plug-ins asked for it, by file name, when it failed.
+    std::vector<std::string> tried;
 };
 
 // GetFile to memory for the record, whatever the output bit of the mode.
 // False (entry.result says why) when the plug-in fails, returns no block,
-// or a block smaller than the record's filesize: no byte past the block is
-// ever read. An entry of no bytes has bytes all the same (an empty run).
+// or a block smaller than the record's filesize (no byte past the block is
+// ever read), and so does each of the source's other readers that has the
+// entry. An entry of no bytes has bytes all the same (an empty run).
 bool FetchToMemory(const ArchiveSource& source, const susie::FileEntryRecord& record, FetchedEntry& entry);
 
 // Entries above this size that cannot be had in memory are fetched with
@@ -81,19 +95,38 @@ constexpr uint32_t kLargestEntryInMemory = 256u << 20;
 // the system's error of a failed write (0 for a failure of the plug-in).
 // written, when given, receives the path below that folder of ours under
 // which the plug-in wrote the file (empty when it came through memory).
+// When the plug-in fails, the source's other readers that have the entry
+// are tried in turn; tried, when given, receives the plug-ins asked (by
+// file name).
 bool WriteEntryFile(const ArchiveSource& source, const susie::FileEntryRecord& record,
-                    const std::string& destination, DWORD& error, std::string* written = nullptr);
+                    const std::string& destination, DWORD& error, std::string* written = nullptr,
+                    std::vector<std::string>* tried = nullptr);
 
 // After a write below base failed with error: why the run must stop, since
 // nothing more can be written there (a full disk, an output folder that
 // takes no files), or empty when the run may go on.
 std::string WriteStopReason(DWORD error, const std::string& base);
 
+// Extracts the entries of one run. Once a file of the run has been written,
+// an entry fetched to memory that is no larger than kLargestBehind is
+// written on a thread of the writer's own while the next entry is fetched:
+// under Wine creating a file costs more than fetching a small entry, and
+// the two overlap. Such files are written in the order they were handed
+// in, their failures keep their places on the failure list, and a failed
+// write that stops the run becomes known at the next Extract or Write (the
+// run stops there: the entries handed in after it are dropped, neither
+// written nor listed) or at Finish. Any other entry waits until the files
+// before it are written. Each folder is made once in a run, and again when
+// it has gone meanwhile.
 class EntryWriter {
 public:
     // failures receives the names of the entries that fail, prefixed with
     // namePrefix (e.g. the archive's name).
     EntryWriter(const ArchiveSource& source, FailureList& failures, std::string namePrefix = "");
+    // Writes what is still to be written, as Finish.
+    ~EntryWriter();
+    EntryWriter(const EntryWriter&) = delete;
+    EntryWriter& operator=(const EntryWriter&) = delete;
 
     // Writes the record below base (an output folder with its separator),
     // in the record's sub-folder. False when the run must stop, since
@@ -105,21 +138,44 @@ public:
     // The same for bytes already fetched (FetchToMemory) for the record.
     bool Write(const susie::FileEntryRecord& record, const std::string& base, const FetchedEntry& entry);
 
+    // Waits until every file handed in is written. False when the run must
+    // stop, as Extract says.
+    bool Finish();
+
     const std::string& StopText() const { return stopText_; }
 
     // The lines the source's diagnostics gave for the files the plug-in
     // wrote.
     const FailureList& WrittenNames() const { return writtenNames_; }
 
+    // The entries written behind: no larger than this, and at most so many
+    // bytes of them (their blocks as the plug-in gave them) and so many
+    // files waiting at once, besides one of any size when none waits.
+    static constexpr uint32_t kLargestBehind = 64u << 10;
+    static constexpr size_t kBytesBehind = 256u << 10;
+    static constexpr size_t kFilesBehind = 16;
+
 private:
+    class WritingThread;
+
     // The checked destination of the record below base, its folder made.
     // False when nothing is to be written: a folder record, or a failure
     // (then *keepGoing says whether the run may go on).
     bool Prepare(const susie::FileEntryRecord& record, const std::string& base, std::string& destination,
                  bool& keepGoing);
-    // Lists the record; with diagnostics, with the reason (given, or the
-    // diagnostics').
-    bool Fail(const susie::FileEntryRecord& record, const char* reason = nullptr);
+    // The folder, made once in the run.
+    bool MakeFolder(const std::string& folder);
+    // Whether the record is fetched here and written behind.
+    bool WritesBehind(const susie::FileEntryRecord& record) const;
+    bool HandBehind(const susie::FileEntryRecord& record, const std::string& base, std::string destination,
+                    std::unique_ptr<FetchedEntry> entry);
+    // False, with StopText() set, when a file written behind has stopped the
+    // run; with wait, once every file handed in is written.
+    bool BehindGoesOn(bool wait);
+    // Lists the record, with the plug-ins tried when there were several;
+    // with diagnostics, with the reason (given, or the diagnostics').
+    bool Fail(const susie::FileEntryRecord& record, const char* reason = nullptr,
+              const std::vector<std::string>& tried = {});
     // A write failed with error: is it one after which nothing can be
     // written to base any more?
     bool CheckWritable(DWORD error, const std::string& base);
@@ -129,6 +185,11 @@ private:
     std::string namePrefix_;
     std::string stopText_;
     FailureList writtenNames_;
+    // The folders made or found in this run: each costs the system a look
+    // at the disk.
+    std::unordered_set<std::string> folders_;
+    bool wroteOne_ = false;
+    std::unique_ptr<WritingThread> behind_;  // started at the first file written behind
 };
 
 }  // namespace operations

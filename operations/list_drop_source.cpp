@@ -1,5 +1,6 @@
 #include "list_drop_source.h"
 
+#include "archive_readers.h"
 #include "entry_table.h"
 #include "file_list_block.h"
 #include "plugin_selection.h"
@@ -19,14 +20,18 @@ bool CListDropSource::ExtractSelected() {
     // The receiver's request is answered on this thread, inside the drag
     // loop, while the user holds the button over it.
     tk::CWaitCursor wait;
-    core::PluginModule* plugin = core::SelectForFile(m_context->Catalogue(), m_context->CurrentPath(), 0);
+    const std::string archive = m_context->CurrentPath();
+    core::PluginCandidates candidates = core::ListedArchivePlugins(*m_context, archive);
+    core::PluginModule* plugin = candidates.Next();
     if (!plugin) return false;
     core::EntryTableView table(m_context->EntryTable());
     if (!table.IsValid()) return false;
+    core::ArchiveReaders others(candidates, archive);
     ArchiveSource source;
     source.plugin = plugin;
-    source.path = m_context->CurrentPath();
+    source.path = archive;
     source.mode = susie::kOutputMemory;
+    source.others = &others;
     for (size_t index : m_entries) {
         const susie::FileEntryRecord* record = table.At(index);
         // An entry that cannot be had is left out of the list, silently.

@@ -60,11 +60,12 @@ int EncodePicture(CodecLibrary& codec, int outImageType, const std::string& path
 }
 
 int WriteImageFile(const core::AppContext& context, std::string& outputPath, const char* source,
-                   const core::PluginModule& plugin, long length, unsigned flag) {
+                   const core::PluginModule& plugin, long length, unsigned flag, core::PluginCandidates* more) {
     const char* extension = PictureExtension(context.Settings().OutImageType);
     if (!extension || !context.Codec()) return susie::kUnsupportedFormat;
     DecodedPicture picture;
-    if (int result = picture.Decode(plugin, source, length, flag)) return result;
+    auto decode = [&](const core::PluginModule& p) { return picture.Decode(p, source, length, flag); };
+    if (int result = more ? more->TryInTurn(decode, susie::kTypeImage) : decode(plugin)) return result;
     core::ReplaceExtension(outputPath, extension);
     // A longer extension may push the path past what the system takes;
     // such a path is refused, never cut.

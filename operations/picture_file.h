@@ -13,6 +13,7 @@
 #include "app_context.h"
 #include "codec_library.h"
 #include "plugin_module.h"
+#include "plugin_selection.h"
 #include "unique_handle.h"
 
 namespace operations {
@@ -54,8 +55,11 @@ int EncodePicture(CodecLibrary& codec, int outImageType, const std::string& path
 // the plug-in's result when decoding failed, kUnsupportedFormat for an
 // OutImageType outside 0 to 3 or a codec library that is not bound,
 // kWriteError for a path that the new extension makes too long, and
-// otherwise the codec's result.
+// otherwise the codec's result. When plugin cannot decode it, each next
+// image plug-in of more (may be null) is tried; the result is the first
+// plug-in's when none can.
 int WriteImageFile(const core::AppContext& context, std::string& outputPath, const char* source,
-                   const core::PluginModule& plugin, long length, unsigned flag);
+                   const core::PluginModule& plugin, long length, unsigned flag,
+                   core::PluginCandidates* more = nullptr);
 
 }  // namespace operations

@@ -95,10 +95,22 @@ std::string PictureWriter::StopReason() {
     return "";
 }
 
+int PictureWriter::DecodeWithFallback(Job& job, const core::PluginModule& plugin, const char* source, long length,
+                                      unsigned flag) {
+    if (!job.more) return job.picture.Decode(plugin, source, length, flag);
+    const int result = job.more->TryInTurn(
+        [&](const core::PluginModule& next) { return job.picture.Decode(next, source, length, flag); },
+        susie::kTypeImage);
+    if (result != susie::kSuccess) job.failureName += core::TriedPluginsNote(job.more->TriedNames());
+    return result;
+}
+
 int PictureWriter::Write(const core::PluginModule& plugin, const char* source, long length, unsigned flag,
-                         std::string outputPath, std::string failureName) {
+                         std::string outputPath, std::string failureName,
+                         std::shared_ptr<core::PluginCandidates> more) {
     auto job = std::make_shared<Job>();
     job->failureName = std::move(failureName);
+    job->more = std::move(more);
     const char* extension = PictureExtension(outImageType_);
     if (!extension || !codec_) return Settled(*job, susie::kUnsupportedFormat);
     core::ReplaceExtension(outputPath, extension);
@@ -122,7 +134,7 @@ int PictureWriter::Write(const core::PluginModule& plugin, const char* source, l
         return HandIn(std::move(job));
     }
 
-    int result = job->picture.Decode(plugin, source, length, flag);
+    int result = DecodeWithFallback(*job, plugin, source, length, flag);
     if (result == susie::kSuccess && tooLong) result = susie::kWriteError;
     if (result != susie::kSuccess) return Settled(*job, result);
     if (threads_.empty()) {
@@ -143,12 +155,15 @@ int PictureWriter::Settled(Job& job, int result) {
 
 int PictureWriter::HandIn(std::shared_ptr<Job> job) {
     std::unique_lock<std::mutex> hold(lock_);
-    // Room for this picture: wait while others fill the bounds.
-    changed_.wait(hold, [&] {
+    // Room for this picture: wait while others fill the bounds (and try
+    // again the pictures whose plug-in failed meanwhile).
+    for (;;) {
+        RetryFailedLocked(hold);
         DropFinishedLocked();
         bool roomInMemory = bytesInFlight_ == 0 || bytesInFlight_ + job->bytes <= kBytesInFlight;
-        return roomInMemory && order_.size() < kPicturesAhead;
-    });
+        if (roomInMemory && order_.size() < kPicturesAhead) break;
+        changed_.wait(hold);
+    }
     bytesInFlight_ += job->bytes;
     if (job->plugin) inputBytes_ += job->bytes;
     job->place = failures_.Hold();
@@ -177,7 +192,7 @@ void PictureWriter::DecodeAndEncode(Job& job, std::unique_lock<std::mutex>& hold
     job.skipped = cancelFlag_ && cancelFlag_->load();
     int result = job.skipped ? static_cast<int>(susie::kAborted)
                              : job.picture.Decode(*job.plugin, job.source.c_str(), job.length, job.flag);
-    std::string().swap(job.source);
+    if (result == susie::kSuccess || !job.more) std::string().swap(job.source);
     const size_t picture = job.picture.Bytes();
     if (picture > kLargestKeptInLane) core::PluginHost::Instance().EndLane(core::CurrentHostLane());
     hold.lock();
@@ -209,6 +224,13 @@ void PictureWriter::Serve(int lane) {
             hold.unlock();
             Encode(*job);
         }
+        if (job->result != susie::kSuccess && !job->encoded && !job->skipped && job->more) {
+            // Another plug-in may read it: the caller's thread asks.
+            hold.lock();
+            retries_.push_back(std::move(job));
+            changed_.notify_all();
+            continue;
+        }
         const bool failed = job->result != susie::kSuccess && !job->skipped;
         failures_.Settle(job->place, failed ? job->failureName : std::string());
         hold.lock();
@@ -222,12 +244,36 @@ void PictureWriter::DropFinishedLocked() {
     while (!order_.empty() && order_.front()->done) order_.pop_front();
 }
 
+void PictureWriter::RetryFailedLocked(std::unique_lock<std::mutex>& hold) {
+    while (!retries_.empty()) {
+        std::shared_ptr<Job> job = std::move(retries_.front());
+        retries_.pop_front();
+        hold.unlock();
+        const bool stopped = cancelFlag_ && cancelFlag_->load();
+        if (!stopped) {
+            // The pool's attempt was with the first plug-in.
+            job->more->Note(*job->plugin, job->result);
+            job->result = DecodeWithFallback(*job, *job->plugin, job->source.c_str(), job->length, job->flag);
+            if (job->result == susie::kSuccess) Encode(*job);
+        }
+        std::string().swap(job->source);
+        const bool failed = job->result != susie::kSuccess && !stopped;
+        failures_.Settle(job->place, failed ? job->failureName : std::string());
+        hold.lock();
+        DoneLocked(*job);
+        bytesInFlight_ -= job->bytes;
+        changed_.notify_all();
+    }
+}
+
 void PictureWriter::Finish() {
     std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait(hold, [&] {
+    for (;;) {
+        RetryFailedLocked(hold);
         DropFinishedLocked();
-        return order_.empty();
-    });
+        if (order_.empty()) return;
+        changed_.wait(hold);
+    }
 }
 
 }  // namespace operations

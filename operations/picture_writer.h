@@ -31,6 +31,7 @@
 #include "failure_list.h"
 #include "picture_file.h"
 #include "plugin_module.h"
+#include "plugin_selection.h"
 
 namespace operations {
 
@@ -59,14 +60,19 @@ public:
 
     // Decodes source with plugin (GetPicture's source, length and flag) and
     // writes it to outputPath, whose extension becomes the output type's.
-    // failureName goes on the failure list when it fails. A picture decoded
+    // When plugin cannot decode it, the next image plug-in of more that
+    // accepts the input is tried, and so on (on the pool, the retry is done
+    // on the caller's thread, the next time it comes here). failureName
+    // goes on the failure list when it fails, with the plug-ins tried when
+    // there were several. A picture decoded
     // on the pool takes a copy of its source (a file name, or the bytes of
     // memory input; one too large to copy is decoded here instead), so the
     // caller's buffer may go as soon as this returns.
     // The result of the whole write without the pool; with it, of the
     // decoding when that was done here, and 0 once handed to the pool.
     int Write(const core::PluginModule& plugin, const char* source, long length, unsigned flag,
-              std::string outputPath, std::string failureName);
+              std::string outputPath, std::string failureName,
+              std::shared_ptr<core::PluginCandidates> more = nullptr);
     // Waits until every picture handed in is written.
     void Finish();
     // Why the run must stop: a picture whose write failed since the last
@@ -96,6 +102,8 @@ private:
     struct Job {
         // For a decode on the pool: the plug-in and a copy of the source.
         const core::PluginModule* plugin = nullptr;
+        // The plug-ins to try when it fails; the source is kept for them.
+        std::shared_ptr<core::PluginCandidates> more;
         std::string source;
         long length = 0;
         unsigned flag = 0;
@@ -110,6 +118,15 @@ private:
         bool done = false;
     };
     void Encode(Job& job);
+    // Decodes with plugin, then with the next image plug-ins of job.more,
+    // until one decodes it: 0, or the first plug-in's result (the failure
+    // name then names the plug-ins tried).
+    int DecodeWithFallback(Job& job, const core::PluginModule& plugin, const char* source, long length,
+                           unsigned flag);
+    // The pool's pictures whose plug-in failed, tried with the next ones
+    // on this thread (the catalogue is the caller's); with the lock held on
+    // entry and on return.
+    void RetryFailedLocked(std::unique_lock<std::mutex>& hold);
     // A picture done on the worker with this result.
     int Settled(Job& job, int result);
     // Puts the job on the pool once the bounds leave room.
@@ -139,6 +156,7 @@ private:
     std::condition_variable changed_;
     std::deque<std::shared_ptr<Job>> order_;  // the pictures on the pool from the oldest not done on
     std::deque<std::shared_ptr<Job>> queue_;  // pictures waiting for a thread
+    std::deque<std::shared_ptr<Job>> retries_;  // decodes failed on the pool, with plug-ins left to try
     size_t bytesInFlight_ = 0;
     size_t inputBytes_ = 0;      // of that, the copies of memory input not yet decoded
     size_t largestPicture_ = 0;  // decoded in this run

@@ -1,7 +1,10 @@
 // "画像に変換(&C)" without its windows: selected entries and selected files.
 #include "selected_conversion.h"
 
+#include <memory>
+
 #include "archive_extraction.h"
+#include "archive_readers.h"
 #include "entry_table.h"
 #include "entry_writer.h"
 #include "failure_list.h"
@@ -30,16 +33,19 @@ Outcome ConvertSelectedEntries(core::AppContext& context, const core::Selection&
         outcome.EndWith(susie::kReadError);
         return outcome;
     }
-    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), archive, 0);
+    core::PluginCandidates candidates = core::ListedArchivePlugins(context, selection.location);
+    core::PluginModule* plugin = candidates.Next();
     if (TypeOf(plugin) != susie::kTypeArchive) {
         outcome.EndWith(susie::kInternalError);
         return outcome;
     }
 
     core::EntryTableView table(context.EntryTable());
+    core::ArchiveReaders others(candidates, selection.location);
     ArchiveSource source;
     source.plugin = plugin;
     source.path = selection.location;
+    source.others = &others;
     FailureList failures;
     {
         PictureWriter pictures(context.Codec(), context.Settings().OutImageType, failures);
@@ -52,11 +58,15 @@ Outcome ConvertSelectedEntries(core::AppContext& context, const core::Selection&
             if (!stop.empty() || !progress.Step(name.c_str(), Progress::kCountItem)) break;
             FetchedEntry entry;
             if (!FetchToMemory(source, *record, entry)) {
-                failures.Add(core::RecordName(*record));
+                failures.Add(core::RecordName(*record) + core::TriedPluginsNote(entry.tried));
                 continue;
             }
-            core::PluginModule* kind = core::SelectForImage(context.Catalogue(), name.c_str(), entry.bytes, entry.size);
-            if (TypeOf(kind) != susie::kTypeImage) continue;  // no picture: passed over
+            // The first image plug-in that accepts it; the others after it
+            // if it fails.
+            auto kinds = std::make_shared<core::PluginCandidates>(
+                core::PluginCandidates::OfImage(context.Catalogue(), name.c_str(), entry.bytes, entry.size));
+            core::PluginModule* kind = kinds->NextOfType(susie::kTypeImage);
+            if (!kind) continue;  // no picture: passed over
             std::string destination;
             if (core::JoinEntryPath(base, core::FieldText(record->path), name, destination) !=
                     core::JoinResult::kJoined ||
@@ -65,7 +75,7 @@ Outcome ConvertSelectedEntries(core::AppContext& context, const core::Selection&
                 continue;
             }
             pictures.Write(*kind, entry.bytes, static_cast<long>(entry.size), susie::kInputMemory, destination,
-                           core::RecordName(*record));
+                           core::RecordName(*record), kinds);
         }
         pictures.Finish();
         if (stop.empty()) stop = pictures.StopReason();
@@ -85,11 +95,12 @@ Outcome ConvertSelectedFiles(core::AppContext& context, const core::Selection& s
     for (const std::string& path : selection.paths) {
         if (path.empty()) continue;
         if (!progress.Step(path.c_str(), Progress::kCountItem)) break;
-        core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path.c_str(), 0);
+        core::PluginCandidates candidates = core::PluginCandidates::OfFile(context.Catalogue(), path.c_str(), 0);
+        core::PluginModule* plugin = candidates.NextOfType(susie::kTypeImage);
         int result = susie::kUnsupportedFormat;
-        if (TypeOf(plugin) == susie::kTypeImage) {
+        if (plugin) {
             std::string destination = base + core::GetFileNamePart(path.c_str());
-            result = WriteImageFile(context, destination, path.c_str(), *plugin, 0, 0);
+            result = WriteImageFile(context, destination, path.c_str(), *plugin, 0, 0, &candidates);
         }
         if (result != susie::kSuccess) outcome.unconvertedFiles.push_back(path);
     }

@@ -2,6 +2,7 @@
 #include "selected_extraction.h"
 
 #include "archive_extraction.h"
+#include "archive_readers.h"
 #include "entry_table.h"
 #include "entry_writer.h"
 #include "failure_list.h"
@@ -33,11 +34,14 @@ Outcome ExtractSelectedEntries(core::AppContext& context, const core::Selection&
         return outcome;
     }
 
-    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), archive, 0);
+    core::PluginCandidates candidates = core::ListedArchivePlugins(context, selection.location);
+    core::PluginModule* plugin = candidates.Next();
     if (!IsArchivePlugin(plugin)) {
         outcome.EndWith(susie::kUnsupportedFormat);
         return outcome;
     }
+    // The test bench tests its one plug-in: no other is asked for it.
+    core::ArchiveReaders others(candidates, selection.location);
     core::EntryTableView table(context.EntryTable());
     core::MappedFile image;
     if ((mode & susie::kInputMemory) && !image.OpenImage(archive)) {
@@ -51,6 +55,7 @@ Outcome ExtractSelectedEntries(core::AppContext& context, const core::Selection&
     source.mode = mode;
     source.image = &image;
     source.diagnostics = diagnostics;
+    if (!diagnostics) source.others = &others;
     FailureList failures;
     EntryWriter writer(source, failures);
     for (size_t index : selection.indices) {
@@ -58,11 +63,10 @@ Outcome ExtractSelectedEntries(core::AppContext& context, const core::Selection&
         if (!record) continue;
         std::string name(core::FieldText(record->filename));
         if (!progress.Step(name.c_str(), Progress::kCountItem)) break;
-        if (!writer.Extract(*record, base)) {
-            outcome.stopText = writer.StopText();
-            break;
-        }
+        if (!writer.Extract(*record, base)) break;
     }
+    writer.Finish();
+    outcome.stopText = writer.StopText();
     outcome.failures = failures.Names();
     if (diagnostics) {
         outcome.writtenNames = writer.WrittenNames().Names();
@@ -82,13 +86,16 @@ Outcome ExtractSelectedFiles(core::AppContext& context, const core::Selection& s
     for (const std::string& path : selection.paths) {
         if (path.empty()) continue;
         if (!progress.Step(path.c_str(), Progress::kCountItem)) break;
-        core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), path.c_str(), 0);
+        core::PluginCandidates candidates = core::PluginCandidates::OfFile(context.Catalogue(), path.c_str(), 0);
+        core::PluginModule* plugin = candidates.Next();
         if (!IsArchivePlugin(plugin)) {
             failures.Add(core::GetFileNamePart(path.c_str()));
             continue;
         }
-        ArchiveExtractionResult result = ExtractArchive(context, output, path, *plugin, progress, failures);
-        if (result.result != susie::kSuccess) failures.Add(core::GetFileNamePart(path.c_str()));
+        ArchiveExtractionResult result = ExtractArchive(context, output, path, *plugin, &candidates, progress, failures);
+        if (result.result != susie::kSuccess) {
+            failures.Add(core::GetFileNamePart(path.c_str()) + core::TriedPluginsNote(candidates.TriedNames()));
+        }
         if (!result.stopText.empty()) {
             outcome.stopText = result.stopText;
             break;

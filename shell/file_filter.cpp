@@ -7,13 +7,7 @@ namespace shell {
 
 namespace {
 
-constexpr int kPatternBuffer = 64;
-// A plug-in names its file types until it gives no text; one that answers
-// every number would never stop, so only this many are asked of each. Real
-// plug-ins name a few dozen at most.
-constexpr int kMostFileTypes = 256;
-
-HLOCAL Build(core::PluginCatalogue& catalogue, uint32_t mask) {
+HLOCAL Build(const core::PluginCatalogue& catalogue, uint32_t mask) {
     const std::vector<FileType> types = CatalogueFileTypes(catalogue, mask);
     std::string allPatterns;
     for (const FileType& type : types) allPatterns += type.pattern + ";";
@@ -44,35 +38,21 @@ HLOCAL Build(core::PluginCatalogue& catalogue, uint32_t mask) {
 
 }  // namespace
 
-std::vector<FileType> CatalogueFileTypes(core::PluginCatalogue& catalogue, uint32_t mask) {
+std::vector<FileType> CatalogueFileTypes(const core::PluginCatalogue& catalogue, uint32_t mask) {
     std::vector<FileType> types;
-    for (core::PluginModule& entry : catalogue) {
-        // An entry loaded for this step is released again, also when the
-        // step runs out of memory.
-        struct ReleaseUnlessLoadedBefore {
-            core::PluginModule& entry;
-            bool wasLoaded;
-            ~ReleaseUnlessLoadedBefore() {
-                if (!wasLoaded) entry.Release();
-            }
-        } release{entry, entry.IsLoaded()};
-        uint32_t type = release.wasLoaded ? entry.Type() : entry.Load();
-        if (type == 0) continue;
+    for (const core::PluginEntry& entry : catalogue) {
+        // What the plug-ins answered when they were last asked: no plug-in is
+        // loaded for the list.
+        if (!entry.IsUsable()) continue;
+        const uint32_t type = entry.Facts().type;
         bool included = (type == susie::kTypeImage && (mask & kFilterImagePlugins)) ||
                         (type == susie::kTypeArchive && (mask & kFilterArchivePlugins));
-        if (!included) continue;
-        for (int k = 2; k < 2 + 2 * kMostFileTypes; k += 2) {
-            std::string pattern = entry.InfoText(k, kPatternBuffer);
-            if (pattern.empty()) break;
-            std::string description = entry.InfoText(k + 1, kPatternBuffer);
-            if (description.empty()) break;
-            types.push_back({std::move(pattern), std::move(description)});
-        }
+        if (included) types.insert(types.end(), entry.Facts().fileTypes.begin(), entry.Facts().fileTypes.end());
     }
     return types;
 }
 
-HLOCAL BuildFilter(core::PluginCatalogue& catalogue, uint32_t mask) {
+HLOCAL BuildFilter(const core::PluginCatalogue& catalogue, uint32_t mask) {
     try {
         return Build(catalogue, mask);
     } catch (const std::bad_alloc&) {

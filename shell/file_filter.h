@@ -20,20 +20,14 @@ constexpr uint32_t kFilterPatternPairs = 0x10;
 // description and pattern pairs, ended by one more NUL: "All files",
 // "All Images" with every pattern of the included plug-ins, then with
 // kFilterPatternPairs one pair per pattern, at most 256 patterns of each
-// plug-in. Null when it cannot be allocated. Plug-ins that were released
-// are released again.
-HLOCAL BuildFilter(core::PluginCatalogue& catalogue, uint32_t mask);
+// plug-in. Null when it cannot be allocated. No plug-in is loaded for it.
+HLOCAL BuildFilter(const core::PluginCatalogue& catalogue, uint32_t mask);
 
-// A pattern and its description as a plug-in names them ("*.zip;*.lzh",
-// "ZIP/LZH archives").
-struct FileType {
-    std::string pattern;
-    std::string description;
-};
-// The file types of the plug-ins that the mask includes, in catalogue
-// order, at most 256 of each plug-in, up to the first pattern or
-// description a plug-in leaves empty. Plug-ins that were released are
-// released again.
-std::vector<FileType> CatalogueFileTypes(core::PluginCatalogue& catalogue, uint32_t mask);
+using core::FileType;
+// The file types of the plug-ins in use that the mask includes, in
+// catalogue order, as they named them when last asked (PluginFacts): at
+// most 256 of each, up to the first pattern or description a plug-in left
+// empty.
+std::vector<FileType> CatalogueFileTypes(const core::PluginCatalogue& catalogue, uint32_t mask);
 
 }  // namespace shell

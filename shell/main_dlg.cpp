@@ -211,6 +211,8 @@ void CMainDlg::OnExit(WORD, WORD, HWND) { Exit(ID_APP_EXIT); }
 void CMainDlg::OnClearRegistry(WORD, WORD, HWND) {
     bool cleared = ClearRegistry();
     m_context.SetRegistryCleared();
+    // Not the registry, but of the program's settings all the same.
+    m_context.ClearPluginCache();
     if (cleared) {
         core::ShowMessageBox(m_hWnd, "アンインストールする場合は、このまま速やかに終了して下さい", "レジストリのクリア",
                              MB_OK | MB_ICONINFORMATION);

@@ -90,7 +90,9 @@ void CPropConfig::OnBrowseSearchPath(WORD, WORD, HWND) {
 
 void CPropConfig::OnReload(WORD, WORD, HWND) {
     DoDataExchange(true);
-    m_context->Reload();
+    // What the user asks for by this button: every plug-in asked again, as
+    // if none had been seen before.
+    m_context->Reload(core::AppContext::Ask::kAfresh);
 }
 
 void CPropConfig::OnPluginSettings(WORD, WORD, HWND) { CSpiConfigsDlg(m_context).DoModal(GetActiveWindow()); }

@@ -80,13 +80,14 @@ void ShowFileInformation(core::AppContext& context, const core::Selection& selec
         return;
     }
     const std::string asked = AskedNameText(answer);
-    CFileInfoDlg(&answer.record, asked.c_str()).DoModal();
+    CFileInfoDlg(&answer.record, asked.c_str(), core::GetFileNamePart(plugin->Path().c_str())).DoModal();
 }
 
 void ShowPictureInformation(core::AppContext& context, const core::Selection& selection, HWND) {
     if (!HasFirstRow(selection)) return;
     susie::PictureInfoRecord info = {};
     std::string name;
+    std::string pluginName;
     int result = susie::kSuccess;
     if (!selection.archiveView) {
         if (!FirstRowPath(selection, name)) {
@@ -99,6 +100,7 @@ void ShowPictureInformation(core::AppContext& context, const core::Selection& se
             return;
         }
         result = plugin->GetPictureInfo(name.c_str(), 0, 0, &info);
+        pluginName = core::GetFileNamePart(plugin->Path().c_str());
     } else {
         core::PluginModule* archive = ArchivePlugin(context);
         susie::FileEntryRecord entry;
@@ -121,13 +123,14 @@ void ShowPictureInformation(core::AppContext& context, const core::Selection& se
             return;
         }
         result = plugin->GetPictureInfo(memory.Bytes(), static_cast<long>(memory.Size()), susie::kInputMemory, &info);
+        pluginName = core::GetFileNamePart(plugin->Path().c_str());
     }
     if (result != susie::kSuccess) {
         if (info.hInfo) LocalFree(info.hInfo);
         ShowResultFor(context, result, kNoPictureInformation);
         return;
     }
-    CPictInfoDlg(&info, name.c_str()).DoModal();
+    CPictInfoDlg(&info, name.c_str(), pluginName.c_str()).DoModal();
     if (info.hInfo) LocalFree(info.hInfo);
 }
 

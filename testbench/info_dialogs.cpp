@@ -28,6 +28,7 @@ LRESULT CFileInfoDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     SetDlgItemText(IDC_FILEINFO_POSITION, texts.position.c_str());
     SetDlgItemText(IDC_FILEINFO_METHOD, texts.method.c_str());
     SetDlgItemText(IDC_FILEINFO_ASKED, m_asked);
+    SetDlgItemText(IDC_FILEINFO_PLUGIN, m_plugin);
     return TRUE;
 }
 
@@ -47,6 +48,7 @@ LRESULT CPictInfoDlg::OnInitDialog(UINT, WPARAM, LPARAM, bool&) {
     CenterWindow(GetParent());
     const testbench::PictureInfoTexts texts = testbench::FormatPictureInfo(*m_record);
     SetDlgItemText(IDC_PICTINFO_NAME, m_name);
+    SetDlgItemText(IDC_PICTINFO_PLUGIN, m_plugin);
     SetDlgItemText(IDC_PICTINFO_ORIGIN, texts.origin.c_str());
     SetDlgItemText(IDC_PICTINFO_WIDTH, texts.width.c_str());
     SetDlgItemText(IDC_PICTINFO_HEIGHT, texts.height.c_str());

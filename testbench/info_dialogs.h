@@ -2,8 +2,10 @@
 // record (dialog 204) and its GetPictureInfo record (dialog 205), field by
 // field. Both hold pointers to the caller's records, valid while they run.
 //
-//   CFileInfoDlg(&record).DoModal();
-//   CPictInfoDlg(&info, name).DoModal();
+//   CFileInfoDlg(&record, asked, plugin).DoModal();
+//   CPictInfoDlg(&info, name, plugin).DoModal();
+//
+// plugin: the file name of the plug-in that gave the record.
 #pragma once
 
 #include "dialog_impl.h"
@@ -15,7 +17,8 @@ public:
     enum { IDD = IDD_FILE_INFO };
     // asked: the name GetFileInfo was given, and why when it was not the
     // file name alone.
-    CFileInfoDlg(const susie::FileEntryRecord* record, const char* asked) : m_record(record), m_asked(asked) {}
+    CFileInfoDlg(const susie::FileEntryRecord* record, const char* asked, const char* plugin)
+        : m_record(record), m_asked(asked), m_plugin(plugin) {}
     static tk::MessageMap<CFileInfoDlg> GetMessageMap();
 
 private:
@@ -24,12 +27,14 @@ private:
 
     const susie::FileEntryRecord* m_record;
     const char* m_asked;
+    const char* m_plugin;
 };
 
 class CPictInfoDlg : public tk::CDialogImpl<CPictInfoDlg> {
 public:
     enum { IDD = IDD_PICTURE_INFO };
-    CPictInfoDlg(const susie::PictureInfoRecord* record, const char* name) : m_record(record), m_name(name) {}
+    CPictInfoDlg(const susie::PictureInfoRecord* record, const char* name, const char* plugin)
+        : m_record(record), m_name(name), m_plugin(plugin) {}
     static tk::MessageMap<CPictInfoDlg> GetMessageMap();
 
 private:
@@ -39,4 +44,5 @@ private:
 
     const susie::PictureInfoRecord* m_record;
     const char* m_name;
+    const char* m_plugin;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive_readers.h"
 #include "entry_table.h"
 #include "plugin_selection.h"
 #include "result_message.h"
@@ -25,7 +26,8 @@ bool HasFirstRow(const core::Selection& selection) {
 }
 
 core::PluginModule* ArchivePlugin(core::AppContext& context) {
-    core::PluginModule* plugin = core::SelectForFile(context.Catalogue(), context.CurrentPath(), 0);
+    // The plug-in under test is the one whose table the list shows.
+    core::PluginModule* plugin = core::ListedArchivePlugins(context, context.CurrentPath()).Next();
     return IsOfType(plugin, susie::kTypeArchive) ? plugin : nullptr;
 }
 

@@ -6,8 +6,11 @@
 big.zip: about 1 GB in 256 entries of 4 MiB in 16 folders, every other one
 stored, the others deflated (data that packs to about half, like ordinary
 files). small.zip: 20,000 files of 200 bytes to 8 KiB in 100 folders, half
-stored, half deflated. Prints the two paths.
+stored, half deflated. Beside each, NAME.list: the files it holds, a line
+each with the path (backslashes), the size and the time stamp (seconds since
+1970), tab-separated, for the floor program. Prints the two paths.
 """
+import calendar
 import os
 import random
 import sys
@@ -55,6 +58,14 @@ def small(rng):
         yield "d%02d/file%05d.txt" % (i % 100, i), pool[start:start + size], i % 2 == 1
 
 
+def write_list(archive_path, list_path):
+    with zipfile.ZipFile(archive_path) as archive, open(list_path, "w", newline="\n") as out:
+        for info in archive.infolist():
+            if not info.is_dir():
+                name = info.filename.replace("/", "\\")
+                out.write("%s\t%d\t%d\n" % (name, info.file_size, calendar.timegm(info.date_time + (0, 0, 0))))
+
+
 def main():
     out = sys.argv[1]
     rng = random.Random(1740857)
@@ -62,6 +73,9 @@ def main():
         path = os.path.join(out, name)
         if not os.path.exists(path):
             write(path, entries(rng))
+        list_path = os.path.splitext(path)[0] + ".list"
+        if not os.path.exists(list_path):
+            write_list(path, list_path)
         print(path)
 
 

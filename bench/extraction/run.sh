@@ -2,8 +2,11 @@
 # Extracts a ZIP of about 1 GB (256 entries of 4 MiB, half stored, half
 # deflated) and one of 20,000 small files through the program's own
 # extraction (our ZIP plug-in axzip.spi, under Wine), and the same archives
-# with Info-ZIP's unzip -q and bsdtar -xf natively, in the same run. Prints
-# each time (the best of ROUNDS), the ratios, and the parts of our time.
+# with Info-ZIP's unzip -q and bsdtar -xf natively, in the same run; and
+# the floor: a plain Windows program under the same Wine that writes the
+# same files (names, sizes, times) with no plug-in (extraction_floor.cpp).
+# Prints each time (the best of ROUNDS), the ratios, and the parts of our
+# time.
 # Ours also runs with the plug-ins in the program's own process, in turns
 # with the host, and with the archive given as memory input (when the 32-bit
 # process can map it): the "host cost" lines are hosted against in process.
@@ -19,7 +22,7 @@ if [ ! -f "$build/build.ninja" ]; then
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 build=$(cd "$build" && pwd)
-cmake --build "$build" --target extraction_bench axzip >/dev/null
+cmake --build "$build" --target extraction_bench extraction_floor axzip >/dev/null
 
 archives_dir="$build/bench-extraction"
 mkdir -p "$archives_dir"
@@ -76,15 +79,28 @@ print(min(lines, key=lambda l: float(re.search(r"extract +([0-9.]+) s", l)[1])).
 PY
 )
   ours=$(sed -E 's/.*extract +([0-9.]+) s.*/\1/' <<<"$best_line")
+  floor_time=
+  list=${archive%.zip}.list
+  for ((r = 0; r < rounds; r++)); do
+    rm -rf "$work/floor"; mkdir "$work/floor"
+    sync
+    t=$("$root/scripts/test-desktop.sh" "$build" "$build/wine-run" "$build/bin/extraction_floor.exe" \
+          "Z:${list//\//\\}" "Z:${work//\//\\}\\floor" | sed -nE 's/.*written in +([0-9.]+) s.*/\1/p')
+    if [ -n "$t" ] && { [ -z "$floor_time" ] || python3 -c "import sys; sys.exit(not $t < $floor_time)"; }; then
+      floor_time=$t
+    fi
+  done
+  rm -rf "$work/floor"
   unzip_time=$(best "$rounds" unzip -q -o "$archive")
   bsdtar_time=
   if command -v bsdtar >/dev/null; then bsdtar_time=$(best "$rounds" bsdtar -xf "$archive"); fi
   echo "$best_line"
-  python3 - "$name" "$ours" "$unzip_time" "$bsdtar_time" <<'PY'
+  python3 - "$name" "$ours" "$floor_time" "$unzip_time" "$bsdtar_time" <<'PY'
 import sys
-name, ours, unzip, bsdtar = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
+name, ours, floor, unzip, bsdtar = sys.argv[1], float(sys.argv[2]), sys.argv[3], float(sys.argv[4]), sys.argv[5]
+against_floor = f"floor {float(floor):7.2f} s ({ours / float(floor):4.2f}x)" if floor else "floor: did not run"
 against_bsdtar = f"bsdtar -xf {float(bsdtar):7.2f} s ({ours / float(bsdtar):4.2f}x)" if bsdtar else "bsdtar is not installed"
-print(f"{name:10s} Tarnwick {ours:7.2f} s   unzip -q {unzip:7.2f} s ({ours / unzip:4.2f}x)   {against_bsdtar}")
+print(f"{name:10s} Tarnwick {ours:7.2f} s   {against_floor}   unzip -q {unzip:7.2f} s ({ours / unzip:4.2f}x)   {against_bsdtar}")
 PY
   python3 - "$name" "$work" <<'PY'
 import re, sys

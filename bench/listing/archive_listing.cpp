@@ -8,6 +8,7 @@
 #include "entry_probe.h"
 #include "entry_table.h"
 #include "mbcs.h"
+#include "plugin_calls.h"
 #include "plugin_selection.h"
 #include "progress_operations.h"
 #include "working_set.h"
@@ -23,8 +24,14 @@ constexpr int kRounds = 3;
 constexpr size_t kShownSample = 100000;
 
 struct Figures {
-    double archiveInfo = 1e30;  // seconds, best round
-    double listing = 1e30;      // OpenArchive and the first drawing of the rows
+    double archiveInfo = 1e30;  // seconds, best round, around the call
+    double inside = 1e30;       // the same call inside the plug-in, in its host
+    // The drop: OpenPath (the selection, the table, the rows and the
+    // title) and the first drawing of the rows; and of the same round, the
+    // listing's GetArchiveInfo inside the plug-in.
+    double listing = 1e30;
+    double listingInside = 0;
+    double drawing = 0;  // of that, the first drawing
     double probes = 0;          // per row: what a row costs when it is shown
     double texts = 0;
     size_t rows = 0;
@@ -39,6 +46,7 @@ bool MeasureParts(core::AppContext& context, const char* path, Figures& figures)
     double start = Seconds();
     plugin->GetArchiveInfo(path, 0, 0, &table);
     figures.archiveInfo = std::min(figures.archiveInfo, Seconds() - start);
+    figures.inside = std::min(figures.inside, core::LastPluginCallSeconds());
     if (!table) return false;
     {
         core::EntryTableView records(table);
@@ -146,9 +154,16 @@ bool MeasureArchiveListing(BenchSheet& sheet, const char* path, const char* outp
         // Another listing in between, so that every round replaces the rows
         // of the last as the user's next listing would.
         double start = Seconds();
-        ok = ok && sheet.page.OpenArchive(path, 0, nullptr) == 0;
+        ok = ok && sheet.page.OpenPath(path);
+        const double opened = Seconds();
         Draw(sheet);
-        figures.listing = std::min(figures.listing, Seconds() - start);
+        const double took = Seconds() - start;
+        // Drawing calls no plug-in: the last call is the listing's.
+        if (took - core::LastPluginCallSeconds() < figures.listing - figures.listingInside) {
+            figures.listing = took;
+            figures.listingInside = core::LastPluginCallSeconds();
+            figures.drawing = Seconds() - opened;
+        }
         if (figures.rows > kOneRoundRows) break;
     }
     if (!ok || static_cast<size_t>(sheet.page.List().GetItemCount()) != figures.rows) {
@@ -158,13 +173,17 @@ bool MeasureArchiveListing(BenchSheet& sheet, const char* path, const char* outp
     const WorkingSet listed = ReadWorkingSet();
     const double tableMiB = static_cast<double>(LocalSize(context.EntryTable())) / (1 << 20);
     const double rows = figures.rows ? static_cast<double>(figures.rows) : 1.0;
-    const double rest = figures.listing - figures.archiveInfo;
+    const double program = figures.listing - figures.listingInside;
+    const double handOver = figures.archiveInfo - figures.inside;
     const double heldPerRow = (listed.currentMiB - before.currentMiB - tableMiB) * (1 << 20) / rows;
-    std::printf("archive %7zu rows  GetArchiveInfo %8.1f ms (%5.2f us/row)  program %8.1f ms = %5.2f us/row"
-                "  %s\n"
+    std::printf("archive %7zu rows  GetArchiveInfo alone: inside the plug-in %8.1f ms (%5.2f us/row), around the"
+                " call %8.1f ms (the host's hand-over %.1f ms)  %s\n"
+                "        dropped to rows and title %8.1f ms: program's part %8.1f ms = %5.2f us/row (goal 2.00),"
+                " of it the first drawing %.1f ms\n"
                 "        shown rows, us/row: probe %.2f, texts %.2f;  held: table %.1f MiB + %.0f bytes/row\n",
-                figures.rows, figures.archiveInfo * 1e3, figures.archiveInfo * 1e6 / rows, rest * 1e3,
-                rest * 1e6 / rows, core::GetFileNamePart(path), figures.probes * 1e6, figures.texts * 1e6, tableMiB,
+                figures.rows, figures.inside * 1e3, figures.inside * 1e6 / rows, figures.archiveInfo * 1e3,
+                handOver * 1e3, core::GetFileNamePart(path), figures.listing * 1e3, program * 1e3,
+                program * 1e6 / rows, figures.drawing * 1e3, figures.probes * 1e6, figures.texts * 1e6, tableMiB,
                 heldPerRow);
 
     const Scrolling scrolling = MeasureScrolling(sheet);

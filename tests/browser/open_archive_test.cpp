@@ -71,7 +71,7 @@ TEST_F(OpenArchive, TableThatEndsAtOnceStillOpensTheArchive) {
     std::string path = Open("empty.fxa", {});
     EXPECT_EQ(List().GetItemCount(), 0);
     EXPECT_TRUE(Page().IsArchiveMode());
-    EXPECT_EQ(Title(), "Tarnwick - empty.fxa");
+    EXPECT_EQ(Title(), "Tarnwick - empty.fxa (fx_archive.spi)");
     EXPECT_EQ(Context().CurrentPath(), path);
     ASSERT_FALSE(Context().RecentFiles().Entries().empty());
     EXPECT_EQ(Context().RecentFiles().Entries().back(), path);
@@ -122,7 +122,7 @@ TEST_F(OpenArchive, RowsShowTheRecordsWithTheShellsIconsAndTypes) {
 // and the shell is asked about them as about any other.
 TEST_F(OpenArchive, NamesWhoseTrailByteIsABackslashAreListedWhole) {
     Open("表.fxa", {{"表.txt", "x"}, {"ソ\\", ""}, {"ソ\\予定表.txt", "y"}});
-    EXPECT_EQ(Title(), "Tarnwick - 表.fxa");
+    EXPECT_EQ(Title(), "Tarnwick - 表.fxa (fx_archive.spi)");
     EXPECT_EQ(Column(0), (std::vector<std::string>{"表.txt", "", "予定表.txt"}));
     EXPECT_EQ(Column(5), (std::vector<std::string>{"", "ソ\\", "ソ\\"}));
 
@@ -148,7 +148,7 @@ TEST_F(OpenArchive, NestedArchiveFromMemoryIsListedFromItsCopyAndBackspaceReturn
 
     ASSERT_EQ(Page().OpenArchive("sub\\inner.fxa", static_cast<uint32_t>(inner.size()), inner.data()), 0);
     EXPECT_EQ(Column(0), std::vector<std::string>{"inside.txt"});
-    EXPECT_EQ(Title(), "Tarnwick - inner.fxa");
+    EXPECT_EQ(Title(), "Tarnwick - inner.fxa (fx_archive.spi)");
     EXPECT_EQ(WorkCopiesNamed("inner.fxa"), std::vector<std::string>{Context().CurrentPath()});
     EXPECT_EQ(ReadFile(Context().CurrentPath()), inner);
     EXPECT_EQ(Context().PreviousPath(), outer);
@@ -157,7 +157,7 @@ TEST_F(OpenArchive, NestedArchiveFromMemoryIsListedFromItsCopyAndBackspaceReturn
     PressBackspace();
     EXPECT_EQ(Column(0), (std::vector<std::string>{"inner.fxa", "x.txt"}));
     EXPECT_EQ(Context().CurrentPath(), outer);
-    EXPECT_EQ(Title(), "Tarnwick - outer.fxa");
+    EXPECT_EQ(Title(), "Tarnwick - outer.fxa (fx_archive.spi)");
 }
 
 // Backspace from the outer archive goes back to the copy: listed as a file,
@@ -214,7 +214,7 @@ TEST_F(OpenArchive, PictureOpensAViewAndOnlyAFileEntersTheRecentList) {
     ASSERT_EQ(Page().OpenArchive(picture.c_str(), 0, nullptr), 0);
     std::vector<HWND> views = ImageViews();
     ASSERT_EQ(views.size(), 1u);
-    EXPECT_EQ(WindowText(views[0]), "pic.fxi (3x2x24 bit)");
+    EXPECT_EQ(WindowText(views[0]), "pic.fxi (3x2x24 bit, fx_image.spi)");
     EXPECT_TRUE(IsWindowVisible(views[0]));
     EXPECT_EQ(Context().RecentFiles().Entries().back(), picture);
     const size_t recent = Context().RecentFiles().Entries().size();
@@ -223,7 +223,7 @@ TEST_F(OpenArchive, PictureOpensAViewAndOnlyAFileEntersTheRecentList) {
     ASSERT_EQ(Page().OpenArchive("pics\\mem.fxi", static_cast<uint32_t>(bytes.size()), bytes.data()), 0);
     views = ImageViews();
     ASSERT_EQ(views.size(), 2u);
-    EXPECT_TRUE(WindowText(views[0]) == "mem.fxi (4x5x24 bit)" || WindowText(views[1]) == "mem.fxi (4x5x24 bit)");
+    EXPECT_TRUE(WindowText(views[0]) == "mem.fxi (4x5x24 bit, fx_image.spi)" || WindowText(views[1]) == "mem.fxi (4x5x24 bit, fx_image.spi)");
     EXPECT_EQ(Context().RecentFiles().Entries().size(), recent);
 
     // The list is as it was.
@@ -254,7 +254,7 @@ TEST_F(OpenArchive, FailuresLeaveThePageAsItWas) {
             << c.name;
         EXPECT_EQ(Column(0), std::vector<std::string>{"a.txt"}) << c.name;
         EXPECT_EQ(Context().CurrentPath(), path) << c.name;
-        EXPECT_EQ(Title(), "Tarnwick - list.fxa") << c.name;
+        EXPECT_EQ(Title(), "Tarnwick - list.fxa (fx_archive.spi)") << c.name;
     }
     EXPECT_EQ(Context().RecentFiles().Entries().size(), recent);
     EXPECT_TRUE(ImageViews().empty());

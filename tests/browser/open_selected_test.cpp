@@ -65,7 +65,7 @@ TEST_F(OpenSelected, FolderModeListsFolderRowsAndArchiveRows) {
     OpenRow("arc.fxa");
     EXPECT_TRUE(Page().IsArchiveMode());
     EXPECT_EQ(lstrcmpiA(Context().CurrentPath(), archive.c_str()), 0);
-    EXPECT_EQ(Title(), "Tarnwick - arc.fxa");
+    EXPECT_EQ(Title(), "Tarnwick - arc.fxa (fx_archive.spi)");
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
@@ -109,7 +109,7 @@ TEST_F(OpenSelected, NestedArchiveIsListedFromMemoryAndBackspaceReturns) {
     OpenRow("inner.fxa");
     EXPECT_TRUE(Page().IsArchiveMode());
     EXPECT_EQ(Column(0), (std::vector<std::string>{"a.txt", "b.txt"}));
-    EXPECT_EQ(Title(), "Tarnwick - inner.fxa");
+    EXPECT_EQ(Title(), "Tarnwick - inner.fxa (fx_archive.spi)");
     EXPECT_EQ(Context().CurrentPath(), OnlyCopy("inner.fxa"));
     EXPECT_TRUE(boxes.Boxes().empty());
 
@@ -125,7 +125,7 @@ TEST_F(OpenSelected, NestedArchiveWhoseNameHasABackslashTrailByteOpens) {
     ASSERT_EQ(Page().OpenArchive(outer.c_str(), 0, nullptr), 0);
 
     OpenRow("表.fxa");
-    EXPECT_EQ(Title(), "Tarnwick - 表.fxa");
+    EXPECT_EQ(Title(), "Tarnwick - 表.fxa (fx_archive.spi)");
     EXPECT_EQ(Column(0), std::vector<std::string>{"ソ.txt"});
     EXPECT_NE(Context().CurrentPath(), outer);
     EXPECT_TRUE(boxes.Boxes().empty());
@@ -235,7 +235,7 @@ TEST_F(OpenSelected, APathWithoutItsBackslashIsStillSeparatedFromTheName) {
     for (const char* name : {"a.fxa", "b.fxa"}) {
         ASSERT_EQ(Page().OpenArchive(outer.c_str(), 0, nullptr), 0);
         OpenRow(name);
-        EXPECT_EQ(Title(), std::string("Tarnwick - ") + name);
+        EXPECT_EQ(Title(), std::string("Tarnwick - ") + name + " (fx_archive.spi)");
         EXPECT_EQ(WorkCopiesNamed(name), std::vector<std::string>{Context().CurrentPath()});
     }
     EXPECT_TRUE(boxes.Boxes().empty());
@@ -252,10 +252,10 @@ TEST_F(OpenSelected, WhatAPluginAllocatedBeforeItFailedIsFreed) {
     plugins.AddFixture("fx_archive_fails_late.spi");
     ASSERT_TRUE(Context().Reload());
     auto liveBlocks = [&](const char* plugin) {
-        for (core::PluginModule& entry : Context().Catalogue()) {
-            if (entry.IsLoaded() && entry.Path().find(plugin) != std::string::npos) {
+        for (core::PluginEntry& entry : Context().Catalogue()) {
+            if (entry.Module().IsLoaded() && entry.Path().find(plugin) != std::string::npos) {
                 auto count = reinterpret_cast<int(__stdcall*)()>(
-                    reinterpret_cast<void (*)()>(entry.FindExport("FixtureLiveLateFailureBlocks")));
+                    reinterpret_cast<void (*)()>(entry.Module().FindExport("FixtureLiveLateFailureBlocks")));
                 return count ? count() : -1;
             }
         }
@@ -263,7 +263,9 @@ TEST_F(OpenSelected, WhatAPluginAllocatedBeforeItFailedIsFreed) {
     };
 
     std::string picture = files.Write("pic.fxi", FixturePicture(2, 2));
-    EXPECT_EQ(Page().OpenArchive(picture.c_str(), 0, nullptr), 4);  // GetPicture: two blocks, then 4
+    // GetPicture: two blocks, then 4; the stand-in codec library, asked
+    // next, shows the picture.
+    EXPECT_EQ(Page().OpenArchive(picture.c_str(), 0, nullptr), 0);
     EXPECT_EQ(liveBlocks("fx_image_fails_late"), 0);
 
     std::string outer = files.Write("outer.fxa", FixtureArchive({{"entry.txt", "e"}}));

@@ -8,6 +8,7 @@
 #include "file_tree.h"
 #include "plugin_host.h"
 #include "registry_keys.h"
+#include "susie_plugin.h"
 #include "test_support.h"
 
 using testing_support::CapturedMessageBoxes;
@@ -217,7 +218,9 @@ TEST_F(Context, ReloadBindsTheCodecLibraryAsTheLastEntry) {
     ASSERT_NE(context.Codec(), nullptr);
     ASSERT_EQ(context.Catalogue().Count(), 2u);
     EXPECT_EQ(context.Catalogue()[1].Path(), codec);
-    EXPECT_TRUE(context.Catalogue()[1].IsLoaded());
+    EXPECT_EQ(context.Catalogue().Entry(1).Facts().type, susie::kTypeImage);
+    // Neither is loaded until it is used.
+    EXPECT_FALSE(context.Catalogue()[1].IsLoaded());
     EXPECT_FALSE(context.Catalogue()[0].IsLoaded());
     EXPECT_EQ(context.Catalogue().SearchFlags(), 0xFu);  // 0x7, and 0x8 for the Susie folder
 

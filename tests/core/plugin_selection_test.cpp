@@ -85,10 +85,23 @@ TEST(Selection, ShortInputIsOfferedAsTwoKilobytesPaddedWithZeros) {
     EXPECT_EQ(LastHeader(catalogue[0]), std::string(2048, 'z'));
 }
 
+// Files listed as no usable plug-ins come first here, and are neither
+// loaded nor asked.
 TEST(Selection, UnloadablePluginsAreSkipped) {
-    auto catalogue = CatalogueOf({"missing.spi", "fx_other_type.spi", "fx_image.spi"});
-    TempFolder folder;
-    EXPECT_EQ(core::SelectForFile(catalogue, folder.Write("a.fx", PictureFile()).c_str(), 0), &catalogue[2]);
+    TempFolder plugins, files;
+    plugins.Write("broken.spi", "not a DLL");
+    plugins.AddFixture("fx_other_type.spi");
+    plugins.AddFixture("fx_image.spi");
+    core::PluginCatalogue catalogue;
+    core::PluginChoices choices;
+    choices.SetOrder({"broken.spi", "fx_other_type.spi", "fx_image.spi"});
+    catalogue.SetChoices(choices);
+    catalogue.Search(0x7, {plugins.Path(), plugins.Path()}, nullptr);
+    catalogue.Arrange();
+    ASSERT_EQ(catalogue.Count(), 3u);
+    EXPECT_EQ(core::SelectForFile(catalogue, files.Write("a.fx", PictureFile()).c_str(), 0), &catalogue[2]);
+    EXPECT_FALSE(catalogue[0].IsLoaded());
+    EXPECT_FALSE(catalogue[1].IsLoaded());
 }
 
 TEST(ResultMessage, TextsByCode) {

@@ -58,8 +58,8 @@ TEST_P(ReloadDuringACall, IsRefusedWithAMessageAndWorksAfterTheCall) {
     g_context = context.get();
     g_reloaded = false;
     auto pumping = [&]() -> core::PluginModule* {
-        for (core::PluginModule& entry : context->Catalogue()) {
-            if (entry.Path().find("fx_archive_pumps.spi") != std::string::npos) return &entry;
+        for (core::PluginEntry& entry : context->Catalogue()) {
+            if (entry.Path().find("fx_archive_pumps.spi") != std::string::npos) return &entry.Module();
         }
         return nullptr;
     };

@@ -128,7 +128,7 @@ TEST_F(E2EBrowseArchive, ARecentArchiveListsEveryColumnAndANestedArchiveOpensAnd
     ASSERT_TRUE(list.IsUsable());
 
     ASSERT_TRUE(main.PostCommand(program::kRecentFileCommand));
-    ASSERT_TRUE(TitleBecomes("Tarnwick - outer.zip"));
+    ASSERT_TRUE(TitleBecomes("Tarnwick - outer.zip (axzip.spi)"));
     EXPECT_EQ(list.Rows(), outer.rows);
     SaveScreenshot("archive-listing");
 
@@ -137,7 +137,7 @@ TEST_F(E2EBrowseArchive, ARecentArchiveListsEveryColumnAndANestedArchiveOpensAnd
     const RECT row = list.RowRect(kInnerArchiveRow);
     ASSERT_GT(row.bottom, row.top);
     ASSERT_TRUE(e2e::DoubleClick(main.Control(program::kList), {row.left + 40, (row.top + row.bottom) / 2}));
-    ASSERT_TRUE(TitleBecomes("Tarnwick - inner.zip"));
+    ASSERT_TRUE(TitleBecomes("Tarnwick - inner.zip (axzip.spi)"));
     const Rows inner = list.Rows();
     ASSERT_EQ(inner.size(), 2u);
     EXPECT_EQ(Names(inner), (std::vector<std::string>{"inside.txt", "second.txt"}));
@@ -146,7 +146,7 @@ TEST_F(E2EBrowseArchive, ARecentArchiveListsEveryColumnAndANestedArchiveOpensAnd
 
     // Backspace in the list lists the outer archive again.
     ASSERT_TRUE(e2e::PressKeys(main.Handle(), {VK_BACK}));
-    ASSERT_TRUE(TitleBecomes("Tarnwick - outer.zip"));
+    ASSERT_TRUE(TitleBecomes("Tarnwick - outer.zip (axzip.spi)"));
     EXPECT_EQ(list.Rows(), outer.rows);
     EXPECT_TRUE(e2e::NoDialogAppears(process.Id(), main.Handle(), kQuietPeriod));
 
@@ -166,7 +166,7 @@ TEST_F(E2EBrowseArchive, PicturesFromTheArchiveAndFromDiskOpenInViewsThatExitClo
     e2e::RemoteListView list(main.Control(program::kList));
     ASSERT_TRUE(list.IsUsable());
     ASSERT_TRUE(main.PostCommand(program::kRecentFileCommand));
-    ASSERT_TRUE(TitleBecomes("Tarnwick - outer.zip"));
+    ASSERT_TRUE(TitleBecomes("Tarnwick - outer.zip (axzip.spi)"));
 
     // The picture entry, opened by the list's popup command.
     std::vector<HWND> views;
@@ -180,7 +180,7 @@ TEST_F(E2EBrowseArchive, PicturesFromTheArchiveAndFromDiskOpenInViewsThatExitClo
     ASSERT_TRUE(PostMessageA(main.Page(program::kListPage), WM_COMMAND, MAKEWPARAM(program::kOpenEntryCommand, 0), 0));
     ASSERT_TRUE(viewCountBecomes(1)) << views.size() << " views";
     HWND entryView = views[0];
-    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::TextOf(entryView) == "bars.png (120x80x24 bit)"; }))
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::TextOf(entryView) == "bars.png (120x80x24 bit, pixlode.dll)"; }))
         << e2e::TextOf(entryView);
     EXPECT_EQ(GetWindow(entryView, GW_OWNER), nullptr);
     // Smaller than a new window: the window shrinks to the picture.
@@ -189,19 +189,19 @@ TEST_F(E2EBrowseArchive, PicturesFromTheArchiveAndFromDiskOpenInViewsThatExitClo
     EXPECT_EQ(client.right, LONG{kBarsWidth});
     EXPECT_EQ(client.bottom, LONG{kBarsHeight});
     // The list stays as it was.
-    EXPECT_EQ(main.Title(), "Tarnwick - outer.zip");
+    EXPECT_EQ(main.Title(), "Tarnwick - outer.zip (axzip.spi)");
     EXPECT_EQ(list.Rows(), outer.rows);
 
     // The picture file, opened from the recent files.
     ASSERT_TRUE(main.PostCommand(program::kRecentFileCommand + 1));
     ASSERT_TRUE(viewCountBecomes(2)) << views.size() << " views";
     HWND fileView = views[0] == entryView ? views[1] : views[0];
-    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::TextOf(fileView) == "photo.bmp (200x150x24 bit)"; }))
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::TextOf(fileView) == "photo.bmp (200x150x24 bit, pixlode.dll)"; }))
         << e2e::TextOf(fileView);
     ASSERT_TRUE(GetClientRect(fileView, &client));
     EXPECT_EQ(client.right, LONG{kPhotoWidth});
     EXPECT_EQ(client.bottom, LONG{kPhotoHeight});
-    EXPECT_EQ(main.Title(), "Tarnwick - outer.zip");
+    EXPECT_EQ(main.Title(), "Tarnwick - outer.zip (axzip.spi)");
     EXPECT_EQ(list.RowCount(), static_cast<int>(outer.rows.size()));
     SaveScreenshot("image-view", fileView);
     SaveScreenshot("image-view-entry", entryView);

@@ -56,12 +56,12 @@ TEST_F(E2ECommandLine, AnArchiveAFolderAShortcutAndAJapaneseNameWithASpaceOpenAs
         std::string title;
         std::string firstRow;
     } cases[] = {
-        {"an archive", {Wide(zip)}, "Tarnwick - arc.zip", "inside.txt"},
-        {"a Japanese name with a space", {Wide(spaced)}, "Tarnwick - テスト 表.zip", "表.txt"},
+        {"an archive", {Wide(zip)}, "Tarnwick - arc.zip (axzip.spi)", "inside.txt"},
+        {"a Japanese name with a space", {Wide(spaced)}, "Tarnwick - テスト 表.zip (axzip.spi)", "表.txt"},
         {"a folder", {Wide(folder)}, "Tarnwick - " + folder, "in folder.txt"},  // a folder by its path
-        {"a shortcut", {Wide(shortcut)}, "Tarnwick - arc.zip", "inside.txt"},
-        {"two paths: the first", {Wide(second), Wide(zip)}, "Tarnwick - second.zip", "other.txt"},
-        {"a path relative to the current folder", {L"here.zip"}, "Tarnwick - here.zip", "relative.txt"},
+        {"a shortcut", {Wide(shortcut)}, "Tarnwick - arc.zip (axzip.spi)", "inside.txt"},
+        {"two paths: the first", {Wide(second), Wide(zip)}, "Tarnwick - second.zip (axzip.spi)", "other.txt"},
+        {"a path relative to the current folder", {L"here.zip"}, "Tarnwick - here.zip (axzip.spi)", "relative.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,7 +83,7 @@ TEST_F(E2ECommandLine, APictureOpensInAViewAndTheListStaysEmpty) {
         views = e2e::VisibleWindowsOfClass(process.Id(), program::kImageViewClass);
         return views.size() == 1;
     }));
-    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::TextOf(views[0]) == "pic.bmp (40x30x24 bit)"; }))
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::TextOf(views[0]) == "pic.bmp (40x30x24 bit, pixlode.dll)"; }))
         << e2e::TextOf(views[0]);
     EXPECT_EQ(main.Title(), "Tarnwick");
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});

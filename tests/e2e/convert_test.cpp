@@ -103,7 +103,7 @@ TEST_F(E2EConvert, SelectedEntriesBecomeBmpJpegAndPngFiles) {
         const std::string out = work / ("out-" + ext);
         SetOutput(kChosenFolder, kSearchSusieFolder | kArchiveFolder, out);
         SetImageType(type);
-        StartWith(archive, "pics.zip");
+        StartWith(archive, "pics.zip (axzip.spi)");
         ASSERT_TRUE(main.PostCommand(program::kConvertCommand));
         WaitFor(out, {"pics\\photos\\bars." + ext, "pics\\readme." + ext});
         EXPECT_EQ(FormatOf(out + "\\pics\\photos\\bars." + ext), ext);

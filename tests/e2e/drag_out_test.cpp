@@ -149,7 +149,7 @@ TEST_F(E2EDragOut, ArchiveEntriesAreExtractedForTheDropUnderTheirOwnNamesAndGone
                                                     {"sub\\CON.txt", "device"},
                                                     {"big.bin", std::string(4096, 'b')},
                                                     {"表\\能.txt", "trail bytes"}}));
-    StartWith(archive, "drag.fx");
+    StartWith(archive, "drag.fx (fx_archive_faulty.spi)");
     const std::vector<int> selected = list->SelectedRows();
     const Files rows = [&] {
         Files names;
@@ -192,14 +192,14 @@ TEST_F(E2EDragOut, ArchiveEntriesAreExtractedForTheDropUnderTheirOwnNamesAndGone
     EXPECT_EQ(list->SelectedRows(), selected);
     EXPECT_EQ(list->RowCount(), static_cast<int>(rows.size()));
     EXPECT_EQ(list->CellText(0, 0), rows[0]);
-    EXPECT_EQ(main.Title(), "Tarnwick - drag.fx");
+    EXPECT_EQ(main.Title(), "Tarnwick - drag.fx (fx_archive_faulty.spi)");
     EXPECT_EQ(GetWindowLongA(page, GWL_EXSTYLE), pageStyle);
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 
 TEST_F(E2EDragOut, ACancelledDragWritesNothing) {
     const std::string archive = work.Write("pics.zip", e2e_files::SmallZip("note.txt"));
-    StartWith(archive, "pics.zip");
+    StartWith(archive, "pics.zip (axzip.spi)");
     e2e::FileDropWindow target(received.Path(), kDropArea);
     ASSERT_TRUE(target.IsUsable());
     // While the drag runs over the target, before anything is asked of it.
@@ -233,14 +233,14 @@ TEST_F(E2EDragOut, AnArchiveDragDroppedOnThePageItselfOpensNothing) {
     const std::string archive =
         work.Write("outer.zip", ziptest::BuildZip({e2e_files::Stored("inner.zip", inner),
                                                    e2e_files::Stored("readme.txt", "text")}));
-    StartWith(archive, "outer.zip");
+    StartWith(archive, "outer.zip (axzip.spi)");
     const HWND listWindow = main.Control(program::kList);
     RECT client{};
     ASSERT_TRUE(GetClientRect(listWindow, &client));
     const RECT last = list->RowRect(list->RowCount() - 1);
     ASSERT_TRUE(DragRow(0, listWindow, {client.right / 2, last.bottom + 40}));
     EXPECT_TRUE(e2e::NoDialogAppears(process.Id(), main.Handle(), kQuietPeriod));
-    EXPECT_EQ(main.Title(), "Tarnwick - outer.zip");
+    EXPECT_EQ(main.Title(), "Tarnwick - outer.zip (axzip.spi)");
     EXPECT_EQ(list->RowCount(), 2);
     EXPECT_EQ(list->CellText(0, 0), "inner.zip");
     EXPECT_TRUE(DragFolders().empty());

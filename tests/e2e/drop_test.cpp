@@ -48,7 +48,7 @@ TEST_F(E2EDrop, ADroppedTextFileIsUnsupportedAndOfSeveralFilesTheFirstOpens) {
     {
         e2e::DroppedFiles drop(page, {archive, other});
         ASSERT_TRUE(drop.Post());
-        ASSERT_TRUE(TitleBecomes("Tarnwick - first.zip"));
+        ASSERT_TRUE(TitleBecomes("Tarnwick - first.zip (axzip.spi)"));
     }
     ASSERT_EQ(list.RowCount(), 1);
     EXPECT_EQ(list.CellText(0, 0), "note.txt");

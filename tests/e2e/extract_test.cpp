@@ -67,7 +67,7 @@ TEST_F(E2EExtract, SelectedEntriesGoBelowAChosenFolderThatIsMadeWithTheirSubFold
     const std::string archive = work.Write("pics.zip", PicturesZip());
     const std::string out = work / "out\\new";  // does not exist yet
     SetOutput(kChosenFolder, kFlagsWithArchiveFolder, out);
-    StartWith(archive, "pics.zip");
+    StartWith(archive, "pics.zip (axzip.spi)");
     ExtractAndWaitFor(work / "out", Below("new\\pics", kPicturesFiles));
     EXPECT_EQ(ReadFile(out + "\\pics\\readme.txt"), std::string(5000, 'r'));
     EXPECT_EQ(ReadFile(out + "\\pics\\表\\能.txt"), "trail bytes");
@@ -79,7 +79,7 @@ TEST_F(E2EExtract, SelectedEntriesGoBelowAChosenFolderThatIsMadeWithTheirSubFold
 TEST_F(E2EExtract, BesideTheArchiveWithoutItsFolderAndToTheDesktopWithIt) {
     const std::string archive = work.Write("e2e-extract.zip", PicturesZip());
     SetOutput(kBesideFile, kFlagsWithoutArchiveFolder);
-    StartWith(archive, "e2e-extract.zip");
+    StartWith(archive, "e2e-extract.zip (axzip.spi)");
     Files beside = kPicturesFiles;
     beside.insert(beside.begin() + 1, "e2e-extract.zip");
     ExtractAndWaitFor(work.Path(), beside);
@@ -90,7 +90,7 @@ TEST_F(E2EExtract, BesideTheArchiveWithoutItsFolderAndToTheDesktopWithIt) {
     const std::string onDesktop = std::string(desktop) + "\\e2e-extract";
     testing_support::RemoveTree(onDesktop);
     SetOutput(kDesktop, kFlagsWithArchiveFolder);
-    StartWith(archive, "e2e-extract.zip");
+    StartWith(archive, "e2e-extract.zip (axzip.spi)");
     ExtractAndWaitFor(onDesktop, kPicturesFiles);
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
     testing_support::RemoveTree(onDesktop);
@@ -117,7 +117,7 @@ TEST_F(E2EExtract, AbortDuringARunStopsAtTheNextEntryAndClosesTheDialog) {
     const std::string archive = work.Write("slow.fx", FixtureArchive(entries));
     const std::string out = work / "out";
     SetOutput(kChosenFolder, kFlagsWithoutArchiveFolder, out);
-    StartWith(archive, "slow.fx");
+    StartWith(archive, "slow.fx (fx_archive_faulty.spi)");
     ASSERT_TRUE(main.PostCommand(program::kExtractCommand));
 
     HWND dialog = e2e::WaitForDialog(process.Id(), main.Handle(), kProgressCaption);
@@ -144,7 +144,7 @@ TEST_F(E2EExtract, AMisbehavingPluginsEntriesAreListedAndNothingLandsOutsideTheO
                                                                        {"ok\\good.txt", "fine", kEntryTime}}));
     const std::string out = work.MakeFolder("deep\\out");
     SetOutput(kChosenFolder, kFlagsWithoutArchiveFolder, out);
-    StartWith(archive, "bad.fx");
+    StartWith(archive, "bad.fx (fx_archive_faulty.spi)");
     ASSERT_TRUE(main.PostCommand(program::kExtractCommand));
     EXPECT_EQ(NextBox(kComplaint), "..\\..\\evil1.txt\nsub\\..\\..\\evil2.txt\nC:\\evil3.txt\nshort.txt\nfail.txt\n");
     EXPECT_EQ(FilesBelow(work.Path()), (Files{"bad.fx", "deep\\out\\ok\\good.txt"}));
@@ -159,7 +159,7 @@ TEST_F(E2EExtract, AnOutputFolderThatTakesNoFilesStopsTheRunWithAMessage) {
     SetOutput(kChosenFolder, kFlagsWithoutArchiveFolder, out);
     testing_support::ReadOnlyFolder readOnly(out);
     if (!readOnly.Works()) GTEST_SKIP() << "this system cannot make a folder read-only";
-    StartWith(archive, "pics.zip");
+    StartWith(archive, "pics.zip (axzip.spi)");
     ASSERT_TRUE(main.PostCommand(program::kExtractCommand));
     EXPECT_NE(NextBox(kComplaint).find("出力先フォルダに書き込めません"), std::string::npos);
     EXPECT_EQ(NextBox(kComplaint), "readme.txt\n");

@@ -69,7 +69,7 @@ TEST_F(E2EHighDpi, At144DpiTheWindowsScaleTheColumnsFollowAndNoTextIsCut) {
                                                                           e2e_files::Stored("sub/photo.bmp", "x")}));
     const std::string picture = files.Write("bars.bmp", e2e_files::BmpFile(e2e_files::ColourBars(480, 320)));
     ASSERT_TRUE(StartWith({Wide(archive)}));
-    ASSERT_TRUE(TitleBecomes("Tarnwick - photos.zip"));
+    ASSERT_TRUE(TitleBecomes("Tarnwick - photos.zip (axzip.spi)"));
     EXPECT_EQ(e2e::WindowDpiInItsProcess(process.Handle(), main.Handle()), kDpi);
 
     // The columns' widths of 96 DPI, half as wide again.
@@ -106,7 +106,7 @@ TEST_F(E2EHighDpi, At144DpiTheWindowsScaleTheColumnsFollowAndNoTextIsCut) {
     std::vector<HWND> views;
     ASSERT_TRUE(e2e::WaitUntil([&] {
         views = e2e::VisibleWindowsOfClass(process.Id(), program::kImageViewClass);
-        return views.size() == 1 && e2e::TextOf(views[0]) == "bars.bmp (480x320x24 bit)";
+        return views.size() == 1 && e2e::TextOf(views[0]) == "bars.bmp (480x320x24 bit, pixlode.dll)";
     }));
     RECT client{};
     ASSERT_TRUE(GetClientRect(views[0], &client));

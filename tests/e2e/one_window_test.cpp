@@ -47,11 +47,11 @@ TEST_F(E2EOneWindow, ASecondStartOpensItsFileInTheRunningWindowAndEnds) {
     e2e::ProgramProcess second;
     ASSERT_TRUE(second.Start(ProgramPath(), startFolder.Path(), {Wide(first)}));
     EXPECT_EQ(second.WaitForExit(), DWORD{0});
-    EXPECT_TRUE(TitleBecomes("Tarnwick - first.zip"));
+    EXPECT_TRUE(TitleBecomes("Tarnwick - first.zip (axzip.spi)"));
     // A relative path is the second start's, in its own current folder.
     ASSERT_TRUE(second.Start(ProgramPath(), files.Path(), {L"second.zip"}));
     EXPECT_EQ(second.WaitForExit(), DWORD{0});
-    EXPECT_TRUE(TitleBecomes("Tarnwick - second.zip"));
+    EXPECT_TRUE(TitleBecomes("Tarnwick - second.zip (axzip.spi)"));
     e2e::RemoteListView list(main.Control(program::kList));
     EXPECT_EQ(list.CellText(0, 0), "two.txt");
 
@@ -66,7 +66,7 @@ TEST_F(E2EOneWindow, ASecondStartOpensItsFileInTheRunningWindowAndEnds) {
     EXPECT_EQ(taken, FALSE);
     DestroyWindow(stranger);
     EXPECT_TRUE(e2e::NoDialogAppears(process.Id(), main.Handle(), 500));
-    EXPECT_EQ(main.Title(), "Tarnwick - second.zip");
+    EXPECT_EQ(main.Title(), "Tarnwick - second.zip (axzip.spi)");
 
     // Turned off on the page, at once: the next start has its own window.
     ASSERT_TRUE(main.SelectPage(program::kSettingsPage));
@@ -74,7 +74,7 @@ TEST_F(E2EOneWindow, ASecondStartOpensItsFileInTheRunningWindowAndEnds) {
     ASSERT_TRUE(second.Start(ProgramPath(), startFolder.Path(), {Wide(first)}));
     HWND own = second.WaitForMainWindow();
     ASSERT_TRUE(own);
-    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::TextOf(own) == "Tarnwick - first.zip"; })) << e2e::TextOf(own);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::TextOf(own) == "Tarnwick - first.zip (axzip.spi)"; })) << e2e::TextOf(own);
     EXPECT_TRUE(e2e::MainWindow(own).PostCommand(program::kExitCommand));
     EXPECT_EQ(second.WaitForExit(), DWORD{program::kExitCommand});
 

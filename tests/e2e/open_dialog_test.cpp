@@ -65,7 +65,7 @@ TEST_F(E2EOpenDialog, TheDialogOffersThePluginsFileTypesFromAllImagesAndOpensThe
 
     ASSERT_TRUE(e2e::ChooseFile(dialog, archive));
     EXPECT_TRUE(e2e::WaitUntilGone(dialog));
-    ASSERT_TRUE(TitleBecomes("Tarnwick - chosen.zip"));
+    ASSERT_TRUE(TitleBecomes("Tarnwick - chosen.zip (axzip.spi)"));
     e2e::RemoteListView list(main.Control(program::kList));
     EXPECT_EQ(list.RowCount(), 1);
 

@@ -8,6 +8,7 @@
 
 #include "current_directory.h"
 #include "fixture_picture.h"
+#include "list_view_remote.h"
 #include "message_boxes.h"
 #include "open_file_dialog.h"
 #include "program_ids.h"
@@ -27,7 +28,8 @@ Names ListedPlugins(DWORD processId, e2e::MainWindow& main) {
         return {"(no dialog)"};
     HWND dialog = e2e::WaitForDialog(processId, main.Handle(), program::kPluginSettingsCaption);
     if (!dialog) return {"(no dialog)"};
-    items = e2e::ListBoxItems(GetDlgItem(dialog, program::kPluginList));
+    e2e::RemoteListView list(GetDlgItem(dialog, program::kPluginList));
+    for (int row = 0; row < list.RowCount(); ++row) items.push_back(list.CellText(row, 0));
     e2e::PressButton(dialog, IDOK);
     e2e::WaitUntilGone(dialog);
     return items;
@@ -42,13 +44,13 @@ TEST_F(E2EPluginFolders, StartedInAnotherFolderTheProgramFindsItsOwnZipPlugin) {
     ASSERT_TRUE(Start());
 
     ASSERT_TRUE(main.PostCommand(program::kRecentFileCommand));
-    ASSERT_TRUE(TitleBecomes("Tarnwick - note.zip"));
+    ASSERT_TRUE(TitleBecomes("Tarnwick - note.zip (axzip.spi)"));
     EXPECT_EQ(ListedPlugins(process.Id(), main), (Names{"fx_image.spi", "axzip.spi", "pixlode.dll"}));
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 
 // A 64-bit image plug-in beside a 32-bit one: listed with its kind, and its
-// picture opens through the 64-bit host.
+// picture opens through the 64-bit host (the title names the plug-in).
 TEST_F(E2EPluginFolders, A64BitPluginIsListedWithItsKindAndShowsItsPicture) {
     startFolder.AddFixture("fx_archive.spi");
     startFolder.AddFixture("fx_image.sph");
@@ -60,7 +62,7 @@ TEST_F(E2EPluginFolders, A64BitPluginIsListedWithItsKindAndShowsItsPicture) {
     std::vector<HWND> views;
     ASSERT_TRUE(e2e::WaitUntil([&] {
         views = e2e::VisibleWindowsOfClass(process.Id(), program::kImageViewClass);
-        return views.size() == 1 && e2e::TextOf(views[0]) == "seen.fx (30x20x24 bit)";
+        return views.size() == 1 && e2e::TextOf(views[0]) == "seen.fx (30x20x24 bit, fx_image.sph)";
     })) << (views.empty() ? std::string("no view") : e2e::TextOf(views[0]));
     PostMessageA(views[0], WM_CLOSE, 0, 0);
 
@@ -68,8 +70,12 @@ TEST_F(E2EPluginFolders, A64BitPluginIsListedWithItsKindAndShowsItsPicture) {
     ASSERT_TRUE(e2e::Click(main.Control(program::kPluginSettingsButton)));
     HWND dialog = e2e::WaitForDialog(process.Id(), main.Handle(), program::kPluginSettingsCaption);
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(e2e::ListBoxItems(GetDlgItem(dialog, program::kPluginList)),
-              (Names{"fx_archive.spi", "fx_image.sph (64ビット)", "axzip.spi", "pixlode.dll"}));
+    // Its row says its kind.
+    e2e::RemoteListView list(GetDlgItem(dialog, program::kPluginList));
+    Names rows;
+    for (int row = 0; row < list.RowCount(); ++row) rows.push_back(list.CellText(row, 0) + ": " + list.CellText(row, 1));
+    EXPECT_EQ(rows, (Names{"fx_archive.spi: 書庫 32 ビット", "fx_image.sph: 画像 64 ビット", "axzip.spi: 書庫 32 ビット",
+                           "pixlode.dll: 画像 32 ビット"}));
     SaveScreenshot("plugin-settings-64", dialog);
     e2e::PressButton(dialog, IDOK);
     e2e::WaitUntilGone(dialog);
@@ -102,7 +108,7 @@ TEST_F(E2EPluginFolders, AFileOpenedFromAnotherFolderBringsNoPluginFromThere) {
     ASSERT_TRUE(e2e::ChooseFile(dialog, downloads.Path()));
     ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::TextOf(e2e::FileNameEdit(dialog)).empty(); }));
     ASSERT_TRUE(e2e::ChooseFile(dialog, "chosen.zip"));
-    ASSERT_TRUE(TitleBecomes("Tarnwick - chosen.zip"));
+    ASSERT_TRUE(TitleBecomes("Tarnwick - chosen.zip (axzip.spi)"));
     EXPECT_EQ(e2e::CurrentDirectoryOf(process.Handle()), startFolder.Path() + "\\");
 
     ASSERT_TRUE(main.SelectPage(program::kSettingsPage));

@@ -55,11 +55,11 @@ TEST_F(E2EPluginHost, APluginsSettingsDialogComesFromTheHostOwnedByTheProgramsDi
     ASSERT_TRUE(dialog);
 
     // The codec library is the list's last plug-in, and has a settings dialog.
-    HWND list = GetDlgItem(dialog, program::kPluginList);
-    LRESULT last = SendMessageA(list, LB_GETCOUNT, 0, 0) - 1;
+    e2e::RemoteListView list(GetDlgItem(dialog, program::kPluginList));
+    const int last = list.RowCount() - 1;
     ASSERT_GE(last, 0);
-    SendMessageA(list, LB_SETCURSEL, last, 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(program::kPluginList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    ASSERT_EQ(list.CellText(last, 0), "pixlode.dll");
+    ASSERT_TRUE(list.SelectOnly(last));
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(program::kPluginSettingsButton, BN_CLICKED), 0);
 
     HWND settings = WaitForHostDialog(process.Id(), dialog);
@@ -111,7 +111,7 @@ TEST_F(E2EPluginHost, APluginThatCrashesIsReportedOnceAndTheProgramGoesOn) {
     {
         e2e::DroppedFiles drop(page, {archive});
         ASSERT_TRUE(drop.Post());
-        ASSERT_TRUE(TitleBecomes("Tarnwick - after.zip"));
+        ASSERT_TRUE(TitleBecomes("Tarnwick - after.zip (axzip.spi)"));
     }
     e2e::RemoteListView list(main.Control(program::kList));
     EXPECT_EQ(list.RowCount(), 1);

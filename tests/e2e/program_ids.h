@@ -75,7 +75,18 @@ inline constexpr char kCodecSettingsCaption[] = "Pixlode の設定";
 
 // The plug-in settings dialog.
 inline constexpr char kPluginSettingsCaption[] = "プラグインの設定";
-inline constexpr int kPluginList = 1038;
+inline constexpr int kPluginList = 1038;  // a report list with check boxes
+inline constexpr int kPluginVersionButton = 1039;
+inline constexpr int kPluginUpButton = 1057;
+inline constexpr int kPluginDownButton = 1058;
+inline constexpr int kPluginStateField = 1059;
+inline constexpr int kPluginExportsField = 1060;
+inline constexpr int kPluginExtensionsField = 1061;
+// Its columns.
+inline constexpr int kPluginNameColumn = 0;
+inline constexpr int kPluginKindColumn = 1;
+inline constexpr int kPluginStateColumn = 2;
+inline constexpr int kPluginExtensionsColumn = 3;
 
 // The window of a slow plug-in call: "中止" is IDCANCEL.
 inline constexpr char kPluginWaitCaption[] = "プラグインの応答待ち";

@@ -49,14 +49,14 @@ TEST_F(E2ERecentFiles, TheListKeepsEightMovesAReopenedPathToTheTopAndDropsADelet
         e2e::DroppedFiles dropped(page, {path});
         return dropped.Post() && TitleBecomes(title);
     };
-    ASSERT_TRUE(drop(zip[9], "Tarnwick - z9.zip"));
+    ASSERT_TRUE(drop(zip[9], "Tarnwick - z9.zip (axzip.spi)"));
     EXPECT_TRUE(recentFilesBecome({zip[9], zip[8], zip[7], zip[6], zip[5], zip[4], zip[2], zip[1]}));
-    ASSERT_TRUE(drop(zip[10], "Tarnwick - z10.zip"));
+    ASSERT_TRUE(drop(zip[10], "Tarnwick - z10.zip (axzip.spi)"));
     EXPECT_TRUE(recentFilesBecome({zip[10], zip[9], zip[8], zip[7], zip[6], zip[5], zip[4], zip[2]}));
 
     // The same file by another spelling: one entry, spelt the new way.
     const std::string shouted = InUpperCase(zip[5]);
-    ASSERT_TRUE(drop(shouted, "Tarnwick - Z5.ZIP"));
+    ASSERT_TRUE(drop(shouted, "Tarnwick - Z5.ZIP (axzip.spi)"));
     EXPECT_TRUE(recentFilesBecome({shouted, zip[10], zip[9], zip[8], zip[7], zip[6], zip[4], zip[2]}));
 
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});

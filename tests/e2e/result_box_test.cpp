@@ -28,7 +28,7 @@ TEST_F(E2EResultBox, WhileAResultBoxShowsTheListBehindItTakesNoDoubleClick) {
     e2e::RemoteListView list(main.Control(program::kList));
     ASSERT_TRUE(list.IsUsable());
     ASSERT_TRUE(main.PostCommand(program::kRecentFileCommand));
-    ASSERT_TRUE(TitleBecomes("Tarnwick - outer.zip"));
+    ASSERT_TRUE(TitleBecomes("Tarnwick - outer.zip (axzip.spi)"));
 
     ASSERT_TRUE(list.SelectOnly(0));
     ASSERT_TRUE(PostMessageA(main.Page(program::kListPage), WM_COMMAND, MAKEWPARAM(program::kOpenEntryCommand, 0), 0));
@@ -52,7 +52,7 @@ TEST_F(E2EResultBox, WhileAResultBoxShowsTheListBehindItTakesNoDoubleClick) {
     ASSERT_FALSE(PtInRect(&boxRect, point));
     ASSERT_TRUE(e2e::DoubleClickAt(point));
     Sleep(kQuietPeriod);
-    EXPECT_EQ(main.Title(), "Tarnwick - outer.zip");
+    EXPECT_EQ(main.Title(), "Tarnwick - outer.zip (axzip.spi)");
 
     ASSERT_TRUE(e2e::PressButton(box, IDOK));
     EXPECT_TRUE(e2e::WaitUntilGone(box));

@@ -70,35 +70,6 @@ TEST_F(E2ESettings, AnInvalidMeasurementCountIsStoredAsZeroAndTheCheckBoxesAfter
     EXPECT_EQ(e2e::ReadDword(kConfigKey, "flags"), DWORD{19});
 }
 
-TEST_F(E2ESettings, ThePluginDialogListsThePluginsByFileNameWithTheCodecLast) {
-    startFolder.AddFixture("fx_image.spi");
-    startFolder.AddFixture("fx_archive.spi");
-    startFolder.AddFixture("fx_other_type.spi");  // of no known type: not a plug-in of the list
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(main.SelectPage(program::kSettingsPage));
-
-    ASSERT_TRUE(e2e::Click(main.Control(program::kPluginSettingsButton)));
-    HWND dialog = e2e::WaitForDialog(process.Id(), main.Handle(), program::kPluginSettingsCaption);
-    ASSERT_TRUE(dialog);
-    EXPECT_EQ(GetWindow(dialog, GW_OWNER), main.Handle());
-    EXPECT_FALSE(IsWindowEnabled(main.Handle())) << "the dialog is modal";
-    std::vector<std::string> items = e2e::ListBoxItems(GetDlgItem(dialog, program::kPluginList));
-    SaveScreenshot("plugin-settings", dialog);
-
-    // The plug-ins of the start folder in the order the folder lists them,
-    // our ZIP plug-in from the program's folder, then the codec library.
-    ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(items[2], "axzip.spi");
-    EXPECT_EQ(items[3], "pixlode.dll");
-    std::sort(items.begin(), items.begin() + 2);
-    EXPECT_EQ(items[0], "fx_archive.spi");
-    EXPECT_EQ(items[1], "fx_image.spi");
-
-    ASSERT_TRUE(e2e::PressButton(dialog, IDOK));
-    EXPECT_TRUE(e2e::WaitUntilGone(dialog));
-    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
-}
-
 // "詳細設定" opens the codec library's own dialog, modal over the program.
 TEST_F(E2ESettings, TheCodecSettingsButtonOpensTheCodecLibrarysDialog) {
     ASSERT_TRUE(Start());

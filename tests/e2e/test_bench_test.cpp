@@ -119,7 +119,7 @@ TEST_F(E2ETestBench, FileInformationShowsSizesAndCrcUnsignedAndNoTimeForZero) {
     AddFixture("fx_archive_fileinfo.spi");
     const std::string archive =
         work.Write("info.fx", FixtureArchive({{"huge.bin", "x"}, {"docs\\dated.txt", "d", 1700000000}}));
-    StartWith(archive, "info.fx", false);
+    StartWith(archive, "info.fx (fx_archive_fileinfo.spi)", false);
     HWND dialog = FileInformationOf("huge.bin");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Field(dialog, 1003), "huge.bin");
@@ -131,6 +131,7 @@ TEST_F(E2ETestBench, FileInformationShowsSizesAndCrcUnsignedAndNoTimeForZero) {
     EXPECT_EQ(Field(dialog, 1009), "0x0000000e (14)");
     EXPECT_EQ(Field(dialog, 1010), "FXSTORE");
     EXPECT_EQ(Field(dialog, kAskedName), "huge.bin");
+    EXPECT_EQ(Field(dialog, 1062), "fx_archive_fileinfo.spi");  // the plug-in that answered
     SaveScreenshot("file-info-dialog", dialog);
     EXPECT_TRUE(e2e::PressButton(dialog, IDOK));
     EXPECT_TRUE(e2e::WaitUntilGone(dialog));
@@ -155,7 +156,7 @@ TEST_F(E2ETestBench, GetFileInfoIsAskedByTheFileNameFirst) {
     AddFixture("fx_archive_byname.spi");
     const std::string archive = work.Write(
         "byname.fx", FixtureArchive({{"docs\\a.txt", "a"}, {"docs\\same.txt", "s1"}, {"other\\same.txt", "s2"}}));
-    StartWith(archive, "byname.fx", false);
+    StartWith(archive, "byname.fx (fx_archive_byname.spi)", false);
     HWND dialog = FileInformationOf("a.txt");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Field(dialog, 1003), "a.txt");
@@ -187,6 +188,7 @@ TEST_F(E2ETestBench, PictureInformationShowsTheRecordAndItsText) {
     EXPECT_EQ(Field(dialog, 1011), "24 bit");
     EXPECT_EQ(Field(dialog, 1012), "72");
     EXPECT_EQ(Field(dialog, 1013), "65535");
+    EXPECT_EQ(Field(dialog, 1063), "fx_image_details.spi");  // the plug-in that answered
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1014)));  // no text
     EXPECT_TRUE(e2e::PressButton(dialog, IDOK));
     EXPECT_TRUE(e2e::WaitUntilGone(dialog));
@@ -230,7 +232,7 @@ TEST_F(E2ETestBench, FileInformationForAFolderRowOrNoSelectionAsksTheShell) {
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 
     AddOurZipPlugin();
-    StartWith(zip, "shell.zip", false);
+    StartWith(zip, "shell.zip (axzip.spi)", false);
     EXPECT_TRUE(
         e2e::WaitUntil([&] { return e2e::RemoteListView(main.Control(program::kList)).SelectedRows().empty(); }));
     EXPECT_NE(BoxAfter(kFileInfoCommand, "エラー"), "(no box)");
@@ -250,7 +252,7 @@ TEST_F(E2ETestBench, ComparisonsSayMatchOnOurZipPluginAndNameTheFirstDifferenceE
     AddOurZipPlugin();
     const std::string zip = work.Write(
         "good.zip", ziptest::BuildZip({e2e_files::Stored("docs/a.txt", "a"), e2e_files::Deflated("b.txt", "bbbb")}));
-    StartWith(zip, "good.zip", false);
+    StartWith(zip, "good.zip (axzip.spi)", false);
     EXPECT_EQ(BoxAfter(kMemoryInputArchiveInfo, "GetArchiveInfo"), "Match!");
     EXPECT_EQ(BoxAfter(kFileInputFileInfo, "GetFileInfo"), "Match!\nファイル名で 1 件、パスとファイル名で 1 件");
     EXPECT_EQ(BoxAfter(kMemoryInputFileInfo, "GetFileInfo"), "Match!\nファイル名で 1 件、パスとファイル名で 1 件");
@@ -258,7 +260,7 @@ TEST_F(E2ETestBench, ComparisonsSayMatchOnOurZipPluginAndNameTheFirstDifferenceE
 
     AddFixture("fx_archive_modes_differ.spi");
     const std::string differ = work.Write("differ.fx", FixtureArchive({{"plain.txt", "p"}, {"sub\\odd.txt", "o"}}));
-    StartWith(differ, "differ.fx", false);
+    StartWith(differ, "differ.fx (fx_archive_modes_differ.spi)", false);
     EXPECT_EQ(BoxAfter(kMemoryInputArchiveInfo, "GetArchiveInfo", "not-match-box"),
               "Not match!\n#1 sub\\odd.txt\nfilename +8 (after NUL)\nエントリ一覧: 0x00\nメモリ入力: 0x21");
     EXPECT_EQ(BoxAfter(kFileInputFileInfo, "GetFileInfo"), "Match!\nファイル名で 1 件、パスとファイル名で 1 件");
@@ -286,7 +288,7 @@ TEST_F(E2ETestBench, TheFourGetFileModesWriteTheSameFiles) {
     e2e::WriteDword(e2e::kConfigKey, "OutPathType", 2);
     e2e::WriteDword(e2e::kConfigKey, "flags", 0x14);  // no folder per archive
     e2e::WriteString(e2e::kConfigKey, "OutPath", out);
-    StartWith(zip, "modes.zip", false);
+    StartWith(zip, "modes.zip (axzip.spi)", false);
     e2e::RemoteListView list(main.Control(program::kList));
     ASSERT_TRUE(e2e::PressKeys(main.Handle(), {VK_CONTROL, 'A'}));
     ASSERT_TRUE(e2e::WaitUntil([&] { return list.SelectedRows().size() == 2; }));
@@ -303,13 +305,17 @@ TEST_F(E2ETestBench, TheFourGetFileModesWriteTheSameFiles) {
 }
 
 TEST_F(E2ETestBench, TheGetFileModesSayWhyEachEntryFailed) {
+    // A plug-in after it that would give every entry: the bench tests the
+    // plug-in that listed the archive alone.
     AddFixture("fx_archive_faulty.spi");
+    AddFixture("fx_archive.spi");
+    e2e::WritePluginOrder({"fx_archive_faulty.spi"});
     const std::string archive = work.Write(
         "faulty.fx", FixtureArchive({{"good.txt", "fine"}, {"short.txt", std::string(100, 's')}, {"fail.txt", "x"}}));
     e2e::WriteDword(e2e::kConfigKey, "OutPathType", 2);
     e2e::WriteDword(e2e::kConfigKey, "flags", 0x14);
     e2e::WriteString(e2e::kConfigKey, "OutPath", work / "out");
-    StartWith(archive, "faulty.fx", false);
+    StartWith(archive, "faulty.fx (fx_archive_faulty.spi)", false);
     e2e::RemoteListView list(main.Control(program::kList));
     ASSERT_TRUE(e2e::PressKeys(main.Handle(), {VK_CONTROL, 'A'}));
     ASSERT_TRUE(e2e::WaitUntil([&] { return list.SelectedRows().size() == 3; }));
@@ -330,7 +336,7 @@ TEST_F(E2ETestBench, TheGetFileToFileModesSayWhatThePluginWrote) {
     e2e::WriteDword(e2e::kConfigKey, "OutPathType", 2);
     e2e::WriteDword(e2e::kConfigKey, "flags", 0x14);
     e2e::WriteString(e2e::kConfigKey, "OutPath", out);
-    StartWith(archive, "own.fx", false);
+    StartWith(archive, "own.fx (fx_archive_own_names.spi)", false);
     e2e::RemoteListView list(main.Control(program::kList));
     ASSERT_TRUE(e2e::PressKeys(main.Handle(), {VK_CONTROL, 'A'}));
     ASSERT_TRUE(e2e::WaitUntil([&] { return list.SelectedRows().size() == 3; }));

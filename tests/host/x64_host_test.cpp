@@ -62,11 +62,10 @@ TEST_F(X64Host, BothKindsAreListedSideBySideAndThe64BitOneRunsInTheX64Host) {
     core::PluginCatalogue catalogue;
     ASSERT_TRUE(catalogue.Search(core::kSearchImagePlugins | core::kSearchArchivePlugins, {}, plugins.Path().c_str()));
     std::vector<std::string> names;
-    for (core::PluginModule& plugin : catalogue) names.push_back(core::GetFileNamePart(plugin.Path().c_str()));
+    for (size_t i = 0; i < catalogue.Count(); ++i) names.push_back(catalogue.Entry(i).FileName());
     ASSERT_GE(names.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
               (std::vector<std::string>{"a_image.spi", "b_archive.sph", "c_image.SPH", "e_both.spi"}));
-    EXPECT_TRUE(catalogue.NotUsableHere().empty());
     EXPECT_EQ(catalogue[0].Width(), core::PluginWidth::k32);
     EXPECT_EQ(catalogue[1].Width(), core::PluginWidth::k64);
     EXPECT_EQ(catalogue[2].Width(), core::PluginWidth::k64);

@@ -77,7 +77,7 @@ protected:
         inProcess_ = std::make_unique<testing_support::ScopedPluginsInProcess>(GetParam().inProcess);
         // axzip.spi is found in the program's folder; every plug-in is
         // loaded afresh where the case runs it.
-        for (core::PluginModule& entry : Context().Catalogue()) entry.Release();
+        for (core::PluginEntry& entry : Context().Catalogue()) entry.Module().Release();
         Context().Settings().OutPathType = 2;
         Context().Settings().OutImageType = 0;
         archive = files.Write(GetParam().file, ArchiveBytes(GetParam().file));

@@ -101,8 +101,9 @@ std::vector<Row> Rows() {
         // Fails while being loaded: reported by the reload that finds it,
         // the one before each operation.
         {"fx_hostile_av_load.spi", picture, std::set<Operation>(std::begin(kOperations), std::end(kOperations))},
-        {"fx_hostile_av_patterns.spi", picture, {kFileTypes}},
-        {"fx_hostile_loop_patterns.spi", picture, {kFileTypes}},
+        // Its file types are asked as it is found, and kept: the same.
+        {"fx_hostile_av_patterns.spi", picture, std::set<Operation>(std::begin(kOperations), std::end(kOperations))},
+        {"fx_hostile_loop_patterns.spi", picture, std::set<Operation>(std::begin(kOperations), std::end(kOperations))},
         {"fx_hostile_av_config.spi", picture, {kPluginSettings}},
         {"fx_hostile_bad_dib.spi", picture, kNone},
         {"fx_bad_info.spi", picture, kNone},
@@ -161,11 +162,13 @@ void CALLBACK PressSettings(HWND, UINT, UINT_PTR timer, DWORD) {
     if (!dialog) return;
     KillTimer(nullptr, timer);
     HWND list = GetDlgItem(dialog, IDC_PLUGIN_LIST);
-    // A row starts with the file name (the list may add its kind).
-    LRESULT row = SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
-                               reinterpret_cast<LPARAM>(g_settingsTarget.c_str()));
-    if (row != LB_ERR) {
-        SendMessageA(list, LB_SETCURSEL, row, 0);
+    LVFINDINFOA find = {};
+    find.flags = LVFI_STRING;
+    find.psz = g_settingsTarget.c_str();
+    const int row = static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>(&find)));
+    if (row >= 0) {
+        ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_PLUGIN_SETTINGS, BN_CLICKED), 0);
     }
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

@@ -97,7 +97,7 @@ TEST_F(NestedOutput, GoesBesideTheOutermostArchiveFile) {
             SCOPED_TRACE(std::string(kLocationNames[location]) + ", " + kOperationNames[operation]);
             boxes.Clear();
             const std::string archive = GoTo(location);
-            ASSERT_EQ(Title(), "Tarnwick - " + archive + ".fxa");
+            ASSERT_EQ(Title(), "Tarnwick - " + archive + ".fxa (fx_archive.spi)");
             Run(operation);
             EXPECT_TRUE(boxes.Boxes().empty());
             const std::string written = archive + (operation == kConvert ? "\\pic.bmp" : "\\x.txt");

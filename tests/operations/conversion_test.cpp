@@ -300,7 +300,7 @@ TEST_F(BatchArchiveTest, PicturesDecodedInLanesComeOutAsOnTheWorkerAndListedInTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Loaded afresh where the case runs them.
-        for (core::PluginModule& entry : context->Catalogue()) entry.Release();
+        for (core::PluginEntry& entry : context->Catalogue()) entry.Module().Release();
         testing_support::ScopedPluginsInProcess where(c.inProcess);
         operations::SetEncodingThreads(c.threads);
         context->Settings().OutPath = files / (std::string("out\\") + c.name);

@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "app_context.h"
+#include "entry_table.h"
+#include "entry_writer.h"
 #include "file_tree.h"
 #include "fixture_archive.h"
+#include "folder_tree.h"
+#include "mbcs.h"
 #include "operation_case.h"
 #include "plugin_selection.h"
 #include "read_only_folder.h"
@@ -125,11 +129,41 @@ TEST_F(ExtractionTest, AFullDiskStopsTheRunAndLeavesNoPartOfTheFileItCouldNotWri
     if (!disk.Works()) GTEST_SKIP() << "this system cannot mount a small disk";
     const operations::Outcome outcome =
         operations::ExtractSelectedEntries(*context, Entries({0, 1, 2}), susie::kOutputMemory, progress);
-    EXPECT_EQ(progress.items, (std::vector<std::string>{"one.bin", "two.bin"}));
+    // A file written behind fails while the next entry may have begun: the
+    // run stops there, and nothing of that entry is written or listed.
+    ASSERT_GE(progress.items.size(), 2u);
+    EXPECT_LE(progress.items.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(progress.items.begin(), progress.items.begin() + 2),
+              (std::vector<std::string>{"one.bin", "two.bin"}));
     EXPECT_NE(outcome.stopText.find("ディスクの空き容量が足りません"), std::string::npos);
     EXPECT_EQ(outcome.failures, Names{"two.bin"});
     EXPECT_EQ(Tree(out), std::vector<std::string>{"one.bin"});
     EXPECT_EQ(ReadFile(out + "\\one.bin"), block);
+}
+
+// A run makes each folder once; one that went meanwhile is made again, for
+// a file written behind (the second) and for one too large for that.
+TEST_F(ExtractionTest, AFolderThatGoesInTheMiddleOfARunIsMadeAgain) {
+    const std::string large(operations::EntryWriter::kLargestBehind + 1, 'c');
+    std::string archive =
+        files.Write("pics.fx", FixtureArchive({{"sub\\a.txt", "a"}, {"sub\\b.txt", "b"}, {"sub\\c.bin", large}}));
+    Open(archive);
+    operations::ArchiveSource source;
+    source.plugin = core::SelectForFile(context->Catalogue(), archive.c_str(), 0);
+    source.path = archive;
+    operations::FailureList failures;
+    operations::EntryWriter writer(source, failures);
+    core::EntryTableView records(context->EntryTable());
+    const std::string base = files.MakeFolder("out") + "\\";
+    const std::string expected[] = {"a", "b", large};
+    for (size_t i = 0; i < records.Count(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(writer.Extract(records[i], base));
+        ASSERT_TRUE(writer.Finish());
+        EXPECT_TRUE(ReadFile(base + "sub\\" + std::string(core::FieldText(records[i].filename))) == expected[i]);
+        ASSERT_TRUE(core::RemoveFolderTree(base + "sub"));
+    }
+    EXPECT_TRUE(failures.Empty());
 }
 
 class HostilePluginTest : public ExtractionTest {
@@ -162,6 +196,33 @@ TEST_F(HostilePluginTest, EscapingNamesShortBlocksAndFailuresAreListedAndNothing
         EXPECT_EQ(ReadFile(files / "out\\bad\\big.bin"), "large entry");
         EXPECT_EQ(outcome.failures, (Names{"..\\..\\evil1.txt", "dir\\..\\..\\..\\evil2.txt", "C:\\evil3.txt",
                                            "con.txt", "short.txt", "fail.txt"}));
+    }
+}
+
+// Files after the first are written behind, while the next entry is
+// fetched: still in the order of the entries (the later of two of the same
+// name stays), each failure in its place on the list; a second run over the
+// archive changed replaces them whole.
+TEST_F(HostilePluginTest, FilesWrittenBehindKeepTheOrderOfTheEntries) {
+    files.MakeFolder("out");
+    const std::string out = files.MakeFolder("out\\bad");
+    files.MakeFolder("out\\bad\\taken");  // no file can be written under that name
+    for (const std::string tag : {"old", "new"}) {
+        SCOPED_TRACE(tag);
+        Open(files.Write("bad.fx", FixtureArchive({{"first.txt", tag + "0"},
+                                                   {"same.txt", tag + "1"},
+                                                   {"taken", tag + "2"},
+                                                   {"fail.txt", tag + "3"},
+                                                   {"same.txt", tag + "4"},
+                                                   {"sub\\last.txt", tag + "5"}})));
+        const operations::Outcome outcome =
+            operations::ExtractSelectedEntries(*context, Entries({0, 1, 2, 3, 4, 5}), susie::kOutputMemory, progress);
+        EXPECT_EQ(outcome.failures, (Names{"taken", "fail.txt"}));
+        EXPECT_TRUE(outcome.stopText.empty());
+        EXPECT_EQ(Tree(out), (std::vector<std::string>{"first.txt", "same.txt", "sub\\last.txt"}));
+        EXPECT_EQ(ReadFile(out + "\\first.txt"), tag + "0");
+        EXPECT_EQ(ReadFile(out + "\\same.txt"), tag + "4");
+        EXPECT_EQ(ReadFile(out + "\\sub\\last.txt"), tag + "5");
     }
 }
 

@@ -47,7 +47,7 @@ TEST(FileFilter, PatternsInCatalogueOrderThenPairs) {
         EXPECT_EQ(FilterText(filter), c.text) << c.mask;
         LocalFree(filter);
         // Entries released before stay released.
-        for (auto& entry : catalogue) EXPECT_FALSE(entry.IsLoaded()) << entry.Path();
+        for (auto& entry : catalogue) EXPECT_FALSE(entry.Module().IsLoaded()) << entry.Path();
     }
 }
 
@@ -86,7 +86,7 @@ TEST(FileFilter, APluginWithEndlessFileTypesGivesItsFirst256) {
     EXPECT_EQ(FilterText(filter),
               "All files|*.*|All Images|" + joined + "*.fx|" + pairs + "Fixture files|*.fx|");
     LocalFree(filter);
-    for (auto& entry : catalogue) EXPECT_FALSE(entry.IsLoaded()) << entry.Path();
+    for (auto& entry : catalogue) EXPECT_FALSE(entry.Module().IsLoaded()) << entry.Path();
 }
 
 }  // namespace

@@ -123,6 +123,14 @@ bool RemoteListView::SelectOnly(int row) const {
            Send(list_, LVM_ENSUREVISIBLE, row, FALSE) > 0;
 }
 
+bool RemoteListView::IsChecked(int row) const {
+    return ItemState(row, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+}
+
+bool RemoteListView::SetChecked(int row, bool checked) const {
+    return SetState(row, INDEXTOSTATEIMAGEMASK(checked ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
+
 RECT RemoteListView::RowRect(int row) const {
     // The list reads which part is asked for from the rectangle's left.
     RECT rect{};

@@ -43,6 +43,10 @@ public:
     // Makes `row` the one selected and focused row, as a click on it would,
     // and scrolls it into view.
     bool SelectOnly(int row) const;
+    // A list with check boxes: whether the row's box is ticked; ticks or
+    // clears it as a click on the box would (the list tells its owner).
+    bool IsChecked(int row) const;
+    bool SetChecked(int row, bool checked) const;
     // The row's rectangle in the list's client coordinates (the bounds of
     // the whole row); an empty one when the list did not answer.
     RECT RowRect(int row) const;

@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include "test_support.h"
@@ -7,7 +8,17 @@
 
 namespace e2e {
 
-void ClearProgramRegistry() { SHDeleteKeyA(HKEY_CURRENT_USER, kMakerKey); }
+void ClearProgramRegistry() {
+    SHDeleteKeyA(HKEY_CURRENT_USER, kMakerKey);
+    const std::string cache = PluginCacheFile();
+    if (!cache.empty()) DeleteFileA(cache.c_str());
+}
+
+std::string PluginCacheFile() {
+    char folder[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) return {};
+    return std::string(folder) + "\\Oskel\\Tarnwick\\plugins.cache";
+}
 
 bool KeyExists(const char* key) {
     base::UniqueRegKey opened;
@@ -45,6 +56,19 @@ std::vector<std::string> ReadRecentList(const char* key) {
 void WriteRecentList(const char* key, DWORD maximum, const std::vector<std::string>& newestFirst) {
     WriteDword(key, "DocumentCount", maximum);
     for (size_t i = 0; i < newestFirst.size(); ++i) WriteString(key, DocumentValueName(i).c_str(), newestFirst[i]);
+}
+
+void WritePluginOrder(const std::vector<std::string>& fileNames) {
+    std::string value;
+    for (const std::string& name : fileNames) value += name + '\0';
+    value += '\0';
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Oskel\\Tarnwick\\Plugins", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, "Order", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(value.data()),
+                   static_cast<DWORD>(value.size()));
+    RegCloseKey(key);
 }
 
 }  // namespace e2e

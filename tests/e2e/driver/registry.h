@@ -18,8 +18,12 @@ inline constexpr char kConfigKey[] = "Software\\Oskel\\Tarnwick\\Config";
 inline constexpr char kRecentFilesKey[] = "Software\\Oskel\\Tarnwick\\Recent Document List";
 inline constexpr char kRecentFoldersKey[] = "Software\\Oskel\\Tarnwick\\RecentFolderList";
 
-// Deletes the maker's key with all below it: the state of a first run.
+// Deletes the maker's key with all below it, and the program's plug-in
+// cache in the user's local application-data folder: the state of a first
+// run.
 void ClearProgramRegistry();
+// Where the program keeps its plug-in cache.
+std::string PluginCacheFile();
 
 bool KeyExists(const char* key);
 
@@ -33,5 +37,9 @@ void WriteString(const char* key, const char* name, const std::string& value);
 // at the first value that is missing.
 std::vector<std::string> ReadRecentList(const char* key);
 void WriteRecentList(const char* key, DWORD maximum, const std::vector<std::string>& newestFirst);
+
+// The order in which the program asks its plug-ins, by file name, as its
+// plug-in list keeps it; plug-ins not named come after them.
+void WritePluginOrder(const std::vector<std::string>& fileNames);
 
 }  // namespace e2e

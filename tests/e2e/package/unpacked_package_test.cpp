@@ -162,7 +162,7 @@ TEST_F(E2EPackage, StartedFromAnotherFolderItOpensZipArchivesShowsAndConvertsThe
 
     // Our ZIP plug-in lists the archive...
     ASSERT_TRUE(main.PostCommand(program::kRecentFileCommand));
-    ASSERT_TRUE(TitleBecomes("Tarnwick - pictures.zip"));
+    ASSERT_TRUE(TitleBecomes("Tarnwick - pictures.zip (axzip.spi)"));
     ASSERT_EQ(list.RowCount(), 2);
     // ...the codec library, the only image plug-in, shows a picture...
     ASSERT_TRUE(list.SelectOnly(0));
@@ -170,7 +170,7 @@ TEST_F(E2EPackage, StartedFromAnotherFolderItOpensZipArchivesShowsAndConvertsThe
     std::vector<HWND> views;
     EXPECT_TRUE(e2e::WaitUntil([&] {
         views = e2e::VisibleWindowsOfClass(process.Id(), program::kImageViewClass);
-        return views.size() == 1 && e2e::TextOf(views[0]) == "bars.png (120x80x24 bit)";
+        return views.size() == 1 && e2e::TextOf(views[0]) == "bars.png (120x80x24 bit, pixlode.dll)";
     })) << views.size() << " views";
     EXPECT_TRUE(e2e::DialogsOf(process.Id(), main.Handle()).empty());
 
