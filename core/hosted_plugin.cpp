@@ -58,6 +58,14 @@ void SetWideInput(HostRequest& request, const wchar_t* file, long len, unsigned 
     request.wide = true;
 }
 
+// A picture's two blocks copied out of the reply into handles of ours.
+PluginHost::ReplyReader CopyingBlocks(HLOCAL* info, HLOCAL* bits) {
+    return [info, bits](const hostlink::Reply& c, const char* data) {
+        *info = CopyReplyBlock(data, c.blocks[0]);
+        *bits = CopyReplyBlock(data, c.blocks[1]);
+    };
+}
+
 }  // namespace
 
 std::unique_ptr<HostedPlugin> HostedPlugin::Load(PluginHost& host, const HostKind& kind, const std::string& path,
@@ -171,14 +179,13 @@ int HostedPlugin::PictureInfo(HostRequest& request, susie::PictureInfoRecord* in
     return failed ? failed : result;
 }
 
-int HostedPlugin::ReadPicture(HostRequest& request, HLOCAL* info, HLOCAL* bits,
-                              susie::ProgressCallback progress) const {
+int HostedPlugin::ReadPicture(HostRequest& request, susie::ProgressCallback progress,
+                              const PluginHost::ReplyReader& readBlocks) const {
     request.options = progress ? hostlink::kWithProgress : 0;
     int result = susie::kInternalError;
     int failed = Call(request, susie::kInternalError, [&](const hostlink::Reply& c, const char* data) {
         result = c.result;
-        if (c.blocks[0].present) *info = CopyReplyBlock(data, c.blocks[0]);
-        if (c.blocks[1].present) *bits = CopyReplyBlock(data, c.blocks[1]);
+        readBlocks(c, data);
     });
     return failed ? failed : result;
 }
@@ -189,7 +196,7 @@ int HostedPlugin::GetPicture(const char* buf, long len, unsigned flag, HLOCAL* i
     request.kind = Request::kGetPicture;
     request.function = susie::kExportGetPicture;
     SetInput(request, buf, len, flag);
-    return ReadPicture(request, info, bits, progress);
+    return ReadPicture(request, progress, CopyingBlocks(info, bits));
 }
 
 int HostedPlugin::GetPreview(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
@@ -198,7 +205,34 @@ int HostedPlugin::GetPreview(const char* buf, long len, unsigned flag, HLOCAL* i
     request.kind = Request::kGetPreview;
     request.function = susie::kExportGetPreview;
     SetInput(request, buf, len, flag);
-    return ReadPicture(request, info, bits, progress);
+    return ReadPicture(request, progress, CopyingBlocks(info, bits));
+}
+
+int HostedPlugin::UsePicture(const char* buf, long len, unsigned flag, susie::ProgressCallback progress,
+                             const PictureUse& use) const {
+    int used = susie::kSuccess;
+    HostRequest request;
+    request.kind = Request::kGetPicture;
+    request.function = susie::kExportGetPicture;
+    SetInput(request, buf, len, flag);
+    int result = ReadPicture(request, progress, [&](const hostlink::Reply& c, const char* data) {
+        if (c.result != susie::kSuccess) return;
+        // The header steers every read of the pixels (rows, stride, masks,
+        // colour table): it is copied once, and the user checks the copy
+        // against the pixel block's size, which is the reply's checked
+        // copy and lies within our view of the data area. The pixels
+        // themselves are read where they lie: the host may still change
+        // them while they are read, but pixel values only ever become
+        // other pixel values (a colour index is looked up against the
+        // copied table's count at each read), never a size, an offset or a
+        // count; and the view stays mapped here until the lane's next
+        // request, which waits for this one, so the host cannot take the
+        // bytes away from under the reader either.
+        base::LockedBlock info(CopyReplyBlock(data, c.blocks[0]));
+        const void* bits = c.blocks[1].present ? data + c.blocks[1].offset : nullptr;
+        used = use({info.data(), info.size(), bits, bits ? c.blocks[1].size : 0});
+    });
+    return result != susie::kSuccess ? result : used;
 }
 
 int HostedPlugin::GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const {
@@ -291,7 +325,7 @@ int HostedPlugin::GetPictureW(bool preview, const wchar_t* file, long len, unsig
     request.kind = preview ? Request::kGetPreview : Request::kGetPicture;
     request.function = preview ? susie::kExportGetPreviewW : susie::kExportGetPictureW;
     SetWideInput(request, file, len, flag);
-    return ReadPicture(request, info, bits, progress);
+    return ReadPicture(request, progress, CopyingBlocks(info, bits));
 }
 
 int HostedPlugin::GetArchiveInfoW(const wchar_t* file, long len, unsigned flag, HLOCAL* table) const {

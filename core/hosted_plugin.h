@@ -42,6 +42,10 @@ public:
                    susie::ProgressCallback progress, long data) const override;
     int GetPreview(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
                    susie::ProgressCallback progress, long data) const override;
+    // The pixels are read in the lane's data area, where the host put them,
+    // while the lane is held; only the bitmap information is copied.
+    int UsePicture(const char* buf, long len, unsigned flag, susie::ProgressCallback progress,
+                   const PictureUse& use) const override;
     int GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const override;
     int GetFileInfo(const char* buf, long len, const char* name, unsigned flag,
                     susie::FileEntryRecord* info) const override;
@@ -72,7 +76,10 @@ private:
     // The calls of either width, once their input is in the request.
     int Supported(HostRequest& request, const void* header) const;
     int PictureInfo(HostRequest& request, susie::PictureInfoRecord* info) const;
-    int ReadPicture(HostRequest& request, HLOCAL* info, HLOCAL* bits, susie::ProgressCallback progress) const;
+    // A picture call (GetPicture, GetPreview); readBlocks sees a reply that
+    // returned.
+    int ReadPicture(HostRequest& request, susie::ProgressCallback progress,
+                    const PluginHost::ReplyReader& readBlocks) const;
     int ArchiveInfo(HostRequest& request, HLOCAL* table) const;
     // block: where output to memory goes.
     int File(HostRequest& request, HLOCAL* block, susie::ProgressCallback progress, uint32_t expectedSize) const;

@@ -9,11 +9,26 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "susie_plugin.h"
+#include "unique_handle.h"
 
 namespace core {
+
+// A decoded picture's two blocks as GetPicture returned them, for a caller
+// to read while it is handed them: the bitmap information is this
+// process's own copy; the pixels may lie where the plug-in's side left
+// them. Sizes are what may be read of each; a missing block is null.
+struct PictureBlocks {
+    const void* info = nullptr;
+    size_t infoSize = 0;
+    const void* bits = nullptr;
+    size_t bitsSize = 0;
+};
+using PictureUse = std::function<int(const PictureBlocks&)>;
 
 // Why a load gave no plug-in, as far as its loader could tell.
 struct LoadFailure {
@@ -47,6 +62,17 @@ public:
                            susie::ProgressCallback progress, long data) const = 0;
     virtual int GetPreview(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
                            susie::ProgressCallback progress, long data) const = 0;
+    // GetPicture whose blocks are handed to use once it returned success,
+    // and let go when use returns: the plug-in's result, or use's. Where
+    // the plug-in runs elsewhere, the pixels need not be copied here.
+    virtual int UsePicture(const char* buf, long len, unsigned flag, susie::ProgressCallback progress,
+                           const PictureUse& use) const {
+        HLOCAL info = nullptr, bits = nullptr;
+        const int result = GetPicture(buf, len, flag, &info, &bits, progress, 0);
+        base::LockedBlock infoBlock(info), bitsBlock(bits);
+        if (result != susie::kSuccess) return result;
+        return use({infoBlock.data(), infoBlock.size(), bitsBlock.data(), bitsBlock.size()});
+    }
     virtual int GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const = 0;
     virtual int GetFileInfo(const char* buf, long len, const char* name, unsigned flag,
                             susie::FileEntryRecord* info) const = 0;

@@ -38,8 +38,9 @@
 
 namespace core {
 
-// How many hosts may run side by side.
-inline constexpr int kHostLanes = 8;
+// How many hosts may run side by side: lane 0 and a conversion pool's
+// threads, one lane each.
+inline constexpr int kHostLanes = 9;
 // And one more, for a plug-in's settings dialog (ScopedSettingsHost).
 inline constexpr int kSettingsLane = kHostLanes;
 inline constexpr int kAllLanes = kHostLanes + 1;

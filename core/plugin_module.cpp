@@ -149,6 +149,13 @@ int PluginModule::GetPicture(const char* buf, long len, unsigned flag, HLOCAL* i
     return loaded_->GetPicture(buf, len, flag, info, bits, progress, data);
 }
 
+int PluginModule::UsePicture(const char* buf, long len, unsigned flag, susie::ProgressCallback progress,
+                             const PictureUse& use) const {
+    if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;
+    Running running(callsRunning_);
+    return loaded_->UsePicture(buf, len, flag, progress, use);
+}
+
 int PluginModule::GetPreview(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
                              susie::ProgressCallback progress, long data) const {
     if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;

@@ -80,6 +80,10 @@ public:
                    susie::ProgressCallback progress, long data) const;
     int GetPreview(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
                    susie::ProgressCallback progress, long data) const;
+    // GetPicture with its blocks handed to use (LoadedPlugin::UsePicture):
+    // a picture decoded in the host is read where the host left it.
+    int UsePicture(const char* buf, long len, unsigned flag, susie::ProgressCallback progress,
+                   const PictureUse& use) const;
     int GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const;
     int GetFileInfo(const char* buf, long len, const char* name, unsigned flag,
                     susie::FileEntryRecord* info) const;

@@ -1,6 +1,7 @@
 #include "shared_images.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace core {
@@ -67,6 +68,30 @@ bool FindSharedImage(const void* input, uint32_t size, HANDLE host, int lane, ui
         return true;
     }
     return false;
+}
+
+bool SharedCopy::Assign(const void* bytes, uint32_t size) {
+    Reset();
+    if (size == 0) return false;
+    mapping_.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, nullptr));
+    if (!mapping_) return false;
+    view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_WRITE, 0, 0, size));
+    if (!view_) {
+        mapping_.reset();
+        return false;
+    }
+    std::memcpy(const_cast<void*>(view_.get()), bytes, size);
+    size_ = size;
+    // The host is handed the mapping to read only (FindSharedImage).
+    ShareImage(view_.get(), size_, mapping_.get());
+    return true;
+}
+
+void SharedCopy::Reset() {
+    if (view_) UnshareImage(view_.get());
+    view_.reset();
+    mapping_.reset();
+    size_ = 0;
 }
 
 std::vector<uint32_t> TakeClosedSharedImages(int lane, uint32_t generation) {

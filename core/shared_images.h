@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plugin_host.h"
+#include "unique_handle.h"
 
 namespace core {
 
@@ -18,6 +19,29 @@ namespace core {
 // both open until it calls UnshareImage.
 void ShareImage(const void* view, uint32_t size, HANDLE mapping);
 void UnshareImage(const void* view);
+
+// A copy of some bytes in a mapping of its own, shared as an image while it
+// holds them: memory input kept for a later call (a picture waiting for a
+// conversion pool's thread) reaches the host as the mapping, not as one
+// more copy through its data area.
+class SharedCopy {
+public:
+    SharedCopy() = default;
+    ~SharedCopy() { Reset(); }
+    SharedCopy(const SharedCopy&) = delete;
+    SharedCopy& operator=(const SharedCopy&) = delete;
+
+    // False when no mapping of that size could be had (nothing is held then).
+    bool Assign(const void* bytes, uint32_t size);
+    void Reset();
+    const char* Data() const { return static_cast<const char*>(view_.get()); }
+    uint32_t Size() const { return size_; }
+
+private:
+    base::UniqueHandle<base::KernelHandleTraits> mapping_;
+    base::UniqueView view_;
+    uint32_t size_ = 0;
+};
 
 // For the plug-in host's client, under the lane's call lock.
 struct SharedImageInput {

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "app_context.h"
@@ -45,10 +46,29 @@ private:
     base::LockedBlock bits_;
 };
 
+// What a decoded picture must be before the codec reads it: both blocks
+// there (kMemoryError otherwise), and a header that asks for no more than
+// they hold (kBrokenData otherwise). 0 when it may be read.
+int CheckPicture(const core::PictureBlocks& blocks);
+
 // Writes the picture to path (its extension already the output type's) with
 // the codec's writer for outImageType: 0, or the codec's result. The codec
 // writes under a temporary name and replaces path only when complete.
+int EncodePicture(CodecLibrary& codec, int outImageType, const std::string& path, const BITMAPINFO* info,
+                  const void* bits);
 int EncodePicture(CodecLibrary& codec, int outImageType, const std::string& path, const DecodedPicture& picture);
+
+// Decodes source with plugin (as DecodedPicture::Decode) and hands the
+// picture, checked by CheckPicture, to write for as long as it runs,
+// without taking a copy of its own: a picture decoded in the plug-in host
+// is read where the host left it. When plugin cannot decode it, each next
+// image plug-in of more (may be null) is tried; write runs once, for the
+// first that can. The first plug-in's result (or the check's) when none
+// can, otherwise write's. bytes, if given, receives what the last blocks
+// handed over took (0 when no plug-in returned a picture).
+using PictureWrite = std::function<int(const BITMAPINFO* info, const void* bits)>;
+int DecodeAndWrite(const core::PluginModule& plugin, const char* source, long length, unsigned flag,
+                   const PictureWrite& write, core::PluginCandidates* more = nullptr, size_t* bytes = nullptr);
 
 // Decodes source with plugin and writes it to outputPath, whose extension
 // is changed in place to the output type's: 0 when the file was written,

@@ -29,7 +29,7 @@ constexpr size_t kLargestKeptInLane = 48u << 20;
 
 int PoolThreads() {
     int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores - 1, 1, 6);
+    return std::clamp(cores - 1, 1, core::kHostLanes - 1);
 }
 
 int EncodingThreads() {
@@ -65,10 +65,14 @@ PictureWriter::~PictureWriter() {
     for (int lane : lanes_) core::PluginHost::Instance().EndLane(lane);
 }
 
-void PictureWriter::Encode(Job& job) {
+int PictureWriter::EncodeBlocks(const std::string& path, const BITMAPINFO* info, const void* bits) {
     std::unique_lock<std::mutex> turn(oneWriterAtATime_, std::defer_lock);
     if (!concurrentWriters_) turn.lock();
-    job.result = codec_ ? EncodePicture(*codec_, outImageType_, job.path, job.picture) : susie::kUnsupportedFormat;
+    return codec_ ? EncodePicture(*codec_, outImageType_, path, info, bits) : susie::kUnsupportedFormat;
+}
+
+void PictureWriter::Encode(Job& job) {
+    job.result = EncodeBlocks(job.path, job.picture.Info(), job.picture.Bits());
     job.encoded = true;
     job.picture.Reset();
 }
@@ -126,21 +130,38 @@ int PictureWriter::Write(const core::PluginModule& plugin, const char* source, l
         job->length = length;
         job->flag = flag;
         if (memoryInput) {
-            job->source.assign(source, length > 0 ? static_cast<size_t>(length) : 0);
-            job->bytes = job->source.size();
+            // No room for a copy: a picture without its bytes is a failure
+            // the plug-in would have had with none.
+            if (length > 0 && !job->input.Assign(source, static_cast<uint32_t>(length))) {
+                return Settled(*job, susie::kNoMemory);
+            }
+            job->bytes = job->input.Size();
         } else {
             job->source = source;
         }
         return HandIn(std::move(job));
     }
 
+    if (threads_.empty()) {
+        // Written while the plug-in's call holds the picture: no copy.
+        bool decoded = false;
+        int result = DecodeAndWrite(
+            plugin, source, length, flag,
+            [&](const BITMAPINFO* info, const void* bits) {
+                decoded = true;
+                if (tooLong) return static_cast<int>(susie::kWriteError);
+                job->encoded = true;
+                return EncodeBlocks(job->path, info, bits);
+            },
+            job->more.get());
+        if (!decoded && job->more) {
+            job->failureName += core::TriedPluginsNote(job->more->TriedNames());
+        }
+        return Settled(*job, result);
+    }
     int result = DecodeWithFallback(*job, plugin, source, length, flag);
     if (result == susie::kSuccess && tooLong) result = susie::kWriteError;
     if (result != susie::kSuccess) return Settled(*job, result);
-    if (threads_.empty()) {
-        Encode(*job);
-        return Settled(*job, job->result);
-    }
     job->bytes = job->picture.Bytes();
     return HandIn(std::move(job));
 }
@@ -165,7 +186,6 @@ int PictureWriter::HandIn(std::shared_ptr<Job> job) {
         changed_.wait(hold);
     }
     bytesInFlight_ += job->bytes;
-    if (job->plugin) inputBytes_ += job->bytes;
     job->place = failures_.Hold();
     order_.push_back(job);
     queue_.push_back(std::move(job));
@@ -174,39 +194,33 @@ int PictureWriter::HandIn(std::shared_ptr<Job> job) {
     return susie::kSuccess;
 }
 
-bool PictureWriter::MayStartLocked(const Job& job) const {
-    if (!job.plugin) return true;
-    // Nothing but waiting input in flight: a decode may start, however
-    // large (the input cannot drain before the decodes do).
-    return bytesInFlight_ == inputBytes_ || bytesInFlight_ + DecodeReserveLocked() <= kBytesInFlight;
-}
-
 void PictureWriter::DecodeAndEncode(Job& job, std::unique_lock<std::mutex>& hold) {
-    const size_t reserve = DecodeReserveLocked();
-    inputBytes_ -= job.bytes;
-    bytesInFlight_ += reserve;
     hold.unlock();
     // After the user asked to stop, the pictures not begun are not begun:
     // each would only be stopped in its plug-in. Like the items the run
     // never reached, they are no failures.
     job.skipped = cancelFlag_ && cancelFlag_->load();
-    int result = job.skipped ? static_cast<int>(susie::kAborted)
-                             : job.picture.Decode(*job.plugin, job.source.c_str(), job.length, job.flag);
-    if (result == susie::kSuccess || !job.more) std::string().swap(job.source);
-    const size_t picture = job.picture.Bytes();
+    size_t picture = 0;
+    // Written where the lane's host left the picture: it never becomes a
+    // block of ours, and needs no room in the bound.
+    job.result = job.skipped ? static_cast<int>(susie::kAborted)
+                             : DecodeAndWrite(
+                                   *job.plugin, job.Source(), job.length, job.flag,
+                                   [&](const BITMAPINFO* info, const void* bits) {
+                                       job.encoded = true;
+                                       return EncodeBlocks(job.path, info, bits);
+                                   },
+                                   nullptr, &picture);
     if (picture > kLargestKeptInLane) core::PluginHost::Instance().EndLane(core::CurrentHostLane());
+    // The source stays for the plug-ins to try next, and its copy of
+    // memory input in the bound until they have.
+    if (job.result != susie::kSuccess && !job.encoded && job.more) return;
     hold.lock();
-    bytesInFlight_ = bytesInFlight_ - reserve - job.bytes + picture;
-    job.bytes = picture;
-    largestPicture_ = std::max(largestPicture_, picture);
+    job.ReleaseSource();
+    bytesInFlight_ -= job.bytes;
+    job.bytes = 0;
     hold.unlock();
-    changed_.notify_all();  // a reserve larger than the picture leaves room
-    if (result == susie::kSuccess) {
-        Encode(job);
-    } else {
-        job.result = result;
-        job.picture.Reset();
-    }
+    changed_.notify_all();
 }
 
 void PictureWriter::Serve(int lane) {
@@ -214,7 +228,7 @@ void PictureWriter::Serve(int lane) {
     core::ScopedPluginCancelFlag cancel(cancelFlag_);
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
-        changed_.wait(hold, [&] { return stopping_ || (!queue_.empty() && MayStartLocked(*queue_.front())); });
+        changed_.wait(hold, [&] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;
         std::shared_ptr<Job> job = queue_.front();
         queue_.pop_front();
@@ -253,10 +267,10 @@ void PictureWriter::RetryFailedLocked(std::unique_lock<std::mutex>& hold) {
         if (!stopped) {
             // The pool's attempt was with the first plug-in.
             job->more->Note(*job->plugin, job->result);
-            job->result = DecodeWithFallback(*job, *job->plugin, job->source.c_str(), job->length, job->flag);
+            job->result = DecodeWithFallback(*job, *job->plugin, job->Source(), job->length, job->flag);
             if (job->result == susie::kSuccess) Encode(*job);
         }
-        std::string().swap(job->source);
+        job->ReleaseSource();
         const bool failed = job->result != susie::kSuccess && !stopped;
         failures_.Settle(job->place, failed ? job->failureName : std::string());
         hold.lock();

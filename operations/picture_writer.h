@@ -32,6 +32,7 @@
 #include "picture_file.h"
 #include "plugin_module.h"
 #include "plugin_selection.h"
+#include "shared_images.h"
 
 namespace operations {
 
@@ -41,8 +42,11 @@ namespace operations {
 // called one at a time, while the pool still decodes in parallel.
 inline constexpr bool kEncodeOnPool = true;
 
-// The size of the pool when it is on: the cores but one for the worker,
-// at most 6 (the memory bound below lets few more pictures be in flight).
+// The size of the pool when it is on: the cores but one for the worker, at
+// most a host lane each besides lane 0 (8). Each lane keeps its data area
+// mapped here, as large as the largest picture it passed: more threads
+// than that gain little under Wine (their hosts start at the same time)
+// and hold more of those areas.
 int PoolThreads();
 // The threads of the pool by the switch: 0 (write on the caller's thread)
 // while it is off. A benchmark or a test may set another count for the
@@ -83,15 +87,15 @@ public:
     // failure became known; each failure is looked at once.
     std::string StopReason();
 
-    // At most this much picture data is in flight at once: decoded
-    // pictures waiting or being written, the copies of memory input waiting
-    // to be decoded, and for each decode on the pool the largest picture of
-    // the run so far (one decode always may start, however large, and a
-    // picture larger than any before it may go over by what it is larger).
-    // Besides, the host of each of the pool's lanes passes its pictures
-    // through a data area mapped here too, as large as the largest it
-    // passed: a lane whose host passed one larger than 48 MB is ended after
-    // it, and every lane of the pool when the run is done.
+    // At most this much picture data of ours is in flight at once:
+    // pictures decoded on the worker waiting or being written, and the
+    // copies of memory input waiting to be decoded on the pool (one more
+    // may always be handed in when nothing is). A picture decoded on the
+    // pool is written from the data area its lane's host passed it through,
+    // mapped here too and as large as the largest picture it passed: that
+    // memory is bounded by the lanes, as a lane whose host passed one larger
+    // than 48 MB is ended after it, and every lane of the pool when the run
+    // is done.
     static constexpr size_t kBytesInFlight = 160u << 20;
     // At most this many pictures are handed in and not yet done, counted
     // from the oldest that is not: the worker is never further ahead than
@@ -100,23 +104,33 @@ public:
 
 private:
     struct Job {
-        // For a decode on the pool: the plug-in and a copy of the source.
+        // For a decode on the pool: the plug-in and a copy of the source (a
+        // file name, or memory input in a mapping the host reads).
         const core::PluginModule* plugin = nullptr;
         // The plug-ins to try when it fails; the source is kept for them.
         std::shared_ptr<core::PluginCandidates> more;
         std::string source;
+        core::SharedCopy input;
+        const char* Source() const { return input.Size() ? input.Data() : source.c_str(); }
+        void ReleaseSource() {
+            std::string().swap(source);
+            input.Reset();
+        }
         long length = 0;
         unsigned flag = 0;
         DecodedPicture picture;
         std::string path;
         std::string failureName;
-        size_t bytes = 0;  // counted in flight: the input copy, the reserve while decoding, the picture
+        size_t bytes = 0;  // counted in flight: the input copy, or the picture decoded on the worker
         size_t place = 0;  // held on the failure list
         int result = 0;
         bool encoded = false;  // handed to the codec (not failed before)
         bool skipped = false;  // not begun: the user had asked to stop
         bool done = false;
     };
+    // The codec's writer for the output type, one call at a time unless
+    // the library allows several.
+    int EncodeBlocks(const std::string& path, const BITMAPINFO* info, const void* bits);
     void Encode(Job& job);
     // Decodes with plugin, then with the next image plug-ins of job.more,
     // until one decodes it: 0, or the first plug-in's result (the failure
@@ -133,10 +147,6 @@ private:
     int HandIn(std::shared_ptr<Job> job);
     // Decodes a pool job in this thread's lane, and writes it.
     void DecodeAndEncode(Job& job, std::unique_lock<std::mutex>& hold);
-    // Whether the first waiting job may start: a decode only with room for
-    // the largest picture seen.
-    bool MayStartLocked(const Job& job) const;
-    size_t DecodeReserveLocked() const { return largestPicture_ ? largestPicture_ : kBytesInFlight; }
     // Marks the job done; a failed write's folder is kept for StopReason.
     void DoneLocked(Job& job);
     void Serve(int lane);
@@ -158,8 +168,6 @@ private:
     std::deque<std::shared_ptr<Job>> queue_;  // pictures waiting for a thread
     std::deque<std::shared_ptr<Job>> retries_;  // decodes failed on the pool, with plug-ins left to try
     size_t bytesInFlight_ = 0;
-    size_t inputBytes_ = 0;      // of that, the copies of memory input not yet decoded
-    size_t largestPicture_ = 0;  // decoded in this run
     std::vector<int> lanes_;     // the host lanes of the pool's threads
     bool stopping_ = false;
     std::vector<std::string> failedFolders_;  // of the writes failed since StopReason, each once

@@ -580,6 +580,37 @@ TEST_F(HostedPlugins, MemoryInputInASharedImageIsMappedByTheHostUntilLetGo) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+TEST_F(HostedPlugins, BytesKeptInASharedCopyReachTheHostAsTheirMappingUntilLetGo) {
+    // A copy of an entry's bytes waiting for a later call (the conversion
+    // pool's memory input): the call is handed the copy's mapping, and a
+    // copy let go is no image any more, however often one is made.
+    const std::string content = "entry in the copy";
+    const std::string archive = hostile_testing::Archive({{"a.txt", content}}, 0, fixture::kArchiveMagic);
+    const long entry = sizeof(fixture::ArchiveHeader);
+    core::PluginModule plugin(Plugin("fx_archive.spi"));
+    ASSERT_EQ(plugin.Load(), susie::kTypeArchive);
+    for (int i = 0; i < 3; ++i) {
+        core::SharedCopy copy;
+        ASSERT_TRUE(copy.Assign(archive.data(), static_cast<uint32_t>(archive.size()))) << i;
+        HLOCAL bytes = nullptr;
+        EXPECT_EQ(plugin.GetFile(copy.Data() + entry, static_cast<long>(archive.size()) - entry,
+                                 reinterpret_cast<char*>(&bytes), susie::kInputMemory | susie::kOutputMemory,
+                                 core::SkipProgress, 0),
+                  0)
+            << i;
+        EXPECT_EQ(bytes ? std::string(static_cast<const char*>(LocalLock(bytes)), LocalSize(bytes)) : "", content);
+        if (bytes) LocalFree(bytes);
+        core::SharedImageInput found;
+        auto& host = core::PluginHost::Instance();
+        EXPECT_TRUE(core::FindSharedImage(copy.Data() + entry, 1, host.Process(0), 0, host.Generation(0), &found));
+        EXPECT_EQ(found.offset, static_cast<uint32_t>(entry));
+        const char* at = copy.Data();
+        copy.Reset();
+        EXPECT_FALSE(core::FindSharedImage(at + entry, 1, host.Process(0), 0, host.Generation(0), &found));
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(HostedPlugins, AnImageTheHostCannotMapFailsAsNoMemoryAndNothingElse) {
     // Named with a handle that is no file mapping: the host cannot map it.
     const std::string image = hostile_testing::Archive({{"a.txt", "abc"}}, 0, fixture::kArchiveMagic);

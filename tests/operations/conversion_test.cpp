@@ -17,9 +17,11 @@
 #include "app_context.h"
 #include "archive_extraction.h"
 #include "batch_conversion.h"
+#include "../host/hostile_files.h"
 #include "file_tree.h"
 #include "fixture_archive.h"
 #include "fixture_picture.h"
+#include "mbcs.h"
 #include "operation_case.h"
 #include "picture_writer.h"
 #include "plugin_binding.h"
@@ -560,6 +562,50 @@ TEST_F(HostileBatchTest, EscapingNamesShortBlocksAndFailuresAreListedAndNothingL
                                        "bad.fx: C:\\evil3.txt", "bad.fx: con.fxi", "bad.fx: short.fxi",
                                        "bad.fx: fail.txt", "bad.fx: inner.fx: ..\\..\\..\\evil0.txt"}));
     EXPECT_TRUE(WorkFolderFiles().empty());
+}
+
+TEST_F(ConversionTest, APictureItsHostWritesOverWhileItIsWrittenIsWrittenOrListedAndTheRunEnds) {
+    // The plug-in writes over the header, the pixels and the blocks' places
+    // in its reply from a thread of its own while the program writes the
+    // picture where the host left it, on the pool and on the worker: every
+    // picture the run took comes out as a file of the output type in the
+    // output folder or is on the failure list, and nothing else is written.
+    // (A plug-in found writing over a reply is not asked again, and the
+    // pictures after that are none the run takes: a copy of its own for
+    // each run.)
+    files.MakeFolder("pics");
+    Names pictures;
+    for (int i = 0; i < 6; ++i) {
+        pictures.push_back("p" + std::to_string(i) + ".fx");
+        files.Write("pics\\" + pictures.back(), hostile_testing::Picture(fixture::kHostileMagic, 320, 240));
+    }
+    size_t written = 0;
+    for (int threads : {3, 0}) {
+        SCOPED_TRACE(threads);
+        const std::string copy = plugins.AddFixture("fx_hostile_scribble.spi", "scribble" + std::to_string(threads) + ".spi");
+        context = std::make_unique<core::AppContext>((testing_support::ProgramFolder() + "pixlode.dll").c_str());
+        context->Settings().OutPathType = 2;
+        context->Settings().OutPath = files / ("out" + std::to_string(threads));
+        context->Settings().OutImageType = 1;
+        operations::SetEncodingThreads(threads);
+        progress.items.clear();
+        const operations::Outcome outcome = operations::ConvertFolderTree(*context, files / "pics", progress);
+        Names accounted = outcome.failures;
+        for (const std::string& name : Tree(context->Settings().OutPath)) {
+            EXPECT_EQ(FormatOf(context->Settings().OutPath + "\\" + name), "jpg") << name;
+            accounted.push_back(name.substr(0, name.size() - 3) + "fx");
+            ++written;
+        }
+        Names taken;
+        for (const std::string& item : progress.items) taken.push_back(core::GetFileNamePart(item.c_str()));
+        std::sort(accounted.begin(), accounted.end());
+        std::sort(taken.begin(), taken.end());
+        EXPECT_FALSE(taken.empty());
+        EXPECT_EQ(accounted, taken);
+        context.reset();
+        DeleteFileA(copy.c_str());
+    }
+    EXPECT_EQ(Tree(files.Path()).size(), pictures.size() + written);
 }
 
 }  // namespace
