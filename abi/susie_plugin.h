@@ -181,6 +181,23 @@ inline constexpr char kExportGetArchiveInfoW[] = "GetArchiveInfoW";
 inline constexpr char kExportGetFileInfoW[] = "GetFileInfoW";
 inline constexpr char kExportGetFileW[] = "GetFileW";
 
+// The wide-character exports, one bit each, in the order of
+// kWideExportNames: how a host tells which of them a plug-in has.
+enum WideExport : uint32_t {
+    kWideGetPluginInfo = 1u << 0,
+    kWideIsSupported = 1u << 1,
+    kWideGetPictureInfo = 1u << 2,
+    kWideGetPicture = 1u << 3,
+    kWideGetPreview = 1u << 4,
+    kWideGetArchiveInfo = 1u << 5,
+    kWideGetFileInfo = 1u << 6,
+    kWideGetFile = 1u << 7,
+};
+inline constexpr const char* kWideExportNames[] = {
+    kExportGetPluginInfoW, kExportIsSupportedW,     kExportGetPictureInfoW, kExportGetPictureW,
+    kExportGetPreviewW,    kExportGetArchiveInfoW, kExportGetFileInfoW,    kExportGetFileW};
+inline constexpr int kWideExportCount = sizeof kWideExportNames / sizeof kWideExportNames[0];
+
 // The file names of plug-ins by the processor they run on: a host loads
 // only its own kind. The version texts ("00IN", "00AM") are the same.
 inline constexpr char kPluginExtensionX86[] = ".spi";

@@ -18,6 +18,12 @@ void PluginBinding::ClearEntryPoints() {
     isSupported_ = nullptr;
     first_ = second_ = third_ = nullptr;
     boundType_ = 0;
+    for (FARPROC& wide : wide_) wide = nullptr;
+    wideExports_ = 0;
+}
+
+FARPROC PluginBinding::Wide(uint32_t bit) const {
+    return wide_[__builtin_ctz(bit)];
 }
 
 uint32_t PluginBinding::Load(const std::string& path, const std::function<void(HMODULE)>& loaded) {
@@ -61,6 +67,17 @@ uint32_t PluginBinding::Load(const std::string& path, const std::function<void(H
         return 0;
     }
     boundType_ = type;
+    // The wide exports of its kind, where it has them: an image plug-in's
+    // GetArchiveInfoW means nothing to us.
+    const uint32_t ofType = susie::kWideGetPluginInfo | susie::kWideIsSupported |
+                            (type == susie::kTypeImage
+                                 ? susie::kWideGetPictureInfo | susie::kWideGetPicture | susie::kWideGetPreview
+                                 : susie::kWideGetArchiveInfo | susie::kWideGetFileInfo | susie::kWideGetFile);
+    for (int i = 0; i < susie::kWideExportCount; ++i) {
+        if (!(ofType & (1u << i))) continue;
+        wide_[i] = FindExport(susie::kWideExportNames[i]);
+        if (wide_[i]) wideExports_ |= 1u << i;
+    }
     return type;
 }
 
@@ -92,38 +109,86 @@ int PluginBinding::IsSupported(const char* fileName, void* header) const {
     return isSupported_(fileName, header);
 }
 
-int PluginBinding::GetPictureInfo(const char* buf, long len, unsigned flag, susie::PictureInfoRecord* info) const {
+int PluginBinding::GetPictureInfo(const char* buf, LONG_PTR len, unsigned flag, susie::PictureInfoRecord* info) const {
     if (boundType_ != susie::kTypeImage) return susie::kNotImplemented;
     return ExportAs<susie::GetPictureInfoFn>(first_)(buf, len, flag, info);
 }
 
-int PluginBinding::GetPicture(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
-                              susie::ProgressCallback progress, long data) const {
+int PluginBinding::GetPicture(const char* buf, LONG_PTR len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                              susie::ProgressCallback progress, LONG_PTR data) const {
     if (boundType_ != susie::kTypeImage) return susie::kNotImplemented;
     return ExportAs<susie::GetPictureFn>(second_)(buf, len, flag, info, bits, progress, data);
 }
 
-int PluginBinding::GetPreview(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
-                              susie::ProgressCallback progress, long data) const {
+int PluginBinding::GetPreview(const char* buf, LONG_PTR len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                              susie::ProgressCallback progress, LONG_PTR data) const {
     if (boundType_ != susie::kTypeImage || !third_) return susie::kNotImplemented;
     return ExportAs<susie::GetPictureFn>(third_)(buf, len, flag, info, bits, progress, data);
 }
 
-int PluginBinding::GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const {
+int PluginBinding::GetArchiveInfo(const char* buf, LONG_PTR len, unsigned flag, HLOCAL* table) const {
     if (boundType_ != susie::kTypeArchive) return susie::kNotImplemented;
     return ExportAs<susie::GetArchiveInfoFn>(first_)(buf, len, flag, table);
 }
 
-int PluginBinding::GetFile(const char* src, long len, char* dest, unsigned flag, susie::ProgressCallback progress,
-                           long data) const {
+int PluginBinding::GetFile(const char* src, LONG_PTR len, char* dest, unsigned flag, susie::ProgressCallback progress,
+                           LONG_PTR data) const {
     if (boundType_ != susie::kTypeArchive) return susie::kNotImplemented;
     return ExportAs<susie::GetFileFn>(second_)(src, len, dest, flag, progress, data);
 }
 
-int PluginBinding::GetFileInfo(const char* buf, long len, const char* name, unsigned flag,
+int PluginBinding::GetFileInfo(const char* buf, LONG_PTR len, const char* name, unsigned flag,
                                susie::FileEntryRecord* info) const {
     if (boundType_ != susie::kTypeArchive) return susie::kNotImplemented;
     return ExportAs<susie::GetFileInfoFn>(third_)(buf, len, name, flag, info);
+}
+
+
+int PluginBinding::GetInfoW(int infono, wchar_t* buffer, int size) const {
+    FARPROC fn = Wide(susie::kWideGetPluginInfo);
+    return fn ? ExportAs<susie::GetPluginInfoWFn>(fn)(infono, buffer, size) : 0;
+}
+
+int PluginBinding::IsSupportedW(const wchar_t* fileName, void* header) const {
+    FARPROC fn = Wide(susie::kWideIsSupported);
+    return fn ? ExportAs<susie::IsSupportedWFn>(fn)(fileName, header) : 0;
+}
+
+int PluginBinding::GetPictureInfoW(const wchar_t* buf, LONG_PTR len, unsigned flag,
+                                   susie::PictureInfoRecord* info) const {
+    FARPROC fn = Wide(susie::kWideGetPictureInfo);
+    return fn ? ExportAs<susie::GetPictureInfoWFn>(fn)(buf, len, flag, info) : susie::kNotImplemented;
+}
+
+int PluginBinding::GetPictureW(const wchar_t* buf, LONG_PTR len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                               susie::ProgressCallback progress, LONG_PTR data) const {
+    FARPROC fn = Wide(susie::kWideGetPicture);
+    return fn ? ExportAs<susie::GetPictureWFn>(fn)(buf, len, flag, info, bits, progress, data)
+              : susie::kNotImplemented;
+}
+
+int PluginBinding::GetPreviewW(const wchar_t* buf, LONG_PTR len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                               susie::ProgressCallback progress, LONG_PTR data) const {
+    FARPROC fn = Wide(susie::kWideGetPreview);
+    return fn ? ExportAs<susie::GetPictureWFn>(fn)(buf, len, flag, info, bits, progress, data)
+              : susie::kNotImplemented;
+}
+
+int PluginBinding::GetArchiveInfoW(const wchar_t* buf, LONG_PTR len, unsigned flag, HLOCAL* table) const {
+    FARPROC fn = Wide(susie::kWideGetArchiveInfo);
+    return fn ? ExportAs<susie::GetArchiveInfoWFn>(fn)(buf, len, flag, table) : susie::kNotImplemented;
+}
+
+int PluginBinding::GetFileInfoW(const wchar_t* buf, LONG_PTR len, const wchar_t* name, unsigned flag,
+                                susie::FileEntryRecordW* info) const {
+    FARPROC fn = Wide(susie::kWideGetFileInfo);
+    return fn ? ExportAs<susie::GetFileInfoWFn>(fn)(buf, len, name, flag, info) : susie::kNotImplemented;
+}
+
+int PluginBinding::GetFileW(const wchar_t* src, LONG_PTR len, wchar_t* dest, unsigned flag,
+                            susie::ProgressCallback progress, LONG_PTR data) const {
+    FARPROC fn = Wide(susie::kWideGetFile);
+    return fn ? ExportAs<susie::GetFileWFn>(fn)(src, len, dest, flag, progress, data) : susie::kNotImplemented;
 }
 
 }  // namespace binding

@@ -1,7 +1,7 @@
-// A plug-in loaded into this process: its module and the entry points bound
-// by its type, called directly. The plug-in host process holds its plug-ins
-// this way, and so does the program when it runs plug-ins in its own
-// process.
+// A plug-in loaded into the process that calls it: its module and the entry
+// points bound by its type, called directly. The plug-in host process holds
+// its plug-ins this way, and so does the program when it runs plug-ins in
+// its own process.
 #pragma once
 
 #include <windows.h>
@@ -38,23 +38,43 @@ public:
 
     uint32_t Type() const;
     FARPROC FindExport(const char* name) const;
+    // The wide-character exports bound (susie::WideExport bits): the two
+    // every plug-in may have and those of its type.
+    uint32_t WideExports() const { return wideExports_; }
 
     int GetInfo(int infono, char* buffer, int size) const;
     int ConfigurationDlg(HWND parent, int fnc) const;
     int IsSupported(const char* fileName, void* header) const;
-    int GetPictureInfo(const char* buf, long len, unsigned flag, susie::PictureInfoRecord* info) const;
-    int GetPicture(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
-                   susie::ProgressCallback progress, long data) const;
-    int GetPreview(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
-                   susie::ProgressCallback progress, long data) const;
-    int GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const;
-    int GetFileInfo(const char* buf, long len, const char* name, unsigned flag,
+    int GetPictureInfo(const char* buf, LONG_PTR len, unsigned flag, susie::PictureInfoRecord* info) const;
+    int GetPicture(const char* buf, LONG_PTR len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                   susie::ProgressCallback progress, LONG_PTR data) const;
+    int GetPreview(const char* buf, LONG_PTR len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                   susie::ProgressCallback progress, LONG_PTR data) const;
+    int GetArchiveInfo(const char* buf, LONG_PTR len, unsigned flag, HLOCAL* table) const;
+    int GetFileInfo(const char* buf, LONG_PTR len, const char* name, unsigned flag,
                     susie::FileEntryRecord* info) const;
-    int GetFile(const char* src, long len, char* dest, unsigned flag, susie::ProgressCallback progress,
-                long data) const;
+    int GetFile(const char* src, LONG_PTR len, char* dest, unsigned flag, susie::ProgressCallback progress,
+                LONG_PTR data) const;
+
+    // The wide-character exports; -1 (not implemented) for one the plug-in
+    // lacks (0 for the two that answer a count or a yes).
+    int GetInfoW(int infono, wchar_t* buffer, int size) const;
+    int IsSupportedW(const wchar_t* fileName, void* header) const;
+    int GetPictureInfoW(const wchar_t* buf, LONG_PTR len, unsigned flag, susie::PictureInfoRecord* info) const;
+    int GetPictureW(const wchar_t* buf, LONG_PTR len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                    susie::ProgressCallback progress, LONG_PTR data) const;
+    int GetPreviewW(const wchar_t* buf, LONG_PTR len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                    susie::ProgressCallback progress, LONG_PTR data) const;
+    int GetArchiveInfoW(const wchar_t* buf, LONG_PTR len, unsigned flag, HLOCAL* table) const;
+    int GetFileInfoW(const wchar_t* buf, LONG_PTR len, const wchar_t* name, unsigned flag,
+                     susie::FileEntryRecordW* info) const;
+    int GetFileW(const wchar_t* src, LONG_PTR len, wchar_t* dest, unsigned flag, susie::ProgressCallback progress,
+                 LONG_PTR data) const;
 
 private:
     void ClearEntryPoints();
+    // The wide export of the bit, null when not bound.
+    FARPROC Wide(uint32_t bit) const;
 
     base::UniqueModule module_;
     susie::GetPluginInfoFn getPluginInfo_ = nullptr;
@@ -66,6 +86,9 @@ private:
     FARPROC second_ = nullptr;
     FARPROC third_ = nullptr;
     uint32_t boundType_ = 0;
+    // By bit number of susie::WideExport.
+    FARPROC wide_[susie::kWideExportCount] = {};
+    uint32_t wideExports_ = 0;
     DWORD loadError_ = 0;
     uint32_t refusedType_ = 0;
 };

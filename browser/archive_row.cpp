@@ -1,5 +1,6 @@
 #include "archive_row.h"
 
+#include "entry_table.h"
 #include "entry_text.h"
 #include "mbcs.h"
 
@@ -20,9 +21,15 @@ void FormatArchiveCell(const susie::FileEntryRecord& record, int column, char* t
         CopyCellText(core::FieldText(record.method), text, size);
         return;
     case kColumnSize:
-    case kColumnPackedSize:
-        FormatSize(formatted, column == kColumnSize ? record.filesize : record.compsize, 0);
+    case kColumnPackedSize: {
+        const uint32_t bytes = column == kColumnSize ? record.filesize : record.compsize;
+        if (bytes == core::kBeyond32Bits) {
+            CopyCellText(core::kBeyond32BitsText, text, size);
+            return;
+        }
+        FormatSize(formatted, bytes, 0);
         break;
+    }
     case kColumnDate: {
         SYSTEMTIME local;
         if (record.timestamp == 0 || !TimestampToLocalTime(record.timestamp, local)) return;
@@ -30,6 +37,11 @@ void FormatArchiveCell(const susie::FileEntryRecord& record, int column, char* t
         break;
     }
     case kColumnPosition:
+        if (record.position == core::kBeyond32Bits) {
+            CopyCellText(core::kBeyond32BitsText, text, size);
+            return;
+        }
+        [[fallthrough]];
     case kColumnCrc:
         FormatHex(formatted, sizeof formatted, column == kColumnPosition ? record.position : record.crc);
         break;

@@ -12,6 +12,12 @@
 
 namespace core {
 
+// What a record's position, compsize or filesize holds where a 64-bit
+// plug-in gave a number past 4 GiB, which the program's record cannot hold.
+inline constexpr uint32_t kBeyond32Bits = 0xFFFFFFFF;
+// How the lists show such a number.
+inline constexpr char kBeyond32BitsText[] = "4 GB 超";
+
 class EntryTableView {
 public:
     // Locks the block (null is an empty table) for as long as the view lives.

@@ -40,6 +40,24 @@ void SetInput(HostRequest& request, const char* buf, long len, unsigned flag) {
     }
 }
 
+// A wide-character call's file input: the name's UTF-16 as bytes.
+std::string_view WideBytes(const wchar_t* text) {
+    return text ? std::string_view(reinterpret_cast<const char*>(text), wcslen(text) * sizeof(wchar_t))
+                : std::string_view();
+}
+
+// A wide-character call's input: memory input is bytes as in a narrow call.
+void SetWideInput(HostRequest& request, const wchar_t* file, long len, unsigned flag) {
+    if (flag & susie::kInputMemory) {
+        SetInput(request, reinterpret_cast<const char*>(file), len, flag);
+    } else {
+        request.len = static_cast<int32_t>(len);
+        request.flag = flag;
+        request.text = WideBytes(file);
+    }
+    request.wide = true;
+}
+
 // A picture's two blocks copied out of the reply into handles of ours.
 PluginHost::ReplyReader CopyingBlocks(HLOCAL* info, HLOCAL* bits) {
     return [info, bits](const hostlink::Reply& c, const char* data) {
@@ -50,10 +68,11 @@ PluginHost::ReplyReader CopyingBlocks(HLOCAL* info, HLOCAL* bits) {
 
 }  // namespace
 
-std::unique_ptr<HostedPlugin> HostedPlugin::Load(PluginHost& host, const std::string& path, uint32_t* type,
-                                                 LoadFailure* failure) {
+std::unique_ptr<HostedPlugin> HostedPlugin::Load(PluginHost& host, const HostKind& kind, const std::string& path,
+                                                 uint32_t* type, LoadFailure* failure) {
     auto plugin = std::make_unique<HostedPlugin>(host);
     plugin->guest_.path = path;
+    plugin->guest_.kind = &kind;
     *type = host.Load(plugin->guest_);
     if (failure) *failure = plugin->guest_.loadFailure;
     if (*type == 0) plugin.reset();
@@ -126,13 +145,17 @@ int HostedPlugin::ConfigurationDlg(HWND parent, int fnc) const {
 }
 
 int HostedPlugin::IsSupported(const char* fileName, const void* header) const {
-    static const char kNoHeader[susie::kHeaderSize] = {};
     HostRequest request;
-    request.kind = Request::kIsSupported;
     request.text = fileName ? fileName : "";
+    return Supported(request, header);
+}
+
+int HostedPlugin::Supported(HostRequest& request, const void* header) const {
+    static const char kNoHeader[susie::kHeaderSize] = {};
+    request.kind = Request::kIsSupported;
     request.input = header ? header : kNoHeader;
     request.inputSize = susie::kHeaderSize;
-    request.function = susie::kExportIsSupported;
+    request.function = request.wide ? susie::kExportIsSupportedW : susie::kExportIsSupported;
     int result = 0;
     Call(request, 0, [&](const hostlink::Reply& c, const char*) { result = c.result; });
     return result;
@@ -140,9 +163,13 @@ int HostedPlugin::IsSupported(const char* fileName, const void* header) const {
 
 int HostedPlugin::GetPictureInfo(const char* buf, long len, unsigned flag, susie::PictureInfoRecord* info) const {
     HostRequest request;
-    request.kind = Request::kGetPictureInfo;
-    request.function = susie::kExportGetPictureInfo;
     SetInput(request, buf, len, flag);
+    return PictureInfo(request, info);
+}
+
+int HostedPlugin::PictureInfo(HostRequest& request, susie::PictureInfoRecord* info) const {
+    request.kind = Request::kGetPictureInfo;
+    request.function = request.wide ? susie::kExportGetPictureInfoW : susie::kExportGetPictureInfo;
     int result = susie::kInternalError;
     int failed = Call(request, susie::kInternalError, [&](const hostlink::Reply& c, const char* data) {
         result = c.result;
@@ -152,14 +179,9 @@ int HostedPlugin::GetPictureInfo(const char* buf, long len, unsigned flag, susie
     return failed ? failed : result;
 }
 
-int HostedPlugin::ReadPicture(hostlink::Request kind, const char* function, const char* buf, long len,
-                              unsigned flag, susie::ProgressCallback progress,
+int HostedPlugin::ReadPicture(HostRequest& request, susie::ProgressCallback progress,
                               const PluginHost::ReplyReader& readBlocks) const {
-    HostRequest request;
-    request.kind = kind;
-    request.function = function;
     request.options = progress ? hostlink::kWithProgress : 0;
-    SetInput(request, buf, len, flag);
     int result = susie::kInternalError;
     int failed = Call(request, susie::kInternalError, [&](const hostlink::Reply& c, const char* data) {
         result = c.result;
@@ -170,21 +192,30 @@ int HostedPlugin::ReadPicture(hostlink::Request kind, const char* function, cons
 
 int HostedPlugin::GetPicture(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
                              susie::ProgressCallback progress, long) const {
-    return ReadPicture(Request::kGetPicture, susie::kExportGetPicture, buf, len, flag, progress,
-                       CopyingBlocks(info, bits));
+    HostRequest request;
+    request.kind = Request::kGetPicture;
+    request.function = susie::kExportGetPicture;
+    SetInput(request, buf, len, flag);
+    return ReadPicture(request, progress, CopyingBlocks(info, bits));
 }
 
 int HostedPlugin::GetPreview(const char* buf, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
                              susie::ProgressCallback progress, long) const {
-    return ReadPicture(Request::kGetPreview, susie::kExportGetPreview, buf, len, flag, progress,
-                       CopyingBlocks(info, bits));
+    HostRequest request;
+    request.kind = Request::kGetPreview;
+    request.function = susie::kExportGetPreview;
+    SetInput(request, buf, len, flag);
+    return ReadPicture(request, progress, CopyingBlocks(info, bits));
 }
 
 int HostedPlugin::UsePicture(const char* buf, long len, unsigned flag, susie::ProgressCallback progress,
                              const PictureUse& use) const {
     int used = susie::kSuccess;
-    int result = ReadPicture(Request::kGetPicture, susie::kExportGetPicture, buf, len, flag, progress,
-                             [&](const hostlink::Reply& c, const char* data) {
+    HostRequest request;
+    request.kind = Request::kGetPicture;
+    request.function = susie::kExportGetPicture;
+    SetInput(request, buf, len, flag);
+    int result = ReadPicture(request, progress, [&](const hostlink::Reply& c, const char* data) {
         if (c.result != susie::kSuccess) return;
         // The header steers every read of the pixels (rows, stride, masks,
         // colour table): it is copied once, and the user checks the copy
@@ -206,13 +237,18 @@ int HostedPlugin::UsePicture(const char* buf, long len, unsigned flag, susie::Pr
 
 int HostedPlugin::GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const {
     HostRequest request;
-    request.kind = Request::kGetArchiveInfo;
-    request.function = susie::kExportGetArchiveInfo;
     SetInput(request, buf, len, flag);
+    return ArchiveInfo(request, table);
+}
+
+int HostedPlugin::ArchiveInfo(HostRequest& request, HLOCAL* table) const {
+    request.kind = Request::kGetArchiveInfo;
+    request.function = request.wide ? susie::kExportGetArchiveInfoW : susie::kExportGetArchiveInfo;
     int result = susie::kInternalError;
     int failed = Call(request, susie::kInternalError, [&](const hostlink::Reply& c, const char* data) {
         result = c.result;
-        if (c.blocks[0].present) *table = Records().EntryTable(data, c.blocks[0]);
+        if (!c.blocks[0].present) return;
+        *table = request.wide ? Records().EntryTableW(data, c.blocks[0]) : Records().EntryTable(data, c.blocks[0]);
     });
     return failed ? failed : result;
 }
@@ -220,12 +256,17 @@ int HostedPlugin::GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCA
 int HostedPlugin::GetFile(const char* src, long len, char* dest, unsigned flag, susie::ProgressCallback progress,
                           long, uint32_t expectedSize) const {
     HostRequest request;
-    request.kind = Request::kGetFile;
-    request.function = susie::kExportGetFile;
-    request.options = progress ? hostlink::kWithProgress : 0;
     SetInput(request, src, len, flag);
-    const bool toMemory = flag & susie::kOutputMemory;
-    if (!toMemory) request.text2 = dest ? dest : "";
+    if (!(flag & susie::kOutputMemory)) request.text2 = dest ? dest : "";
+    return File(request, reinterpret_cast<HLOCAL*>(dest), progress, expectedSize);
+}
+
+int HostedPlugin::File(HostRequest& request, HLOCAL* block, susie::ProgressCallback progress,
+                       uint32_t expectedSize) const {
+    request.kind = Request::kGetFile;
+    request.function = request.wide ? susie::kExportGetFileW : susie::kExportGetFile;
+    request.options = progress ? hostlink::kWithProgress : 0;
+    const bool toMemory = request.flag & susie::kOutputMemory;
     base::UniqueLocal ready;
     if (toMemory && expectedSize >= kReadyBlockSize && expectedSize <= kLargestReadyBlock) {
         request.whileWaiting = [&] { ready.reset(TouchedBlock(expectedSize)); };
@@ -234,12 +275,11 @@ int HostedPlugin::GetFile(const char* src, long len, char* dest, unsigned flag, 
     int failed = Call(request, susie::kInternalError, [&](const hostlink::Reply& c, const char* reply) {
         result = c.result;
         if (!toMemory || !c.blocks[0].present) return;
-        HLOCAL& block = *reinterpret_cast<HLOCAL*>(dest);
         if (ready && c.blocks[0].size == expectedSize) {
             std::memcpy(ready.get(), reply + c.blocks[0].offset, expectedSize);
-            block = ready.release();
+            *block = ready.release();
         } else {
-            block = CopyReplyBlock(reply, c.blocks[0]);
+            *block = CopyReplyBlock(reply, c.blocks[0]);
         }
     });
     return failed ? failed : result;
@@ -258,6 +298,66 @@ int HostedPlugin::GetFileInfo(const char* buf, long len, const char* name, unsig
         *info = Records().FileInfo(c);
     });
     return failed ? failed : result;
+}
+
+uint32_t HostedPlugin::WideExports() const { return guest_.wideExports.load(); }
+
+int HostedPlugin::IsSupportedW(const wchar_t* fileName, const void* header) const {
+    if (!(WideExports() & susie::kWideIsSupported)) return 0;
+    HostRequest request;
+    request.text = WideBytes(fileName);
+    request.wide = true;
+    return Supported(request, header);
+}
+
+int HostedPlugin::GetPictureInfoW(const wchar_t* file, long len, unsigned flag,
+                                  susie::PictureInfoRecord* info) const {
+    if (!(WideExports() & susie::kWideGetPictureInfo)) return susie::kNotImplemented;
+    HostRequest request;
+    SetWideInput(request, file, len, flag);
+    return PictureInfo(request, info);
+}
+
+int HostedPlugin::GetPictureW(bool preview, const wchar_t* file, long len, unsigned flag, HLOCAL* info,
+                              HLOCAL* bits, susie::ProgressCallback progress, long) const {
+    if (!(WideExports() & (preview ? susie::kWideGetPreview : susie::kWideGetPicture))) return susie::kNotImplemented;
+    HostRequest request;
+    request.kind = preview ? Request::kGetPreview : Request::kGetPicture;
+    request.function = preview ? susie::kExportGetPreviewW : susie::kExportGetPictureW;
+    SetWideInput(request, file, len, flag);
+    return ReadPicture(request, progress, CopyingBlocks(info, bits));
+}
+
+int HostedPlugin::GetArchiveInfoW(const wchar_t* file, long len, unsigned flag, HLOCAL* table) const {
+    if (!(WideExports() & susie::kWideGetArchiveInfo)) return susie::kNotImplemented;
+    HostRequest request;
+    SetWideInput(request, file, len, flag);
+    return ArchiveInfo(request, table);
+}
+
+int HostedPlugin::GetFileInfoW(const wchar_t* file, long len, const wchar_t* name, unsigned flag,
+                               susie::FileEntryRecordW* info) const {
+    if (!(WideExports() & susie::kWideGetFileInfo)) return susie::kNotImplemented;
+    HostRequest request;
+    request.kind = Request::kGetFileInfo;
+    request.function = susie::kExportGetFileInfoW;
+    SetWideInput(request, file, len, flag);
+    request.text2 = WideBytes(name);
+    int result = susie::kInternalError;
+    int failed = Call(request, susie::kInternalError, [&](const hostlink::Reply& c, const char*) {
+        result = c.result;
+        *info = Records().FileInfoW(c);
+    });
+    return failed ? failed : result;
+}
+
+int HostedPlugin::GetFileW(const wchar_t* file, long len, wchar_t* dest, unsigned flag,
+                           susie::ProgressCallback progress, long, uint32_t expectedSize) const {
+    if (!(WideExports() & susie::kWideGetFile)) return susie::kNotImplemented;
+    HostRequest request;
+    SetWideInput(request, file, len, flag);
+    if (!(flag & susie::kOutputMemory)) request.text2 = WideBytes(dest);
+    return File(request, reinterpret_cast<HLOCAL*>(dest), progress, expectedSize);
 }
 
 }  // namespace core

@@ -17,12 +17,12 @@ namespace core {
 
 class HostedPlugin : public LoadedPlugin {
 public:
-    // The plug-in at path, loaded in the host of this thread's lane; null
-    // when it is no usable plug-in or no host could load it. type: its type
-    // code.
-    // failure, when given, receives why it gave no plug-in.
-    static std::unique_ptr<HostedPlugin> Load(PluginHost& host, const std::string& path, uint32_t* type,
-                                              LoadFailure* failure = nullptr);
+    // The plug-in at path, loaded in the host of the kind in this thread's
+    // lane; null when it is no usable plug-in or no host could load it.
+    // type: its type code. failure, when given, receives why it gave no
+    // plug-in.
+    static std::unique_ptr<HostedPlugin> Load(PluginHost& host, const HostKind& kind, const std::string& path,
+                                              uint32_t* type, LoadFailure* failure = nullptr);
 
     explicit HostedPlugin(PluginHost& host) : host_(host) {}
     ~HostedPlugin() override { Release(); }
@@ -56,17 +56,34 @@ public:
     int GetFile(const char* src, long len, char* dest, unsigned flag, susie::ProgressCallback progress, long data,
                 uint32_t expectedSize) const override;
 
+    uint32_t WideExports() const override;
+    int IsSupportedW(const wchar_t* fileName, const void* header) const override;
+    int GetPictureInfoW(const wchar_t* file, long len, unsigned flag, susie::PictureInfoRecord* info) const override;
+    int GetPictureW(bool preview, const wchar_t* file, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                    susie::ProgressCallback progress, long data) const override;
+    int GetArchiveInfoW(const wchar_t* file, long len, unsigned flag, HLOCAL* table) const override;
+    int GetFileInfoW(const wchar_t* file, long len, const wchar_t* name, unsigned flag,
+                     susie::FileEntryRecordW* info) const override;
+    int GetFileW(const wchar_t* file, long len, wchar_t* dest, unsigned flag, susie::ProgressCallback progress,
+                 long data, uint32_t expectedSize) const override;
+
 private:
     // One call through the host, timed as the host timed it; 0 once the
     // reply was read, or what the call returns when it could not be made or
     // the plug-in did not come back (failed, unless the user stopped it or
     // there was no memory for it).
     int Call(const HostRequest& request, int failed, const PluginHost::ReplyReader& readReply) const;
+    // The calls of either width, once their input is in the request.
+    int Supported(HostRequest& request, const void* header) const;
+    int PictureInfo(HostRequest& request, susie::PictureInfoRecord* info) const;
     // A picture call (GetPicture, GetPreview); readBlocks sees a reply that
-    // returned success.
-    int ReadPicture(hostlink::Request kind, const char* function, const char* buf, long len, unsigned flag,
-                    susie::ProgressCallback progress, const PluginHost::ReplyReader& readBlocks) const;
-    const ReplyRecords& Records() const { return *host_.Kind().records; }
+    // returned.
+    int ReadPicture(HostRequest& request, susie::ProgressCallback progress,
+                    const PluginHost::ReplyReader& readBlocks) const;
+    int ArchiveInfo(HostRequest& request, HLOCAL* table) const;
+    // block: where output to memory goes.
+    int File(HostRequest& request, HLOCAL* block, susie::ProgressCallback progress, uint32_t expectedSize) const;
+    const ReplyRecords& Records() const { return *guest_.kind->records; }
 
     PluginHost& host_;
     PluginHost::Guest guest_;

@@ -73,4 +73,37 @@ int InProcessPlugin::GetFile(const char* src, long len, char* dest, unsigned fla
     return Timed([&] { return binding_.GetFile(src, len, dest, flag, progress, data); });
 }
 
+uint32_t InProcessPlugin::WideExports() const { return binding_.WideExports(); }
+
+int InProcessPlugin::IsSupportedW(const wchar_t* fileName, const void* header) const {
+    return Timed([&] { return binding_.IsSupportedW(fileName, const_cast<void*>(header)); });
+}
+
+int InProcessPlugin::GetPictureInfoW(const wchar_t* file, long len, unsigned flag,
+                                     susie::PictureInfoRecord* info) const {
+    return Timed([&] { return binding_.GetPictureInfoW(file, len, flag, info); });
+}
+
+int InProcessPlugin::GetPictureW(bool preview, const wchar_t* file, long len, unsigned flag, HLOCAL* info,
+                                 HLOCAL* bits, susie::ProgressCallback progress, long data) const {
+    return Timed([&] {
+        return preview ? binding_.GetPreviewW(file, len, flag, info, bits, progress, data)
+                       : binding_.GetPictureW(file, len, flag, info, bits, progress, data);
+    });
+}
+
+int InProcessPlugin::GetArchiveInfoW(const wchar_t* file, long len, unsigned flag, HLOCAL* table) const {
+    return Timed([&] { return binding_.GetArchiveInfoW(file, len, flag, table); });
+}
+
+int InProcessPlugin::GetFileInfoW(const wchar_t* file, long len, const wchar_t* name, unsigned flag,
+                                  susie::FileEntryRecordW* info) const {
+    return Timed([&] { return binding_.GetFileInfoW(file, len, name, flag, info); });
+}
+
+int InProcessPlugin::GetFileW(const wchar_t* file, long len, wchar_t* dest, unsigned flag,
+                              susie::ProgressCallback progress, long data, uint32_t) const {
+    return Timed([&] { return binding_.GetFileW(file, len, dest, flag, progress, data); });
+}
+
 }  // namespace core

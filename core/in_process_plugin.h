@@ -38,6 +38,17 @@ public:
     int GetFile(const char* src, long len, char* dest, unsigned flag, susie::ProgressCallback progress, long data,
                 uint32_t expectedSize) const override;
 
+    uint32_t WideExports() const override;
+    int IsSupportedW(const wchar_t* fileName, const void* header) const override;
+    int GetPictureInfoW(const wchar_t* file, long len, unsigned flag, susie::PictureInfoRecord* info) const override;
+    int GetPictureW(bool preview, const wchar_t* file, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                    susie::ProgressCallback progress, long data) const override;
+    int GetArchiveInfoW(const wchar_t* file, long len, unsigned flag, HLOCAL* table) const override;
+    int GetFileInfoW(const wchar_t* file, long len, const wchar_t* name, unsigned flag,
+                     susie::FileEntryRecordW* info) const override;
+    int GetFileW(const wchar_t* file, long len, wchar_t* dest, unsigned flag, susie::ProgressCallback progress,
+                 long data, uint32_t expectedSize) const override;
+
 private:
     binding::PluginBinding binding_;
 };

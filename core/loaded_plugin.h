@@ -80,6 +80,22 @@ public:
     // hold, 0 if it does not know (PluginModule::GetFile).
     virtual int GetFile(const char* src, long len, char* dest, unsigned flag, susie::ProgressCallback progress,
                         long data, uint32_t expectedSize) const = 0;
+
+    // The wide-character exports it has (susie::WideExport bits), and their
+    // calls with file input: UTF-16 names and records. A call of one it
+    // lacks is not implemented.
+    virtual uint32_t WideExports() const = 0;
+    virtual int IsSupportedW(const wchar_t* fileName, const void* header) const = 0;
+    virtual int GetPictureInfoW(const wchar_t* file, long len, unsigned flag, susie::PictureInfoRecord* info) const = 0;
+    // preview: GetPreviewW instead of GetPictureW.
+    virtual int GetPictureW(bool preview, const wchar_t* file, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                            susie::ProgressCallback progress, long data) const = 0;
+    // table: of FileEntryRecordW.
+    virtual int GetArchiveInfoW(const wchar_t* file, long len, unsigned flag, HLOCAL* table) const = 0;
+    virtual int GetFileInfoW(const wchar_t* file, long len, const wchar_t* name, unsigned flag,
+                             susie::FileEntryRecordW* info) const = 0;
+    virtual int GetFileW(const wchar_t* file, long len, wchar_t* dest, unsigned flag, susie::ProgressCallback progress,
+                         long data, uint32_t expectedSize) const = 0;
 };
 
 }  // namespace core

@@ -8,12 +8,26 @@
 #include "mbcs.h"
 #include "plugin_calls.h"
 #include "plugin_host.h"
+#include "plugin_width.h"
 #include "susie_plugin.h"
 #include "system_error.h"
 #include "unique_handle.h"
 
 namespace core {
 namespace {
+
+// Plug-ins often come in both builds, side by side: a 64-bit one whose
+// 32-bit build lies beside it under the same name (.spi, or .dll for a
+// codec library that is a plug-in too) is the same plug-in, which the
+// program runs in its own width.
+bool HasBuildOfOurWidth(const std::string& path64) {
+    const std::string stem = path64.substr(0, path64.size() - (sizeof susie::kPluginExtensionX64 - 1));
+    for (const char* extension : {susie::kPluginExtensionX86, ".dll"}) {
+        const DWORD attributes = GetFileAttributesA((stem + extension).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+    }
+    return false;
+}
 
 constexpr char kSusieKey[] = "Software\\Hollin\\Susie\\Plug-in";
 constexpr int kAboutBuffer = 259;
@@ -77,9 +91,17 @@ PluginFacts AskPlugin(PluginModule& module, const std::string& file, bool* cache
     if (cacheable) *cacheable = true;
     PluginFacts facts = ReadPluginFile(file);
     if (facts.problem != LoadProblem::kNone) return facts;
-    if (facts.bits != kProgramBits) {
+    // A 32-bit .spi runs here, a 64-bit .sph in the 64-bit host on 64-bit
+    // Windows; a file whose name says another width than its build does not.
+    const bool named64 = module.Width() == PluginWidth::k64;
+    if (facts.bits != (named64 ? 64u : kProgramBits)) {
         facts.problem = LoadProblem::kOtherMachine;
         facts.problemDetail = std::to_string(facts.bits) + " ビット";
+        return facts;
+    }
+    if (!UsableOnThisWindows(module.Width())) {
+        facts.problem = LoadProblem::kOtherMachine;
+        facts.problemDetail = kNotUsableHere;
         return facts;
     }
     PluginHost& host = PluginHost::Instance();
@@ -195,11 +217,15 @@ bool PluginCatalogue::Search(uint32_t flags, const StartFolders& start, const ch
 
 void PluginCatalogue::SearchFolder(const std::string& folder) {
     WIN32_FIND_DATAA found;
-    base::UniqueFind find(FindFirstFileA((folder + "\\*.spi").c_str(), &found));
+    // Both kinds, 32-bit (.spi) and 64-bit (.sph), side by side in the
+    // folder's order.
+    base::UniqueFind find(FindFirstFileA((folder + "\\*.sp?").c_str(), &found));
     if (!find) return;
 
     do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY || !HasPluginExtension(found.cFileName)) continue;
+        const std::string path = folder + "\\" + found.cFileName;
+        if (PluginWidthOf(path) == PluginWidth::k64 && HasBuildOfOurWidth(path)) continue;
         auto entry = std::make_unique<PluginEntry>();
         entry->module_ = std::make_unique<PluginModule>(folder + "\\" + found.cFileName);
         entry->choice_ = choices_.Of(found.cFileName);

@@ -86,8 +86,9 @@ public:
     // Rebuilds the list from the folder the program was started in, the
     // program's own folder (unless that is the same folder), userFolder (may
     // be null), the system directory and, with kSearchSusieFolder, the Susie
-    // viewer's plug-in folder; every file "*.spi" in them, in the order the
-    // folders list them, usable or not (with only one kind of the flags, the
+    // viewer's plug-in folder; every file "*.spi" and "*.sph" in them (but a
+    // .sph beside its own .spi or .dll), in the order the folders list them,
+    // usable or not (with only one kind of the flags, the
     // usable plug-ins of that kind). Every earlier entry is released and
     // dropped. Refused (false, nothing changes) while a plug-in call runs:
     // its code would be unloaded under it.

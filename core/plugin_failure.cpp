@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "host_protocol.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -26,16 +28,18 @@ const char* ExceptionName(uint32_t code) {
     case EXCEPTION_NONCONTINUABLE_EXCEPTION: return "継続できない例外";
     case 0x20474343: return "C++ の例外";  // what GCC's runtime raises
     case 0xE06D7363: return "C++ の例外";  // what MSVC's runtime raises
+    case hostlink::kCallThreadEnded: return "呼び出し中のスレッドの終了";
     default: return "例外";
     }
 }
 
 }  // namespace
 
-std::string ExceptionText(uint32_t code, uint32_t address) {
+std::string ExceptionText(uint32_t code, uint64_t address) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s (0x%08lX, アドレス 0x%08lX)", ExceptionName(code),
-                  static_cast<unsigned long>(code), static_cast<unsigned long>(address));
+    // An address in a 64-bit host is shown whole.
+    std::snprintf(text, sizeof text, address > 0xFFFFFFFFu ? "%s (0x%08lX, アドレス 0x%016llX)" : "%s (0x%08lX, アドレス 0x%08llX)",
+                  ExceptionName(code), static_cast<unsigned long>(code), static_cast<unsigned long long>(address));
     return text;
 }
 

@@ -15,7 +15,7 @@ inline constexpr char kPluginFailureCaption[] = "プラグインが異常終了�
 inline constexpr char kHostFailureCaption[] = "プラグインを実行できません";
 
 // "アクセス違反 (0xC0000005, アドレス 0x10001234)" and the like.
-std::string ExceptionText(uint32_t code, uint32_t address);
+std::string ExceptionText(uint32_t code, uint64_t address);
 
 std::string PluginFailureText(const PluginFailure& failure);
 std::string HostFailureText(const HostFailure& failure);

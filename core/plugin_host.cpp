@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "entry_table.h"
 #include "host_process.h"
 #include "host_wait.h"
 #include "plugin_failure.h"
@@ -35,9 +36,9 @@ constexpr uint32_t kLoadsPerHost = 500;
 // first call every load makes.
 constexpr char kLoadFunction[] = "LoadLibrary / GetPluginInfo";
 
-// The reason no host could start has been shown, and no host has started
-// since: the user is told once, not at every plug-in.
-std::atomic<bool> g_hostProblemShown{false};
+// The reason no host of a kind could start has been shown, and no host of
+// it has started since: the user is told once, not at every plug-in.
+std::atomic<bool> g_hostProblemShown[kHostKinds];
 // The hosts' numbers, of every kind of host: no two of the run share one.
 std::atomic<uint32_t> g_generations{0};
 // The guests' numbers, never given twice.
@@ -106,26 +107,119 @@ HLOCAL CopyToLocal(const char* data, const hostlink::Span& span) {
 
 static_assert(kAllLanes <= 32, "a guest keeps its lanes as bits");
 
+// A 64-bit plug-in's number as the program's record holds it.
+uint32_t Narrowed(uint64_t value) { return value > 0xFFFFFFFFu ? kBeyond32Bits : static_cast<uint32_t>(value); }
+
+// The program's own record of a 64-bit one, narrow or wide.
+template <typename Record, typename Record64>
+Record FromRecord64(const Record64& from) {
+    Record to{};
+    std::memcpy(to.method, from.method, sizeof to.method);
+    to.position = Narrowed(from.position);
+    to.compsize = Narrowed(from.compsize);
+    to.filesize = Narrowed(from.filesize);
+    // A time past 2106 is none the program can show.
+    to.timestamp = from.timestamp > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(from.timestamp);
+    static_assert(sizeof to.path == sizeof from.path && sizeof to.filename == sizeof from.filename);
+    std::memcpy(to.path, from.path, sizeof to.path);
+    std::memcpy(to.filename, from.filename, sizeof to.filename);
+    to.crc = from.crc;
+    return to;
+}
+
+// A table of a host's records as the program's: read within the block,
+// record by record, up to the first ending one, and ended again here. Each
+// record is read once, into the new table's place for it.
+template <typename Record, typename Record64>
+HLOCAL TableFromRecords64(const char* data, const hostlink::Span& block) {
+    if (!block.present) return nullptr;
+    const size_t available = block.size / sizeof(Record64);
+    HLOCAL table = LocalAlloc(LMEM_FIXED, (available + 1) * sizeof(Record));
+    if (!table) return nullptr;
+    auto* records = static_cast<Record*>(table);
+    size_t count = 0;
+    for (; count < available; ++count) {
+        Record64 from;
+        hostlink::CopyOnce(&from, data + block.offset + count * sizeof(Record64), sizeof from);
+        if (from.method[0] == 0) break;
+        records[count] = FromRecord64<Record>(from);
+    }
+    std::memset(&records[count], 0, sizeof(Record));
+    return table;
+}
+
+// The records of tarnwick-host64.exe's replies.
+class X64Records : public ReplyRecords {
+public:
+    susie::PictureInfoRecord PictureInfo(const hostlink::Reply& reply) const override {
+        susie::PictureInfoRecord64 from;
+        std::memcpy(&from, reply.pictureInfo, sizeof from);
+        susie::PictureInfoRecord to{};
+        to.left = from.left;
+        to.top = from.top;
+        to.width = from.width;
+        to.height = from.height;
+        to.x_density = from.x_density;
+        to.y_density = from.y_density;
+        to.colorDepth = from.colorDepth;
+        return to;
+    }
+    susie::FileEntryRecord FileInfo(const hostlink::Reply& reply) const override {
+        susie::FileEntryRecord64 from;
+        std::memcpy(&from, reply.fileInfo, sizeof from);
+        return FromRecord64<susie::FileEntryRecord>(from);
+    }
+    susie::FileEntryRecordW FileInfoW(const hostlink::Reply& reply) const override {
+        susie::FileEntryRecordW64 from;
+        std::memcpy(&from, reply.fileInfo, sizeof from);
+        return FromRecord64<susie::FileEntryRecordW>(from);
+    }
+    HLOCAL EntryTable(const char* data, const hostlink::Span& block) const override {
+        return TableFromRecords64<susie::FileEntryRecord, susie::FileEntryRecord64>(data, block);
+    }
+    HLOCAL EntryTableW(const char* data, const hostlink::Span& block) const override {
+        return TableFromRecords64<susie::FileEntryRecordW, susie::FileEntryRecordW64>(data, block);
+    }
+};
+
 const ReplyRecords kNativeRecords;
-const HostKind kNativeHost = {hostlink::kHostFileName, &kNativeRecords};
+const X64Records kX64Records;
+const HostKind kNativeHost = {hostlink::kHostFileName, &kNativeRecords, 0};
+const HostKind kX64Host = {hostlink::kHost64FileName, &kX64Records, 1};
 
 }  // namespace
 
 HLOCAL CopyReplyBlock(const char* data, const hostlink::Span& span) { return CopyToLocal(data, span); }
 
 susie::PictureInfoRecord ReplyRecords::PictureInfo(const hostlink::Reply& reply) const {
-    susie::PictureInfoRecord info = reply.pictureInfo;
+    susie::PictureInfoRecord info;
+    std::memcpy(&info, reply.pictureInfo, sizeof info);
     info.hInfo = nullptr;
     return info;
 }
 
-susie::FileEntryRecord ReplyRecords::FileInfo(const hostlink::Reply& reply) const { return reply.fileInfo; }
+susie::FileEntryRecord ReplyRecords::FileInfo(const hostlink::Reply& reply) const {
+    susie::FileEntryRecord info;
+    std::memcpy(&info, reply.fileInfo, sizeof info);
+    return info;
+}
+
+susie::FileEntryRecordW ReplyRecords::FileInfoW(const hostlink::Reply& reply) const {
+    susie::FileEntryRecordW info;
+    std::memcpy(&info, reply.fileInfo, sizeof info);
+    return info;
+}
 
 HLOCAL ReplyRecords::EntryTable(const char* data, const hostlink::Span& block) const {
     return CopyToLocal(data, block);
 }
 
+HLOCAL ReplyRecords::EntryTableW(const char* data, const hostlink::Span& block) const {
+    return CopyToLocal(data, block);
+}
+
 const HostKind& NativeHost() { return kNativeHost; }
+const HostKind& X64Host() { return kX64Host; }
 
 struct PluginHost::Connection {
     SharedChannel channel;
@@ -185,6 +279,8 @@ struct PluginHost::Connection {
 
 // One host and the lock its calls take turns under.
 struct PluginHost::Lane {
+    const HostKind* kind = nullptr;
+    int number = 0;
     std::mutex callLock;
     Connection* connection = nullptr;  // under callLock
     std::atomic<uint32_t> generation{0};
@@ -201,6 +297,7 @@ struct PluginHost::Verdict {
     };
     std::vector<Told> told;
     std::string hostProblem;
+    const char* hostFile = "";
     bool hostProblemFirst = false;  // not told of since a host last started
     // The last exchange of the turn ended in a failure that is told of: its
     // call's result stands for no more than that.
@@ -217,16 +314,29 @@ struct PluginHost::Written {
     Connection::Plugin* plugin = nullptr;
 };
 
-PluginHost::PluginHost(const HostKind& kind) : kind_(kind), lanes_(new Lane[kAllLanes]) {}
+PluginHost::PluginHost() : lanes_(new Lane[kHostKinds * kAllLanes]) {
+    for (const HostKind* kind : {&kNativeHost, &kX64Host}) {
+        for (int lane = 0; lane < kAllLanes; ++lane) {
+            lanes_[kind->index * kAllLanes + lane].kind = kind;
+            lanes_[kind->index * kAllLanes + lane].number = lane;
+        }
+    }
+}
 
 PluginHost& PluginHost::Instance() {
-    static PluginHost* host = new PluginHost(NativeHost());
+    static PluginHost* host = new PluginHost();
     return *host;
 }
 
-uint32_t PluginHost::Generation(int lane) const { return lanes_[lane].generation.load(); }
+PluginHost::Lane& PluginHost::LaneOf(const HostKind& kind, int lane) const {
+    return lanes_[kind.index * kAllLanes + std::clamp(lane, 0, kAllLanes - 1)];
+}
+
+uint32_t PluginHost::Generation(int lane, const HostKind& kind) const {
+    return LaneOf(kind, lane).generation.load();
+}
 uint32_t PluginHost::Generation() const { return Generation(t_lane); }
-HANDLE PluginHost::Process(int lane) const { return lanes_[std::clamp(lane, 0, kAllLanes - 1)].process.load(); }
+HANDLE PluginHost::Process(int lane, const HostKind& kind) const { return LaneOf(kind, lane).process.load(); }
 
 bool PluginHost::HasFailed(const std::string& pluginPath) const { return AnyFailed(pluginPath); }
 
@@ -241,7 +351,7 @@ void PluginHost::Forgive(const std::string& pluginPath) {
     if (g_failed.erase(Lowercase(pluginPath)) != 0) --g_failures;
 }
 
-bool PluginHost::Unavailable() const { return g_hostProblemShown.load(); }
+bool PluginHost::Unavailable(const HostKind& kind) const { return g_hostProblemShown[kind.index].load(); }
 
 uint32_t PluginHost::Load(Guest& guest) {
     guest.id = ++g_guests;
@@ -293,11 +403,12 @@ bool PluginHost::Start(Lane& lane, std::string* problem) {
         *problem = "CreateFileMapping: " + SystemErrorText(GetLastError());
         return false;
     }
-    const HostRights rights = &lane == &lanes_[kSettingsLane] ? HostRights::kUser : HostRights::kRestricted;
-    if (!StartHostProcess(HostPath(kind_.fileName), rights, connection->channel, &connection->process, problem)) {
+    const HostRights rights = lane.number == kSettingsLane ? HostRights::kUser : HostRights::kRestricted;
+    if (!StartHostProcess(HostPath(lane.kind->fileName), rights, connection->channel, &connection->process,
+                          problem)) {
         return false;
     }
-    g_hostProblemShown = false;
+    g_hostProblemShown[lane.kind->index] = false;
     lane.process = connection->process.get();
     lane.connection = connection.release();
     lane.generation = ++g_generations;
@@ -309,9 +420,11 @@ void PluginHost::Stop() {
 }
 
 void PluginHost::EndLane(int lane) {
-    Lane& ended = lanes_[std::clamp(lane, 0, kAllLanes - 1)];
-    std::lock_guard<std::mutex> lock(ended.callLock);
-    EndConnection(ended);
+    for (const HostKind* kind : {&kNativeHost, &kX64Host}) {
+        Lane& ended = LaneOf(*kind, lane);
+        std::lock_guard<std::mutex> lock(ended.callLock);
+        EndConnection(ended);
+    }
 }
 
 void PluginHost::EndConnection(Lane& lane) {
@@ -343,7 +456,7 @@ void PluginHost::Tell(const Verdict& verdict) {
     }
     // Once until a host starts again; the calls after it fail as the
     // operation that made them says.
-    if (verdict.hostProblemFirst) TellHostFailure({kind_.fileName, verdict.hostProblem});
+    if (verdict.hostProblemFirst) TellHostFailure({verdict.hostFile, verdict.hostProblem});
     SetReportedPluginFailure(verdict.lastTold && FailuresAreTold());
 }
 
@@ -358,7 +471,7 @@ PluginHost::Step PluginHost::Turn(int laneNumber, const Guest& guest, const Host
     Verdict verdict;
     Step step = Step::kReturned;
     {
-        Lane& lane = lanes_[laneNumber];
+        Lane& lane = LaneOf(*guest.kind, laneNumber);
         std::lock_guard<std::mutex> lock(lane.callLock);
         const bool here = lane.connection && lane.connection->SlotOf(guest.id) != 0;
         const bool releasing = request && request->kind == Request::kRelease;
@@ -396,6 +509,7 @@ uint32_t PluginHost::LoadLocked(Lane& lane, int laneNumber, const Guest& guest, 
     const ReplyReader readReply = [&](const hostlink::Reply& r, const char*) {
         *type = static_cast<uint32_t>(r.result);
         slot = r.resultSlot;
+        guest.wideExports = r.wideExports;
         guest.loadFailure = {true, r.loadError, r.refusedType};
     };
     Step step = Exchange(lane, laneNumber, guest, request, retry, readReply, verdict);
@@ -441,7 +555,8 @@ PluginHost::Step PluginHost::Exchange(Lane& lane, int laneNumber, const Guest& g
         std::string problem;
         if (!Start(lane, &problem)) {
             verdict.hostProblem = problem;
-            verdict.hostProblemFirst = !g_hostProblemShown.exchange(true);
+            verdict.hostFile = lane.kind->fileName;
+            verdict.hostProblemFirst = !g_hostProblemShown[lane.kind->index].exchange(true);
             verdict.lastTold = verdict.hostProblemFirst;
             return Step::kFailed;
         }
@@ -450,7 +565,9 @@ PluginHost::Step PluginHost::Exchange(Lane& lane, int laneNumber, const Guest& g
     if (request.kind == Request::kLoad) ++connection.loads;
 
     Written written;
-    if (!Write(connection, laneNumber, lane.generation, request, slot)) return Step::kNoMemory;
+    // The shared images count the lanes of every kind.
+    const int hostLane = lane.kind->index * kAllLanes + laneNumber;
+    if (!Write(connection, hostLane, lane.generation, request, slot)) return Step::kNoMemory;
     ControlBlock* control = connection.channel.Control();
     written.afterOther = !connection.lastCaller.empty() && connection.lastCaller != caller;
     written.plugin = &connection.For(caller);
@@ -467,19 +584,21 @@ PluginHost::Step PluginHost::Exchange(Lane& lane, int laneNumber, const Guest& g
     return ReadOutcome(lane, guest, request, retry, written, readReply, verdict);
 }
 
-bool PluginHost::Write(Connection& connection, int laneNumber, uint32_t generation, const HostRequest& request,
+bool PluginHost::Write(Connection& connection, int hostLane, uint32_t generation, const HostRequest& request,
                        uint32_t slot) {
     SharedChannel& channel = connection.channel;
     ControlBlock* control = channel.Control();
     // The request's data, then its fields.
     SharedImageInput image;
     const bool mapped = request.inputIsImage && request.input &&
-                        FindSharedImage(request.input, request.inputSize, connection.process.get(), laneNumber,
+                        FindSharedImage(request.input, request.inputSize, connection.process.get(), hostLane,
                                         generation, &image);
-    const std::vector<uint32_t> closedImages = TakeClosedSharedImages(laneNumber, generation);
+    const std::vector<uint32_t> closedImages = TakeClosedSharedImages(hostLane, generation);
     const uint32_t closedBytes = static_cast<uint32_t>(closedImages.size() * sizeof(uint32_t));
-    uint32_t room = hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text.size() + 1)) +
-                    hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text2.size() + 1)) +
+    // A text ends in a NUL of its characters' width.
+    const uint32_t nul = request.wide ? sizeof(wchar_t) : 1;
+    uint32_t room = hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text.size() + nul)) +
+                    hostlink::SpanWriter::Room(static_cast<uint32_t>(request.text2.size() + nul)) +
                     hostlink::SpanWriter::Room(mapped ? 0 : request.inputSize) +
                     hostlink::SpanWriter::Room(closedBytes);
     char* data = channel.Reserve(room);
@@ -487,9 +606,9 @@ bool PluginHost::Write(Connection& connection, int laneNumber, uint32_t generati
     hostlink::SpanWriter writer(data);
     auto putText = [&](std::string_view text) {
         char* where = nullptr;
-        hostlink::Span span = writer.Skip(static_cast<uint32_t>(text.size() + 1), &where);
+        hostlink::Span span = writer.Skip(static_cast<uint32_t>(text.size() + nul), &where);
         std::memcpy(where, text.data(), text.size());
-        where[text.size()] = '\0';
+        std::memset(where + text.size(), 0, nul);
         return span;
     };
     control->text = putText(request.text);
@@ -503,7 +622,7 @@ bool PluginHost::Write(Connection& connection, int laneNumber, uint32_t generati
     control->slot = slot;
     control->len = request.len;
     control->flag = request.flag;
-    control->options = request.options;
+    control->options = request.options | (request.wide ? hostlink::kWideNames : 0);
     control->window = request.window;
     control->abort = 0;
     return true;

@@ -53,7 +53,10 @@ struct HostRequest {
     uint32_t flag = 0;
     uint32_t options = 0;
     uint32_t window = 0;
+    // File names, entry names, folders; with wide, UTF-16 as bytes (the
+    // call goes to the plug-in's wide-character export).
     std::string_view text, text2;
+    bool wide = false;
     const void* input = nullptr;  // null: no input block
     uint32_t inputSize = 0;
     // The input is a reading call's memory image: when it lies in a shared
@@ -84,37 +87,46 @@ enum class HostCallEnd {
 HLOCAL CopyReplyBlock(const char* data, const hostlink::Span& span);
 
 // How the records of a host's replies read in this process: for a host of
-// the program's own width, as they stand. A host of another width has its
-// own (its replies carry its layout).
+// the program's own width, as they stand; for the 64-bit host, turned into
+// the program's own records. A position or size a 64-bit plug-in gives that
+// the program's record cannot hold is kBeyond32Bits there, never cut.
 class ReplyRecords {
 public:
     virtual ~ReplyRecords() = default;
     // GetPictureInfo's record, hInfo left null (it comes as the first block).
     virtual susie::PictureInfoRecord PictureInfo(const hostlink::Reply& reply) const;
     virtual susie::FileEntryRecord FileInfo(const hostlink::Reply& reply) const;
+    virtual susie::FileEntryRecordW FileInfoW(const hostlink::Reply& reply) const;
     // GetArchiveInfo's table, from the reply's checked copy of its block, as
     // a handle of this process; null for no block.
     virtual HLOCAL EntryTable(const char* data, const hostlink::Span& block) const;
+    virtual HLOCAL EntryTableW(const char* data, const hostlink::Span& block) const;
 };
 
-// A kind of plug-in host: the program it runs (beside ours) and how its
-// replies read.
+// A kind of plug-in host: the program it runs (beside ours), how its
+// replies read, and its number among the kinds.
 struct HostKind {
     const char* fileName;
     const ReplyRecords* records;
+    int index;
 };
 
-// The host the program's plug-ins run in: tarnwick-host.exe, of the
+// The host the program's plug-ins (.spi) run in: tarnwick-host.exe, of the
 // program's own width.
 const HostKind& NativeHost();
+// The host of 64-bit plug-ins (.sph) on 64-bit Windows: tarnwick-host64.exe.
+const HostKind& X64Host();
+inline constexpr int kHostKinds = 2;
+// Every lane of every kind, numbered kind by kind (kind.index * kAllLanes +
+// lane): what keeps things by host, whatever its kind, counts them so.
+inline constexpr int kAllHostLanes = kHostKinds * kAllLanes;
 
 class PluginHost {
 public:
-    // The host connections of the process (never destroyed: plug-in
-    // entries may outlive static objects, and the hosts end with us).
+    // The host connections of the process, of every kind (never destroyed:
+    // plug-in entries may outlive static objects, and the hosts end with
+    // us).
     static PluginHost& Instance();
-
-    const HostKind& Kind() const { return kind_; }
 
     // A plug-in as the hosts know it, from its load to its release. Each
     // lane's host loads a copy of its own at the plug-in's first call in the
@@ -123,7 +135,12 @@ public:
     struct Guest {
         // As the caller names it: what failures are told and kept by.
         std::string path;
+        // The hosts it runs in.
+        const HostKind* kind = &NativeHost();
         uint32_t id = 0;  // 0 until loaded
+        // Its wide-character exports (susie::WideExport bits), as its load
+        // found them.
+        mutable std::atomic<uint32_t> wideExports{0};
         // The lanes whose host has been given a copy (one bit each), so
         // that a release waits for no other lane's call.
         mutable std::atomic<uint32_t> lanes{0};
@@ -133,7 +150,7 @@ public:
 
     // The host of a lane: changes each time a new one starts there (no two
     // hosts of the run share a number), 0 while none runs.
-    uint32_t Generation(int lane) const;
+    uint32_t Generation(int lane, const HostKind& kind = NativeHost()) const;
     // The host of this thread's lane.
     uint32_t Generation() const;
 
@@ -161,22 +178,23 @@ public:
     // The user turned it on again: it is loaded and called as before its
     // failure (and told of again if it fails again).
     void Forgive(const std::string& pluginPath);
-    // The last try to start a host failed (the user has been told why), and
-    // none has started since.
-    bool Unavailable() const;
+    // The last try to start a host of the kind failed (the user has been
+    // told why), and none has started since.
+    bool Unavailable(const HostKind& kind = NativeHost()) const;
 
-    // Ends every host now (the tests start from fresh ones).
+    // Ends every host now, of every kind (the tests start from fresh ones).
     void Stop();
-    // Ends the host of one lane, if one runs: a pool of threads ends its
-    // lanes when it is done, so that their hosts' data areas, as large as
-    // the largest picture they passed, do not stay mapped here.
+    // Ends the hosts of one lane, of every kind, if they run: a pool of
+    // threads ends its lanes when it is done, so that their hosts' data
+    // areas, as large as the largest picture they passed, do not stay
+    // mapped here.
     void EndLane(int lane);
 
     // The process of a lane's host, null while none runs (for the tests).
-    HANDLE Process(int lane) const;
+    HANDLE Process(int lane, const HostKind& kind = NativeHost()) const;
 
 private:
-    explicit PluginHost(const HostKind& kind);
+    PluginHost();
     struct Connection;
     struct Lane;
     struct Verdict;
@@ -220,9 +238,10 @@ private:
     // ended meanwhile, left broken by another plug-in's error, or worn out.
     void Upkeep(Lane& lane, const std::string& caller, hostlink::Request kind);
     bool Start(Lane& lane, std::string* problem);
+    Lane& LaneOf(const HostKind& kind, int lane) const;
     // The request's data and fields in the lane's shared memory; false when
-    // there is no room for them.
-    bool Write(Connection& connection, int laneNumber, uint32_t generation, const HostRequest& request,
+    // there is no room for them. hostLane: the lane among every kind's.
+    bool Write(Connection& connection, int hostLane, uint32_t generation, const HostRequest& request,
                uint32_t slot);
     // What the reply, or the host's end without one, comes to; a host that
     // did not reply goes.
@@ -233,8 +252,7 @@ private:
     // Tells whoever is to be told; on the calling thread, with no lock held.
     void Tell(const Verdict& verdict);
 
-    const HostKind& kind_;
-    Lane* lanes_;  // kAllLanes of them
+    Lane* lanes_;  // kAllLanes of each kind, kind by kind
 };
 
 // The lane this thread calls in: 0 unless a ScopedHostLane says otherwise.

@@ -6,6 +6,9 @@
 #include "in_process_plugin.h"
 #include "plugin_calls.h"
 #include "plugin_host.h"
+#include "plugin_width.h"
+#include "mbcs.h"
+#include "wide_names.h"
 
 namespace core {
 namespace {
@@ -20,6 +23,14 @@ private:
     PluginCallScope scope_;
     std::atomic<int>& count_;
 };
+
+// The long name of a file input for the plug-in's wide-character export,
+// where the plug-in has it and the narrow name cannot carry the name whole;
+// empty otherwise (the narrow call, with the short name).
+std::wstring WideInput(const LoadedPlugin& plugin, uint32_t wideExport, const char* buf, unsigned flag) {
+    if ((flag & susie::kInputMemory) || !(plugin.WideExports() & wideExport)) return {};
+    return WideNameWhereNeeded(buf);
+}
 
 }  // namespace
 
@@ -43,10 +54,16 @@ uint32_t PluginModule::Load() {
     if (PluginHost::Instance().HasFailed(path_)) return 0;
     PluginCallScope scope;
     uint32_t type = 0;
-    if (PluginsInProcess()) {
+    const PluginWidth width = PluginWidthOf(path_);
+    if (!UsableOnThisWindows(width)) return 0;
+    if (width == PluginWidth::k64) {
+        // Wherever the program's own plug-ins run: a 64-bit one can only
+        // run in the 64-bit host.
+        loaded_ = HostedPlugin::Load(PluginHost::Instance(), X64Host(), path_, &type, &loadFailure_);
+    } else if (PluginsInProcess()) {
         loaded_ = InProcessPlugin::Load(path_, &type, &loadFailure_);
     } else {
-        loaded_ = HostedPlugin::Load(PluginHost::Instance(), path_, &type, &loadFailure_);
+        loaded_ = HostedPlugin::Load(PluginHost::Instance(), NativeHost(), path_, &type, &loadFailure_);
     }
     if (!loaded_) return 0;
     loadedType_ = type;
@@ -110,12 +127,16 @@ int PluginModule::ConfigurationDlg(HWND parent, int fnc) const {
 int PluginModule::IsSupported(const char* fileName, const void* header) const {
     if (!IsLoaded()) return 0;
     Running running(callsRunning_);
+    const std::wstring wide = WideInput(*loaded_, susie::kWideIsSupported, fileName, 0);
+    if (!wide.empty()) return loaded_->IsSupportedW(wide.c_str(), header);
     return loaded_->IsSupported(fileName, header);
 }
 
 int PluginModule::GetPictureInfo(const char* buf, long len, unsigned flag, susie::PictureInfoRecord* info) const {
     if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;
     Running running(callsRunning_);
+    const std::wstring wide = WideInput(*loaded_, susie::kWideGetPictureInfo, buf, flag);
+    if (!wide.empty()) return loaded_->GetPictureInfoW(wide.c_str(), len, flag, info);
     return loaded_->GetPictureInfo(buf, len, flag, info);
 }
 
@@ -123,6 +144,8 @@ int PluginModule::GetPicture(const char* buf, long len, unsigned flag, HLOCAL* i
                              susie::ProgressCallback progress, long data) const {
     if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;
     Running running(callsRunning_);
+    const std::wstring wide = WideInput(*loaded_, susie::kWideGetPicture, buf, flag);
+    if (!wide.empty()) return loaded_->GetPictureW(false, wide.c_str(), len, flag, info, bits, progress, data);
     return loaded_->GetPicture(buf, len, flag, info, bits, progress, data);
 }
 
@@ -137,27 +160,72 @@ int PluginModule::GetPreview(const char* buf, long len, unsigned flag, HLOCAL* i
                              susie::ProgressCallback progress, long data) const {
     if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;
     Running running(callsRunning_);
+    const std::wstring wide = WideInput(*loaded_, susie::kWideGetPreview, buf, flag);
+    if (!wide.empty()) return loaded_->GetPictureW(true, wide.c_str(), len, flag, info, bits, progress, data);
     return loaded_->GetPreview(buf, len, flag, info, bits, progress, data);
 }
 
 int PluginModule::GetArchiveInfo(const char* buf, long len, unsigned flag, HLOCAL* table) const {
     if (loadedType_ != susie::kTypeArchive) return susie::kNotImplemented;
     Running running(callsRunning_);
-    return loaded_->GetArchiveInfo(buf, len, flag, table);
+    const std::wstring wide = WideInput(*loaded_, susie::kWideGetArchiveInfo, buf, flag);
+    if (wide.empty()) return loaded_->GetArchiveInfo(buf, len, flag, table);
+    HLOCAL wideTable = nullptr;
+    const int result = loaded_->GetArchiveInfoW(wide.c_str(), len, flag, &wideTable);
+    *table = NarrowEntryTable(wideTable);
+    return result;
 }
 
 int PluginModule::GetFile(const char* src, long len, char* dest, unsigned flag, susie::ProgressCallback progress,
                           long data, uint32_t expectedSize) const {
     if (loadedType_ != susie::kTypeArchive) return susie::kNotImplemented;
     Running running(callsRunning_);
-    return loaded_->GetFile(src, len, dest, flag, progress, data, expectedSize);
+    // The archive's name or the folder's may need the wide call; it is
+    // given both whole.
+    const bool toFolder = !(flag & susie::kOutputMemory);
+    std::wstring wideSource = WideInput(*loaded_, susie::kWideGetFile, src, flag);
+    std::wstring wideFolder = toFolder ? WideInput(*loaded_, susie::kWideGetFile, dest, 0) : std::wstring();
+    if (wideSource.empty() && wideFolder.empty()) return loaded_->GetFile(src, len, dest, flag, progress, data, expectedSize);
+    const bool memoryInput = flag & susie::kInputMemory;
+    if (wideSource.empty() && !memoryInput) wideSource = ToWide(src);
+    if (toFolder && wideFolder.empty()) wideFolder = ToWide(dest);
+    // Memory input is the same bytes to either call.
+    const wchar_t* source = memoryInput ? reinterpret_cast<const wchar_t*>(src) : wideSource.c_str();
+    wchar_t* wideDest = toFolder ? wideFolder.data() : reinterpret_cast<wchar_t*>(dest);
+    return loaded_->GetFileW(source, len, wideDest, flag, progress, data, expectedSize);
 }
 
 int PluginModule::GetFileInfo(const char* buf, long len, const char* name, unsigned flag,
                               susie::FileEntryRecord* info) const {
     if (loadedType_ != susie::kTypeArchive) return susie::kNotImplemented;
     Running running(callsRunning_);
-    return loaded_->GetFileInfo(buf, len, name, flag, info);
+    const std::wstring wide = WideInput(*loaded_, susie::kWideGetFileInfo, buf, flag);
+    if (wide.empty()) return loaded_->GetFileInfo(buf, len, name, flag, info);
+    susie::FileEntryRecordW wideInfo{};
+    const int result = loaded_->GetFileInfoW(wide.c_str(), len, ToWide(name ? name : "").c_str(), flag, &wideInfo);
+    *info = NarrowRecord(wideInfo);
+    return result;
+}
+
+uint32_t PluginModule::WideExports() const { return IsLoaded() ? loaded_->WideExports() : 0; }
+
+int PluginModule::GetPictureInfoW(const wchar_t* file, long len, unsigned flag, susie::PictureInfoRecord* info) const {
+    if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;
+    Running running(callsRunning_);
+    return loaded_->GetPictureInfoW(file, len, flag, info);
+}
+
+int PluginModule::GetPictureW(const wchar_t* file, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                              susie::ProgressCallback progress, long data) const {
+    if (loadedType_ != susie::kTypeImage) return susie::kNotImplemented;
+    Running running(callsRunning_);
+    return loaded_->GetPictureW(false, file, len, flag, info, bits, progress, data);
+}
+
+int PluginModule::GetArchiveInfoW(const wchar_t* file, long len, unsigned flag, HLOCAL* table) const {
+    if (loadedType_ != susie::kTypeArchive) return susie::kNotImplemented;
+    Running running(callsRunning_);
+    return loaded_->GetArchiveInfoW(file, len, flag, table);
 }
 
 }  // namespace core

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "loaded_plugin.h"
+#include "plugin_width.h"
 #include "susie_plugin.h"
 
 namespace core {
@@ -49,6 +50,10 @@ public:
     uint32_t Rebind(std::string newPath);
 
     const std::string& Path() const { return path_; }
+    // Which processor it is built for, by its name (plugin_width.h); a
+    // 64-bit one runs in the 64-bit host, also while the program's own run
+    // in its process.
+    PluginWidth Width() const { return PluginWidthOf(path_); }
 
     // GetPluginInfo(0) read as a number; only on a loaded entry.
     uint32_t Type() const;
@@ -87,6 +92,17 @@ public:
     // host has a block of that size made ready while it works.
     int GetFile(const char* src, long len, char* dest, unsigned flag, susie::ProgressCallback progress,
                 long data, uint32_t expectedSize = 0) const;
+
+    // The wide-character exports the loaded plug-in has (susie::WideExport
+    // bits). The calls above use them by themselves where a name needs them
+    // (wide_names.h); these call them as they stand, for comparing the two
+    // (file input; -1 for one the plug-in lacks).
+    uint32_t WideExports() const;
+    int GetPictureInfoW(const wchar_t* file, long len, unsigned flag, susie::PictureInfoRecord* info) const;
+    int GetPictureW(const wchar_t* file, long len, unsigned flag, HLOCAL* info, HLOCAL* bits,
+                    susie::ProgressCallback progress, long data) const;
+    // table: of FileEntryRecordW.
+    int GetArchiveInfoW(const wchar_t* file, long len, unsigned flag, HLOCAL* table) const;
 
 private:
     std::string path_;

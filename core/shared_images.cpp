@@ -17,7 +17,7 @@ struct Image {
     const char* view;
     uint32_t size;
     HANDLE mapping;
-    InHost hosts[kAllLanes] = {};  // by lane
+    InHost hosts[kAllHostLanes] = {};  // by lane of every kind
 };
 
 struct Closed {
@@ -41,7 +41,7 @@ void UnshareImage(const void* view) {
     std::lock_guard<std::mutex> lock(g_lock);
     auto found = std::find_if(g_images.begin(), g_images.end(), [&](const Image& i) { return i.view == view; });
     if (found == g_images.end()) return;
-    for (int lane = 0; lane < kAllLanes; ++lane) {
+    for (int lane = 0; lane < kAllHostLanes; ++lane) {
         if (found->hosts[lane].handle) g_closed.push_back({lane, found->hosts[lane]});
     }
     g_images.erase(found);

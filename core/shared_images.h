@@ -50,9 +50,9 @@ struct SharedImageInput {
     uint32_t size = 0;    // the view's size
 };
 
-// Whether [input, input + size) lies in a shared image; the mapping is
-// duplicated into host (the lane's, of that generation) unless it already
-// was.
+// lane: of every kind (kAllHostLanes). Whether [input, input + size) lies
+// in a shared image; the mapping is duplicated into host (the lane's, of
+// that generation) unless it already was.
 bool FindSharedImage(const void* input, uint32_t size, HANDLE host, int lane, uint32_t generation,
                      SharedImageInput* found);
 // The host's handles of images let go of since the lane's last call, for

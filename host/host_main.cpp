@@ -17,9 +17,18 @@
 namespace {
 
 // The program may end without a word (killed, crashed): the host goes too,
-// whatever a plug-in is doing on the main thread.
-DWORD WINAPI WatchProgram(void* program) {
-    WaitForSingleObject(program, INFINITE);
+// whatever a plug-in is doing on the main thread. And the main thread may
+// end in a plug-in's call without returning (the plug-in ended it, or a
+// stack overflow left the system no room to report it): the call ends as
+// a crash, not at the time limit.
+HANDLE g_program = nullptr;
+HANDLE g_mainThread = nullptr;
+
+DWORD WINAPI WatchProgram(void*) {
+    HANDLE watched[] = {g_program, g_mainThread};
+    if (WaitForMultipleObjects(g_mainThread ? 2 : 1, watched, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+        host::EndAfterServingThread();
+    }
     TerminateProcess(GetCurrentProcess(), 0);
     return 0;
 }
@@ -41,7 +50,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         at = end;
     }
     const HANDLE program = handles[3];
-    HANDLE watcher = CreateThread(nullptr, 0, WatchProgram, program, 0, nullptr);
+    g_program = program;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_mainThread, SYNCHRONIZE, FALSE,
+                    0);
+    HANDLE watcher = CreateThread(nullptr, 0, WatchProgram, nullptr, 0, nullptr);
     hostlink::SharedChannel channel;
     if (!watcher || !channel.Open(handles[0], handles[1], handles[2])) return 1;
     CloseHandle(watcher);

@@ -40,14 +40,14 @@ void NoteRange(uint32_t slot, HMODULE module) {
     g_ranges[slot] = {start, start + nt->OptionalHeader.SizeOfImage};
 }
 
-uint32_t SlotHolding(uint32_t address) {
+uint32_t SlotHolding(uint64_t address) {
     for (uint32_t slot = 1; slot <= kMaxRanges; ++slot) {
         if (address >= g_ranges[slot].start && address < g_ranges[slot].end) return slot;
     }
     return 0;
 }
 
-void ReplyCrashed(ControlBlock* c, uint32_t code, uint32_t address) {
+void ReplyCrashed(ControlBlock* c, uint32_t code, uint64_t address) {
     c->reply.outcome = Outcome::kCrashed;
     c->reply.exceptionCode = code;
     c->reply.exceptionAddress = address;
@@ -56,7 +56,7 @@ void ReplyCrashed(ControlBlock* c, uint32_t code, uint32_t address) {
 
 // The progress callback every plug-in gets: counts, so that the program
 // sees the plug-in is alive, and asks it to stop when the program says so.
-int __stdcall HostProgress(int, int, long) {
+int __stdcall HostProgress(int, int, LONG_PTR) {
     InterlockedIncrement(&g_control->progress);
     return g_control->abort ? 1 : 0;
 }
@@ -69,7 +69,7 @@ int __stdcall HostProgress(int, int, long) {
 LONG WINAPI LastChance(EXCEPTION_POINTERS* pointers) {
     if (g_control && g_control->replySeq != g_control->requestSeq) {
         ReplyCrashed(g_control, pointers->ExceptionRecord->ExceptionCode,
-                     static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointers->ExceptionRecord->ExceptionAddress)));
+                     reinterpret_cast<uintptr_t>(pointers->ExceptionRecord->ExceptionAddress));
         InterlockedIncrement(&g_control->replySeq);
     } else if (g_control) {
         InterlockedExchange(&g_control->ended, 1);
@@ -79,6 +79,17 @@ LONG WINAPI LastChance(EXCEPTION_POINTERS* pointers) {
 }
 
 const char* Text(const char* data, const hostlink::Span& span) { return span.present ? data + span.offset : ""; }
+// A text of a wide-character call: UTF-16, its NUL included.
+const wchar_t* WideText(const char* data, const hostlink::Span& span) {
+    return span.present && span.size >= sizeof(wchar_t) ? reinterpret_cast<const wchar_t*>(data + span.offset) : L"";
+}
+
+// A record as the plug-in wrote it, into the reply's bytes for it.
+template <typename Record>
+void PutRecord(unsigned char* bytes, const Record& record) {
+    static_assert(sizeof(Record) <= sizeof(hostlink::Reply::fileInfo));
+    std::memcpy(bytes, &record, sizeof record);
+}
 
 // Handles whatever messages wait for the host's own windows (a plug-in may
 // leave one behind); a window that never answers would hold up whoever
@@ -92,6 +103,14 @@ void PumpMessages() {
 }
 
 }  // namespace
+
+void EndAfterServingThread() {
+    if (g_control && g_control->replySeq != g_control->requestSeq) {
+        ReplyCrashed(g_control, hostlink::kCallThreadEnded, 0);
+        InterlockedIncrement(&g_control->replySeq);
+    }
+    TerminateProcess(GetCurrentProcess(), 3);
+}
 
 binding::PluginBinding* RequestLoop::Slot(uint32_t slot) const {
     if (slot == 0 || slot > slots_.size()) return nullptr;
@@ -156,6 +175,7 @@ void RequestLoop::Serve() {
             NoteRange(slot, module);
         }));
         c.reply.resultSlot = 0;
+        c.reply.wideExports = binding->WideExports();
         c.reply.loadError = binding->LoadError();
         c.reply.refusedType = binding->RefusedType();
         if (c.reply.result != 0) {
@@ -185,6 +205,7 @@ void RequestLoop::ServeCall(ControlBlock& c, const char* data) {
         c.reply.outcome = Outcome::kBadRequest;
         return;
     }
+    const bool wide = c.options & hostlink::kWideNames;
     const bool memoryInput = c.flag & susie::kInputMemory;
     // File input names a file and gives an offset; memory input is the
     // image itself, in a file mapping of the program's or in the data area.
@@ -196,7 +217,10 @@ void RequestLoop::ServeCall(ControlBlock& c, const char* data) {
             return;
         }
     }
-    const long len = c.len;
+    const wchar_t* wideBuf = memoryInput ? reinterpret_cast<const wchar_t*>(buf) : WideText(data, c.text);
+    // An offset into a file or a size: never negative, so one past 2 GiB
+    // stays itself in a 64-bit host.
+    const LONG_PTR len = static_cast<LONG_PTR>(static_cast<uint32_t>(c.len));
     susie::ProgressCallback progress = (c.options & hostlink::kWithProgress) ? HostProgress : nullptr;
     HLOCAL first = nullptr, second = nullptr;
     bool withBlocks = true;
@@ -207,15 +231,20 @@ void RequestLoop::ServeCall(ControlBlock& c, const char* data) {
         // The caller's buffer, as it was, is the input block; the plug-in
         // writes into it where it lies, and the same block goes back.
         char* buffer = const_cast<char*>(data) + c.input.offset;
-        c.reply.result = plugin->GetInfo(c.len, buffer, static_cast<int>(c.flag));
+        const int size = static_cast<int>(c.flag);
+        c.reply.result = wide ? plugin->GetInfoW(c.len, reinterpret_cast<wchar_t*>(buffer), size)
+                              : plugin->GetInfo(c.len, buffer, size);
         c.reply.blocks[0] = c.input;
         withBlocks = false;
         break;
     }
-    case Request::kIsSupported:
-        c.reply.result = plugin->IsSupported(Text(data, c.text), const_cast<char*>(data) + c.input.offset);
+    case Request::kIsSupported: {
+        void* header = const_cast<char*>(data) + c.input.offset;
+        c.reply.result = wide ? plugin->IsSupportedW(WideText(data, c.text), header)
+                              : plugin->IsSupported(Text(data, c.text), header);
         withBlocks = false;
         break;
+    }
     case Request::kHasExport:
         c.reply.result = plugin->FindExport(Text(data, c.text)) != nullptr;
         withBlocks = false;
@@ -224,31 +253,50 @@ void RequestLoop::ServeCall(ControlBlock& c, const char* data) {
         c.reply.result = plugin->ConfigurationDlg(reinterpret_cast<HWND>(static_cast<uintptr_t>(c.window)), c.len);
         withBlocks = false;
         break;
-    case Request::kGetPictureInfo:
-        c.reply.pictureInfo = susie::PictureInfoRecord{};
-        c.reply.result = plugin->GetPictureInfo(buf, len, c.flag, &c.reply.pictureInfo);
-        first = c.reply.pictureInfo.hInfo;
-        c.reply.pictureInfo.hInfo = nullptr;
+    case Request::kGetPictureInfo: {
+        susie::PictureInfoRecord info{};
+        c.reply.result = wide ? plugin->GetPictureInfoW(wideBuf, len, c.flag, &info)
+                              : plugin->GetPictureInfo(buf, len, c.flag, &info);
+        first = info.hInfo;
+        info.hInfo = nullptr;
+        PutRecord(c.reply.pictureInfo, info);
         break;
+    }
     case Request::kGetPicture:
-        c.reply.result = plugin->GetPicture(buf, len, c.flag, &first, &second, progress, 0);
+        c.reply.result = wide ? plugin->GetPictureW(wideBuf, len, c.flag, &first, &second, progress, 0)
+                              : plugin->GetPicture(buf, len, c.flag, &first, &second, progress, 0);
         break;
     case Request::kGetPreview:
-        c.reply.result = plugin->GetPreview(buf, len, c.flag, &first, &second, progress, 0);
+        c.reply.result = wide ? plugin->GetPreviewW(wideBuf, len, c.flag, &first, &second, progress, 0)
+                              : plugin->GetPreview(buf, len, c.flag, &first, &second, progress, 0);
         break;
     case Request::kGetArchiveInfo:
-        c.reply.result = plugin->GetArchiveInfo(buf, len, c.flag, &first);
+        c.reply.result = wide ? plugin->GetArchiveInfoW(wideBuf, len, c.flag, &first)
+                              : plugin->GetArchiveInfo(buf, len, c.flag, &first);
         break;
     case Request::kGetFileInfo:
-        c.reply.fileInfo = susie::FileEntryRecord{};
-        c.reply.result = plugin->GetFileInfo(buf, len, Text(data, c.text2), c.flag, &c.reply.fileInfo);
+        if (wide) {
+            susie::FileEntryRecordW info{};
+            c.reply.result = plugin->GetFileInfoW(wideBuf, len, WideText(data, c.text2), c.flag, &info);
+            PutRecord(c.reply.fileInfo, info);
+        } else {
+            susie::FileEntryRecord info{};
+            c.reply.result = plugin->GetFileInfo(buf, len, Text(data, c.text2), c.flag, &info);
+            PutRecord(c.reply.fileInfo, info);
+        }
         break;
     case Request::kGetFile: {
         if (c.flag & susie::kOutputMemory) {
-            c.reply.result = plugin->GetFile(buf, len, reinterpret_cast<char*>(&first), c.flag, progress, 0);
-        } else {
+            c.reply.result = wide ? plugin->GetFileW(wideBuf, len, reinterpret_cast<wchar_t*>(&first), c.flag,
+                                                     progress, 0)
+                                  : plugin->GetFile(buf, len, reinterpret_cast<char*>(&first), c.flag, progress, 0);
+        } else if (wide) {
             // The plug-in writes into the folder; a copy keeps one that
             // writes into its argument from reaching the data area's rest.
+            wchar_t folder[1024] = {};
+            lstrcpynW(folder, WideText(data, c.text2), ARRAYSIZE(folder));
+            c.reply.result = plugin->GetFileW(wideBuf, len, folder, c.flag, progress, 0);
+        } else {
             char folder[1024] = {};
             lstrcpynA(folder, Text(data, c.text2), sizeof folder);
             c.reply.result = plugin->GetFile(buf, len, folder, c.flag, progress, 0);

@@ -16,6 +16,11 @@
 
 namespace host {
 
+// For the host's other thread, once the thread that serves requests has
+// ended: replies to the call it was in, if any, that its thread ended, and
+// ends the host.
+void EndAfterServingThread();
+
 class RequestLoop {
 public:
     explicit RequestLoop(hostlink::SharedChannel& channel) : channel_(channel) {}

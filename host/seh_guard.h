@@ -1,9 +1,12 @@
-// Runs a function under a structured-exception frame of our own, so that a
-// plug-in that faults (a bad pointer, a division by zero, a stack overflow,
-// a return to garbage) comes back here as a fault instead of ending the
-// process unasked. The compiler has no __try for this target: the frame is
-// put on FS:[0] by hand. The callee's own handlers run first; ours takes
-// whatever they leave, unwinds the frames above it and jumps back.
+// Runs a function under a structured-exception handler of our own, so that
+// a plug-in that faults (a bad pointer, a division by zero, a stack
+// overflow, a return to garbage) comes back here as a fault instead of
+// ending the process unasked. The compiler has no __try for these targets,
+// so each width has its own mechanism (seh_guard.cpp): on x86 a frame put
+// on FS:[0] by hand; on x64, whose exceptions are dispatched from unwind
+// tables, a call thunk whose table entry names our handler. Either way the
+// callee's own handlers run first; ours takes whatever they leave and
+// jumps back.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +15,7 @@ namespace host {
 
 struct Fault {
     uint32_t code = 0;
-    uint32_t address = 0;
+    uint64_t address = 0;
 };
 
 // True when fn returned; false, with the fault filled in, when an exception

@@ -45,20 +45,22 @@ PICTURES = "pictures"
 
 
 class Shipped:
-    def __init__(self, path, description):
+    def __init__(self, path, description, objcopy=None):
         self.path = path
         self.name = os.path.basename(path)
         self.description = description
+        self.objcopy = objcopy  # None: the toolchain's (--objcopy)
 
 
 def read_shipped(list_path):
+    """Lines of path TAB description, and TAB objcopy for a file of another
+    processor's toolchain."""
     shipped = []
     with open(list_path, encoding="utf-8") as lines:
         for line in lines:
             line = line.rstrip("\n")
             if line:
-                path, description = line.split("\t", 1)
-                shipped.append(Shipped(path, description))
+                shipped.append(Shipped(*line.split("\t", 2)))
     return shipped
 
 
@@ -164,7 +166,7 @@ def make(args):
     output = os.path.abspath(args.output)
     os.makedirs(os.path.dirname(output), exist_ok=True)
     with tempfile.TemporaryDirectory() as scratch:
-        split = [split_debug_information(args.objcopy, item, scratch) for item in shipped]
+        split = [split_debug_information(item.objcopy or args.objcopy, item, scratch) for item in shipped]
 
         def fill_package(package):
             for item, (stripped, _) in zip(shipped, split):

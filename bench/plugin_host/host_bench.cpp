@@ -3,6 +3,8 @@
 //   - a round trip: GetPluginInfo(0) and IsSupported with its 2048 bytes;
 //   - listing each archive in the real list page (the whole OpenArchive),
 //     and its GetArchiveInfo alone;
+//   - the 64-bit host against the 32-bit one: the round trip and the table
+//     of our ZIP plug-in built for each (axzip.sph, axzip.spi);
 //   - start-up: searching a folder of 200 plug-ins, against loading the
 //     same 200 DLLs bare (LoadLibrary, two GetProcAddress, FreeLibrary).
 // The best of a few rounds counts.
@@ -29,6 +31,7 @@
 #include "plugin_selection.h"
 #include "prop_list.h"
 #include "property_sheet.h"
+#include "start_folders.h"
 
 namespace {
 
@@ -173,6 +176,66 @@ void Table(core::AppContext& context, const char* archive) {
                 inside.local * 1e3);
 }
 
+// The 64-bit host beside the 32-bit one: our ZIP plug-in of each width,
+// from the bench's own folder, both in their hosts.
+struct Widths {
+    core::PluginModule spi, sph;
+    bool loaded = false;
+};
+Widths& OurZipPlugins() {
+    static Widths widths{core::PluginModule(core::ProgramFolder() + "axzip.spi"),
+                         core::PluginModule(core::ProgramFolder() + "axzip.sph")};
+    if (!widths.loaded) widths.loaded = widths.spi.Load() != 0 && widths.sph.Load() != 0;
+    return widths;
+}
+
+void X64RoundTrips() {
+    Widths& widths = OurZipPlugins();
+    if (!widths.loaded) {
+        std::printf("64-bit host     axzip.spi and axzip.sph are not both beside the bench\n");
+        return;
+    }
+    constexpr int kCalls = 20000;
+    char header[2048] = {};
+    auto perCall = [&](const core::PluginModule& plugin, bool withHeader) {
+        return Best([&] {
+            for (int i = 0; i < kCalls; ++i) {
+                if (withHeader) {
+                    plugin.IsSupported("a.zip", header);
+                } else {
+                    plugin.Type();
+                }
+            }
+        }) / kCalls;
+    };
+    for (bool withHeader : {false, true}) {
+        const double x86 = perCall(widths.spi, withHeader), x64 = perCall(widths.sph, withHeader);
+        std::printf("%s %6.2f us 64-bit host, %6.2f us 32-bit host: %.2fx\n",
+                    withHeader ? "                IsSupported     " : "64-bit host     GetPluginInfo(0)", x64 * 1e6,
+                    x86 * 1e6, x64 / x86);
+    }
+}
+
+void X64Table(const char* archive) {
+    Widths& widths = OurZipPlugins();
+    if (!widths.loaded) return;
+    auto list = [&](const core::PluginModule& plugin, double* inside) {
+        *inside = 1e30;
+        return Best([&] {
+            HLOCAL table = nullptr;
+            plugin.GetArchiveInfo(archive, 0, 0, &table);
+            *inside = std::min(*inside, core::LastPluginCallSeconds());
+            if (table) LocalFree(table);
+        });
+    };
+    double inside86 = 0, inside64 = 0;
+    const double x86 = list(widths.spi, &inside86), x64 = list(widths.sph, &inside64);
+    std::printf("  GetArchiveInfo   %9.1f ms 64-bit host, %9.1f ms 32-bit host: %.3fx (inside the plug-in %.1f ms,"
+                " %.1f ms; the rest %.1f ms, %.1f ms)\n",
+                x64 * 1e3, x86 * 1e3, x64 / x86, inside64 * 1e3, inside86 * 1e3, (x64 - inside64) * 1e3,
+                (x86 - inside86) * 1e3);
+}
+
 void StartUp(core::AppContext& context, const std::string& folder) {
     std::vector<std::string> paths;
     WIN32_FIND_DATAA found;
@@ -252,9 +315,11 @@ int main(int argc, char** argv) {
     RoundTrips(context, argv[2]);
     RoundTripAfterGaps(context, argv[2]);
     HostStart(context, argv[2]);
+    X64RoundTrips();
     for (int a = 2; a < argc; ++a) {
         Listing(context, sheet, argv[a]);
         Table(context, argv[a]);
+        X64Table(argv[a]);
     }
     StartUp(context, argv[1]);
     std::fflush(stdout);

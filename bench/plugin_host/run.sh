@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the host benchmark, makes archives of 100, 10,000 and 100,000
 # entries and a folder of 200 plug-ins, and prints what running plug-ins in
-# the host process costs against running them in the program's own, on a
-# private test desktop. Uses our ZIP plug-in axzip.spi when the build has
-# it, otherwise the fixture archive plug-in with its own format.
+# the host process costs against running them in the program's own, and the
+# 64-bit host against the 32-bit one, on a private test desktop. Uses our
+# ZIP plug-in axzip.spi when the build has it, otherwise the fixture archive
+# plug-in with its own format.
 #   bench/plugin_host/run.sh [BUILD_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,7 +16,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 build=$(cd "$build" && pwd)
 cmake --build "$build" --target host_bench tarnwick_host fixture_plugins >/dev/null
-cmake --build "$build" --target axzip pixlode >/dev/null 2>&1 || true
+cmake --build "$build" --target axzip pixlode tarnwick_x64 >/dev/null 2>&1 || true
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -120,6 +120,10 @@ bool LoadPlugin(const Options& options, core::PluginModule& plugin, std::string&
         return false;
     }
     plugin = core::PluginModule(FullPath(path));
+    if (!core::UsableOnThisWindows(plugin.Width())) {
+        problem = path + " is a 64-bit plug-in (.sph): it runs only on 64-bit Windows";
+        return false;
+    }
     if (plugin.Load() == 0) {
         problem = path +
                   " is no Susie plug-in: no library that loads, or no GetPluginInfo and IsSupported, "
@@ -134,15 +138,19 @@ int Info(const Options& options, const core::PluginModule& plugin) {
     std::vector<std::string> items;
     for (const checks::InfoItem& item : checks::ReadPluginInfo(plugin, findings)) items.push_back(item.text);
     const bool ok = checks::AllOk(findings);
-    const char* const exports[] = {
+    // The narrow entry points, then the wide ones.
+    std::vector<const char*> exports = {
         susie::kExportGetPluginInfo, susie::kExportIsSupported, susie::kExportGetPictureInfo,
         susie::kExportGetPicture,    susie::kExportGetPreview,  susie::kExportGetArchiveInfo,
         susie::kExportGetFileInfo,   susie::kExportGetFile,     susie::kExportConfigurationDlg,
     };
+    exports.insert(exports.end(), std::begin(susie::kWideExportNames), std::end(susie::kWideExportNames));
     const std::string type = TypeName(plugin.Type());
+    const bool x64 = plugin.Width() == core::PluginWidth::k64;
     if (options.json) {
         std::string out = "{\"command\": \"info\", \"ok\": " + std::string(ok ? "true" : "false") +
-                          ", \"plugin\": " + JsonString(plugin.Path()) + ", \"type\": \"" + type + "\", \"info\": [";
+                          ", \"plugin\": " + JsonString(plugin.Path()) + ", \"type\": \"" + type +
+                          "\", \"kind\": \"" + (x64 ? "x64" : "x86") + "\", \"info\": [";
         for (size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + JsonString(items[i]);
         out += "], \"exports\": {";
         bool first = true;
@@ -158,7 +166,8 @@ int Info(const Options& options, const core::PluginModule& plugin) {
         Print(out + "]}\n");
         return ok ? kAgrees : kDisagrees;
     }
-    std::string out = "Plug-in : " + Utf8(plugin.Path()) + "\nType    : " + type + "\n";
+    std::string out = "Plug-in : " + Utf8(plugin.Path()) + "\nType    : " + type + "\nKind    : " +
+                      (x64 ? "64-bit (.sph), run in tarnwick-host64.exe" : "32-bit (.spi)") + "\n";
     for (size_t i = 0; i < items.size(); ++i) out += "Info " + std::to_string(i) + "  : " + Utf8(items[i]) + "\n";
     out += "Exports :";
     for (const char* name : exports) {

@@ -14,6 +14,7 @@
 #include "result_message.h"
 #include "skip_progress.h"
 #include "unique_handle.h"
+#include "wide_calls.h"
 
 namespace checks {
 namespace {
@@ -308,6 +309,8 @@ Findings TestFile(const core::PluginModule& plugin, const std::string& path) {
     } else {
         TestPicture(plugin, path, findings);
     }
+    if (!plugin.IsLoaded() || PluginIsOff(plugin)) return findings;
+    CompareWideCalls(plugin, path, findings);
     return findings;
 }
 

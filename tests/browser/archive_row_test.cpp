@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archive_row.h"
+#include "entry_table.h"
 
 namespace {
 
@@ -48,6 +49,15 @@ TEST(BrowserArchiveRow, NumbersAndTheDateOnlyWhenThereIsATimeStamp) {
 
     record.timestamp = 2147483648u;
     EXPECT_EQ(Cell(record, browser::kColumnDate).substr(0, 8), "2038/01/");
+}
+
+// A 64-bit plug-in's numbers that the program's record cannot hold.
+TEST(BrowserArchiveRow, NumbersPast4GiBSaySo) {
+    susie::FileEntryRecord record = {};
+    record.position = record.filesize = record.compsize = core::kBeyond32Bits;
+    for (int column : {browser::kColumnPosition, browser::kColumnSize, browser::kColumnPackedSize}) {
+        EXPECT_EQ(Cell(record, column), core::kBeyond32BitsText) << column;
+    }
 }
 
 TEST(BrowserArchiveRow, ACellTooSmallForItsTextIsCutBetweenCharacters) {

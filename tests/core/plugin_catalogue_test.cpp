@@ -340,3 +340,30 @@ TEST_F(CatalogueChoices, AFailedPluginIsShownAsFailedUntilTurnedOnAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs in both prefixes: on 64-bit Windows a 64-bit plug-in is listed and
+// loads; on 32-bit Windows it is listed as not usable here and never loaded.
+TEST(CatalogueKinds, A64BitPluginRunsOnlyOn64BitWindows) {
+    TempFolder folder;
+    const std::string path = folder.AddFixture("fx_image.sph");
+    core::PluginCatalogue catalogue;
+    ASSERT_TRUE(catalogue.Search(core::kSearchImagePlugins | core::kSearchArchivePlugins, {}, folder.Path().c_str()));
+    const core::PluginEntry* listed = nullptr;
+    for (size_t i = 0; i < catalogue.Count(); ++i) {
+        if (catalogue.Entry(i).Path() == path) listed = &catalogue.Entry(i);
+    }
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->Facts().bits, 64u);
+    if (core::SixtyFourBitWindows()) {
+        EXPECT_TRUE(listed->IsUsable()) << listed->StateDetail();
+        EXPECT_EQ(core::PluginModule(path).Load(), susie::kTypeImage);
+    } else {
+        EXPECT_EQ(listed->State(), core::PluginState::kNotLoadable);
+        EXPECT_NE(listed->StateDetail().find(core::kNotUsableHere), std::string::npos) << listed->StateDetail();
+        EXPECT_EQ(core::PluginModule(path).Load(), 0u);
+    }
+}
+
+}  // namespace

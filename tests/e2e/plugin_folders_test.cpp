@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "current_directory.h"
+#include "fixture_picture.h"
 #include "list_view_remote.h"
 #include "message_boxes.h"
 #include "open_file_dialog.h"
@@ -45,6 +46,39 @@ TEST_F(E2EPluginFolders, StartedInAnotherFolderTheProgramFindsItsOwnZipPlugin) {
     ASSERT_TRUE(main.PostCommand(program::kRecentFileCommand));
     ASSERT_TRUE(TitleBecomes("Tarnwick - note.zip (axzip.spi)"));
     EXPECT_EQ(ListedPlugins(process.Id(), main), (Names{"fx_image.spi", "axzip.spi", "pixlode.dll"}));
+    EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
+}
+
+// A 64-bit image plug-in beside a 32-bit one: listed with its kind, and its
+// picture opens through the 64-bit host (the title names the plug-in).
+TEST_F(E2EPluginFolders, A64BitPluginIsListedWithItsKindAndShowsItsPicture) {
+    startFolder.AddFixture("fx_archive.spi");
+    startFolder.AddFixture("fx_image.sph");
+    const std::string picture = startFolder.Write("seen.fx", testing_support::FixturePicture(30, 20));
+    e2e::WriteRecentList(e2e::kRecentFilesKey, 8, {picture});
+    ASSERT_TRUE(Start());
+
+    ASSERT_TRUE(main.PostCommand(program::kRecentFileCommand));
+    std::vector<HWND> views;
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+        views = e2e::VisibleWindowsOfClass(process.Id(), program::kImageViewClass);
+        return views.size() == 1 && e2e::TextOf(views[0]) == "seen.fx (30x20x24 bit, fx_image.sph)";
+    })) << (views.empty() ? std::string("no view") : e2e::TextOf(views[0]));
+    PostMessageA(views[0], WM_CLOSE, 0, 0);
+
+    ASSERT_TRUE(main.SelectPage(program::kSettingsPage));
+    ASSERT_TRUE(e2e::Click(main.Control(program::kPluginSettingsButton)));
+    HWND dialog = e2e::WaitForDialog(process.Id(), main.Handle(), program::kPluginSettingsCaption);
+    ASSERT_TRUE(dialog);
+    // Its row says its kind.
+    e2e::RemoteListView list(GetDlgItem(dialog, program::kPluginList));
+    Names rows;
+    for (int row = 0; row < list.RowCount(); ++row) rows.push_back(list.CellText(row, 0) + ": " + list.CellText(row, 1));
+    EXPECT_EQ(rows, (Names{"fx_archive.spi: 書庫 32 ビット", "fx_image.sph: 画像 64 ビット", "axzip.spi: 書庫 32 ビット",
+                           "pixlode.dll: 画像 32 ビット"}));
+    SaveScreenshot("plugin-settings-64", dialog);
+    e2e::PressButton(dialog, IDOK);
+    e2e::WaitUntilGone(dialog);
     EXPECT_EQ(EndByCommand(program::kExitCommand), DWORD{program::kExitCommand});
 }
 

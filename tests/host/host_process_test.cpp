@@ -110,10 +110,14 @@ TEST_F(HostedPlugins, ACrashIsReportedOnceTheCallFailsAndTheNextCallGetsANewHost
     const std::string archive = files.Write("a.fxa", hostile_testing::Archive({{"a.txt", "abc"}}));
     const std::string good = Plugin("fx_image.spi");
     const std::string goodPicture = files.Write("good.fx", hostile_testing::Picture(fixture::kPictureMagic));
+    // The 64-bit builds of the same plug-ins crash in the 64-bit host, under
+    // its own guard, and say so alike.
+    for (const char* kind : {".spi", ".sph"})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fixture);
+        const std::string fixture = hostile_testing::OfKind(c.fixture, kind);
+        SCOPED_TRACE(fixture);
         boxes.Clear();
-        const std::string path = Plugin(c.fixture);
+        const std::string path = Plugin(fixture);
         core::PluginModule hostile(path);
         ASSERT_NE(hostile.Load(), 0u);
         EXPECT_EQ(c.call(hostile, picture, archive), c.failed);
@@ -123,7 +127,13 @@ TEST_F(HostedPlugins, ACrashIsReportedOnceTheCallFailsAndTheNextCallGetsANewHost
         EXPECT_EQ(box.caption, core::kPluginFailureCaption);
         EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
         EXPECT_NE(box.text.find(c.function), std::string::npos) << box.text;
-        EXPECT_NE(box.text.find(c.exception), std::string::npos) << box.text;
+        // Wine (8) finds no room on a 64-bit main thread's overflowed stack
+        // to report the overflow and ends the thread instead: the host's
+        // other thread says so.
+        const bool threadEnded = std::string(kind) == ".sph" &&
+                                 box.text.find("呼び出し中のスレッドの終了") != std::string::npos &&
+                                 std::string(c.exception) == "スタックオーバーフロー";
+        EXPECT_TRUE(box.text.find(c.exception) != std::string::npos || threadEnded) << box.text;
 
         ExpectAWorkingPlugin(good, goodPicture);
 

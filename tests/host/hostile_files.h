@@ -37,4 +37,10 @@ inline std::string Archive(const std::vector<std::pair<std::string, std::string>
     return bytes;
 }
 
+// A fixture plug-in's name as the build of the kind has it: "x.spi" or
+// "x.sph" (kind), the same plug-in for the other processor.
+inline std::string OfKind(const std::string& fixture, const char* kind) {
+    return fixture.substr(0, fixture.rfind('.')) + kind;
+}
+
 }  // namespace hostile_testing

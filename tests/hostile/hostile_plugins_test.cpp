@@ -17,6 +17,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "drag_out.h"
@@ -195,7 +196,11 @@ void CALLBACK CloseShownWindows(HWND, UINT, UINT_PTR, DWORD) {
 constexpr char kNextArchive[] = "zz_next.fxa";
 const std::set<Operation> kSeveralItems = {kExtract, kBatchFolder};
 
-class HostilePlugins : public ListPageTest, public ::testing::WithParamInterface<size_t> {
+// Each row with the 32-bit plug-in (.spi) and with its 64-bit build (.sph),
+// which runs in the 64-bit host.
+const char* const kKinds[] = {".spi", ".sph"};
+
+class HostilePlugins : public ListPageTest, public ::testing::WithParamInterface<std::tuple<size_t, const char*>> {
 protected:
     // A command of the page, as its menus give it.
     void Command(WORD id) { hostile_testing::RunPageCommand(Page(), id); }
@@ -381,7 +386,9 @@ protected:
 };
 
 TEST_P(HostilePlugins, TheProgramGoesOnAndAFailureIsReportedOnce) {
-    const Row row = Rows()[GetParam()];
+    Row row = Rows()[std::get<0>(GetParam())];
+    const std::string fixture = hostile_testing::OfKind(row.fixture, std::get<1>(GetParam()));
+    row.fixture = fixture.c_str();
     SCOPED_TRACE(row.fixture);
     hostileName = row.file == hostile_testing::Picture() ? "hostile.fx" : "hostile.fxa";
     testing_support::TempFolder searchFolders;
@@ -436,11 +443,13 @@ TEST_P(HostilePlugins, TheProgramGoesOnAndAFailureIsReportedOnce) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostilePlugins, ::testing::Range<size_t>(0, Rows().size()),
+INSTANTIATE_TEST_SUITE_P(Table, HostilePlugins,
+                         ::testing::Combine(::testing::Range<size_t>(0, Rows().size()), ::testing::ValuesIn(kKinds)),
                          [](const auto& info) {
-                             std::string name = Rows()[info.param].fixture;
-                             name = name.substr(0, name.find('.')) + "_" + std::to_string(info.param);
-                             return name;
+                             const size_t row = std::get<0>(info.param);
+                             std::string name = Rows()[row].fixture;
+                             name = name.substr(0, name.find('.')) + "_" + std::to_string(row);
+                             return name + "_" + (std::get<1>(info.param) + 1);
                          });
 
 }  // namespace

@@ -23,7 +23,10 @@ ARGS = None
 # process its plug-ins run in, the codec library, our ZIP plug-in and the
 # console checker. A program dropped from (or added to) the shipped list
 # shows here, not only in a package that no longer works.
-PROGRAMS = ["axzip.spi", "pixlode.dll", "tarnwick-check.exe", "tarnwick-host.exe", "tarnwick.exe"]
+PROGRAMS = ["axzip.sph", "axzip.spi", "pixlode.dll", "pixlode.sph", "tarnwick-check.exe", "tarnwick-host.exe",
+            "tarnwick-host64.exe", "tarnwick.exe"]
+# Those built for x64: the 64-bit host and the 64-bit plug-ins.
+X64_PROGRAMS = ["axzip.sph", "pixlode.sph", "tarnwick-host64.exe"]
 
 
 class Links(html.parser.HTMLParser):
@@ -103,13 +106,15 @@ class PackageTest(unittest.TestCase):
         pictures = sorted({value for tag, _, value in self.links.references if tag == "img"})
         self.assertEqual(inside, sorted(shipped_names() + ["manual.html", "readme.txt"] + pictures))
         for name in shipped_names():
-            self.assertRegex(name, r"\.(exe|dll|spi)$")
+            self.assertRegex(name, r"\.(exe|dll|spi|sph)$")
             self.assertNotRegex(name.lower(), r"test|fixture|fx_|bench")
             head = self.package.read(self.folder + name)
-            # A 32-bit Windows program: "MZ", and at the PE header machine i386.
+            # A Windows program: "MZ", and at the PE header machine i386, or
+            # AMD64 for the 64-bit ones.
             self.assertEqual(head[:2], b"MZ", name)
             pe = int.from_bytes(head[0x3C:0x40], "little")
-            self.assertEqual(head[pe:pe + 6], b"PE\0\0\x4c\x01", name)
+            machine = b"\x64\x86" if name in X64_PROGRAMS else b"\x4c\x01"
+            self.assertEqual(head[pe:pe + 6], b"PE\0\0" + machine, name)
 
     def test_the_programs_carry_no_debug_information_and_the_symbols_archive_matches_them(self):
         self.assertLessEqual(sum(info.file_size for info in self.package.infolist()), UNPACKED_BOUND)

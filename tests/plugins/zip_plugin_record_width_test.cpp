@@ -14,7 +14,6 @@
 
 #include "susie_plugin.h"
 #include "susie_plugin_x64.h"
-#include "unique_handle.h"
 #include "zip_plugin_fixture.h"
 #include "zip_writer.h"
 
@@ -38,15 +37,7 @@ TEST_F(ZipPluginTest, EntriesPast4GiBKeepTheirPositionsInA64BitPlugin) {
     const std::string zip = BuildZip({{.name = "far/away.txt", .data = data, .method = kDeflated, .zip64Fields = true},
                                       {.name = "near.txt", .data = "x", .zip64Fields = true}},
                                      {.zip64End = true, .startsAt = kStart});
-    {
-        base::UniqueFile file(CreateFileA(archive_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        ASSERT_TRUE(file);
-        LARGE_INTEGER start;
-        start.QuadPart = static_cast<LONGLONG>(kStart);
-        ASSERT_TRUE(SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN));
-        DWORD written = 0;
-        ASSERT_TRUE(WriteFile(file.get(), zip.data(), static_cast<DWORD>(zip.size()), &written, nullptr));
-    }
+    ASSERT_TRUE(testing_support::WriteFileAt(Wide(archive_, CP_ACP), zip, kStart));
 
     HLOCAL table = nullptr;
     ASSERT_EQ(plugin_.getArchiveInfo(archive_.c_str(), 0, 0, &table), susie::kSuccess);

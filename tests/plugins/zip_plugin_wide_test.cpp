@@ -13,7 +13,6 @@
 
 #include "susie_plugin.h"
 #include "plugin_test_support.h"
-#include "unique_handle.h"
 #include "zip_plugin_fixture.h"
 #include "zip_writer.h"
 
@@ -272,12 +271,7 @@ TEST_F(ZipPluginTest, WideCallsTakePathsThatCodePage932CannotHold) {
     const std::wstring folder = Wide(temp_.Path(), CP_ACP) + Wide(u8"\\보관 🗂");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring archive = folder + Wide(u8"\\압축 📦.zip");
-    {
-        base::UniqueFile file(CreateFileW(archive.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
-        ASSERT_TRUE(file);
-        DWORD written = 0;
-        ASSERT_TRUE(WriteFile(file.get(), zip.data(), static_cast<DWORD>(zip.size()), &written, nullptr));
-    }
+    ASSERT_TRUE(testing_support::WriteFileAt(archive, zip));
 
     HLOCAL table = nullptr;
     ASSERT_EQ(plugin_.getArchiveInfoW(archive.c_str(), 0, 0, &table), susie::kSuccess);

@@ -49,6 +49,19 @@ std::string TempFolder::Write(const std::string& name, const std::string& bytes)
     return target;
 }
 
+bool WriteFileAt(const std::wstring& path, const std::string& bytes, uint64_t offset) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER start;
+    start.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD written = 0;
+    const bool done = SetFilePointerEx(file, start, nullptr, FILE_BEGIN) &&
+                      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                      written == bytes.size();
+    CloseHandle(file);
+    return done;
+}
+
 std::string TempFolder::MakeFolder(const std::string& name) const {
     std::string target = *this / name;
     CreateDirectoryA(target.c_str(), nullptr);

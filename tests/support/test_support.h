@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ void RemoveTree(const std::string& path);
 // cannot make one. COM must be initialised on the thread.
 bool MakeShortcut(const std::string& shortcut, const std::string& target);
 std::string ReadFile(const std::string& path);
+// Writes bytes into a new file (a UTF-16 path, for names the code page
+// lacks), starting offset bytes in: what lies before them is a hole, so a
+// file past 4 GiB takes no room. False when it could not be written.
+bool WriteFileAt(const std::wstring& path, const std::string& bytes, uint64_t offset = 0);
 std::string ReadFile(const std::wstring& path);
 bool FileExists(const std::string& path);
 

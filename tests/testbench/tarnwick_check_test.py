@@ -92,6 +92,14 @@ class TarnwickCheck(unittest.TestCase):
         self.assertEqual(doc["info"], ["00IN", "Tarnwick fixture plug-in", "*.fx", "Fixture files"])
         self.assertFalse(doc["exports"]["GetPreview"])
         self.assertTrue(doc["exports"]["GetPicture"])
+        self.assertEqual(doc["kind"], "x86")
+        # The 64-bit build, through the 64-bit host: its kind, and the wide
+        # entry points beside the narrow ones.
+        status, out = self.run_check("info", os.path.join(BIN, "axzip.sph"))
+        self.assertEqual(status, 0, out)
+        self.assertIn("Kind    : 64-bit (.sph)", out)
+        self.assertIn("GetArchiveInfoW GetFileInfoW GetFileW", out)
+        self.assertIn("Missing : GetPictureInfo GetPicture GetPreview ConfigurationDlg GetPictureInfoW", out)
 
     def test_info_texts_without_their_nul_are_reported(self):
         status, out = self.run_check("info", os.path.join(FIXTURES, "fx_bad_info.spi"))
@@ -196,23 +204,32 @@ class TarnwickCheck(unittest.TestCase):
             z.writestr("readme.txt", "hello " * 500, compress_type=zipfile.ZIP_DEFLATED)
             z.writestr("docs/note.txt", "note")
             z.writestr("表/能.txt", "trail bytes")
-        status, doc = self.run_json("test", os.path.join(BIN, "axzip.spi"), path)
-        self.assertEqual(status, 0, self.failed(doc))
-        self.assertTrue(doc["ok"])
-        f = self.findings(doc)
-        for check in ("IsSupported", "GetArchiveInfo file/memory", "GetFileInfo file input",
-                      "GetFileInfo memory input", "GetFile four modes"):
-            self.assertTrue(f[check]["ok"], check)
-        self.assertEqual(f["GetFile four modes"]["detail"], "3 of 3 entries agree in all four modes")
-        self.assertEqual(f["GetFileInfo file input"]["detail"], "Match!\nfound by file name: 1; by path and file name: 2")
+        # Both builds, narrow and wide calls alike.
+        for plugin in ("axzip.spi", "axzip.sph"):
+            with self.subTest(plugin=plugin):
+                status, doc = self.run_json("test", os.path.join(BIN, plugin), path)
+                self.assertEqual(status, 0, self.failed(doc))
+                self.assertTrue(doc["ok"])
+                f = self.findings(doc)
+                for check in ("IsSupported", "GetArchiveInfo file/memory", "GetFileInfo file input",
+                              "GetFileInfo memory input", "GetFile four modes",
+                              "GetArchiveInfoW agrees with GetArchiveInfo"):
+                    self.assertTrue(f[check]["ok"], check)
+                self.assertEqual(f["GetFile four modes"]["detail"], "3 of 3 entries agree in all four modes")
+                self.assertEqual(f["GetFileInfo file input"]["detail"],
+                                 "Match!\nfound by file name: 1; by path and file name: 2")
 
     def test_pixlode_agrees_on_a_bitmap(self):
         path = self.write("p.bmp", bmp(5, 3))
-        status, doc = self.run_json("test", os.path.join(BIN, "pixlode.dll"), path)
-        self.assertEqual(status, 0, self.failed(doc))
-        f = self.findings(doc)
-        self.assertEqual(f["GetPicture file/memory"]["detail"], "Match!")
-        self.assertEqual(f["GetPictureInfo file/memory"]["detail"], "Match!")
+        for plugin in ("pixlode.dll", "pixlode.sph"):
+            with self.subTest(plugin=plugin):
+                status, doc = self.run_json("test", os.path.join(BIN, plugin), path)
+                self.assertEqual(status, 0, self.failed(doc))
+                f = self.findings(doc)
+                self.assertEqual(f["GetPicture file/memory"]["detail"], "Match!")
+                self.assertEqual(f["GetPictureInfo file/memory"]["detail"], "Match!")
+                self.assertEqual(f["GetPictureW agrees with GetPicture"]["detail"], "the same blocks")
+                self.assertEqual(f["GetPictureInfoW agrees with GetPictureInfo"]["detail"], "the same record")
 
     def test_modes_that_disagree_are_each_reported(self):
         path = self.write("differ.fx", fixture_archive([("plain.txt", b"plain"), ("sub\\odd.txt", b"odd bytes"),
