@@ -37,7 +37,7 @@ struct OuterArchive {
 
 // Where each entry's local header starts: after the ones before it, each a
 // 30-byte header, the name and the packed data.
-std::vector<uint32_t> LocalHeaderOffsets(const std::vector<ziptest::ZipEntrySpec>& entries) {
+std::vector<uint32_t> LocalHeaderOffsets(const std::vector<ziptest::ZipEntry>& entries) {
     std::vector<uint32_t> offsets;
     uint32_t offset = 0;
     for (const auto& entry : entries) {
@@ -60,7 +60,7 @@ OuterArchive MakeOuterArchive(const testing_support::TempFolder& scratch) {
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
     const std::string inner = InnerArchive();
     const std::string png = e2e_files::PngFile(e2e_files::ColourBars(kBarsWidth, kBarsHeight), scratch);
-    const std::vector<ziptest::ZipEntrySpec> entries = {
+    const std::vector<ziptest::ZipEntry> entries = {
         e2e_files::Deflated("readme.txt", text), e2e_files::Stored("data/big.bin", big),
         e2e_files::Stored("inner.zip", inner), e2e_files::Stored("pics/bars.png", png)};
     // The size texts below hold for these sizes: whole kibibytes rounded up,

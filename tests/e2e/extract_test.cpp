@@ -50,7 +50,7 @@ protected:
 // A ZIP with a deflated text that carries its own time, and entries in
 // sub-folders, one of them with trail bytes 0x5C in both its names.
 std::string PicturesZip() {
-    ziptest::ZipEntrySpec readme = e2e_files::Deflated("readme.txt", std::string(5000, 'r'));
+    ziptest::ZipEntry readme = e2e_files::Deflated("readme.txt", std::string(5000, 'r'));
     readme.unixTime = kEntryTime;
     return ziptest::BuildZip({readme, e2e_files::Stored("docs/sub/note.txt", "note"),
                               e2e_files::Stored("表/能.txt", "trail bytes")});

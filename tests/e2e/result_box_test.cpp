@@ -19,7 +19,7 @@ using E2EResultBox = ProgramTest;
 constexpr DWORD kQuietPeriod = 1000;
 
 TEST_F(E2EResultBox, WhileAResultBoxShowsTheListBehindItTakesNoDoubleClick) {
-    ziptest::ZipEntrySpec broken = e2e_files::Stored("broken.txt", "its bytes do not match its CRC");
+    ziptest::ZipEntry broken = e2e_files::Stored("broken.txt", "its bytes do not match its CRC");
     broken.crc = 0x12345678;
     const std::string archive = startFolder.Write(
         "outer.zip", ziptest::BuildZip({broken, e2e_files::Stored("inner.zip", e2e_files::SmallZip())}));

@@ -57,16 +57,16 @@ std::string PngFile(const e2e::Pixels& pixels, const testing_support::TempFolder
     return bytes;
 }
 
-ziptest::ZipEntrySpec Stored(const std::string& name, const std::string& data) {
-    ziptest::ZipEntrySpec entry;
+ziptest::ZipEntry Stored(const std::string& name, const std::string& data) {
+    ziptest::ZipEntry entry;
     entry.name = name;
     entry.data = data;
     entry.method = ziptest::kStored;
     return entry;
 }
 
-ziptest::ZipEntrySpec Deflated(const std::string& name, const std::string& data) {
-    ziptest::ZipEntrySpec entry = Stored(name, data);
+ziptest::ZipEntry Deflated(const std::string& name, const std::string& data) {
+    ziptest::ZipEntry entry = Stored(name, data);
     entry.method = ziptest::kDeflated;
     return entry;
 }

@@ -24,8 +24,8 @@ std::string BmpFile(const e2e::Pixels& pixels);
 std::string PngFile(const e2e::Pixels& pixels, const testing_support::TempFolder& scratch);
 
 // Archive entries with the writer's fixed date, 2024-05-17 12:34:56.
-ziptest::ZipEntrySpec Stored(const std::string& name, const std::string& data);
-ziptest::ZipEntrySpec Deflated(const std::string& name, const std::string& data);
+ziptest::ZipEntry Stored(const std::string& name, const std::string& data);
+ziptest::ZipEntry Deflated(const std::string& name, const std::string& data);
 // The date as the list shows it: the DOS date is local time, and the list
 // shows local time.
 inline constexpr char kEntryDateText[] = "2024/05/17/ 12:34";

@@ -43,11 +43,11 @@ void PrintTo(const Source& source, std::ostream* out) { *out << source.name; }
 std::string ArchiveBytes(const std::string& file) {
     if (file == "zero.zip") {
         auto entry = [](const char* name, const char* data, uint16_t method) {
-            ziptest::ZipEntrySpec spec;
-            spec.name = name;
-            spec.data = data;
-            spec.method = method;
-            return spec;
+            ziptest::ZipEntry made;
+            made.name = name;
+            made.data = data;
+            made.method = method;
+            return made;
         };
         return ziptest::BuildZip({entry("empty.bin", "", ziptest::kStored), entry("a.txt", "abc", ziptest::kStored),
                                   entry("sub/none.txt", "", ziptest::kDeflated)});

@@ -90,7 +90,7 @@ TEST_F(ZipPluginTest, IsSupportedLooksAtTheSignatureInMemoryOrThroughAHandle) {
 
 constexpr uint32_t kStamp = 1700000000;  // 2023-11-14 22:13:20 UTC
 
-std::vector<ZipEntrySpec> EveryKindOfEntry() {
+std::vector<ZipEntry> EveryKindOfEntry() {
     return {
         {.name = "a.txt", .data = "hello", .unixTime = kStamp},
         {.name = "docs/", .data = ""},
@@ -266,7 +266,7 @@ TEST_P(ZipExtractionTest, BadEntriesAndFolderEntriesWriteNothing) {
     const std::string bomb = Deflate(std::string(1000, 'z'));
     struct Case {
         const char* what;
-        ZipEntrySpec entry;
+        ZipEntry entry;
         int result;
     };
     const Case cases[] = {
@@ -450,7 +450,7 @@ TEST_F(ZipPluginTest, HostileNamesStayInsideTheFolder) {
         {"sub/..", "sub\\", ""},           // nothing left of the file name: a folder
         {"..", "", ""},
     };
-    std::vector<ZipEntrySpec> entries;
+    std::vector<ZipEntry> entries;
     for (const Case& c : cases) entries.push_back({.name = c.name, .data = c.filename[0] ? "data" : ""});
     Use(BuildZip(entries));
     const auto records = ListOk(Input::kFile);
@@ -500,7 +500,7 @@ TEST_F(ZipPluginTest, LongNamesAreCutKeepingTheirExtension) {
         {"dot early in a long title", "a." + std::string(250, 'x'), "a." + std::string(197, 'x')},
         {"device name", "con." + std::string(250, 'x') + ".txt", "_con." + std::string(190, 'x') + ".txt"},
     };
-    std::vector<ZipEntrySpec> entries;
+    std::vector<ZipEntry> entries;
     for (const Case& c : cases) entries.push_back({.name = c.name, .data = "x"});
     Use(BuildZip(entries));
     const auto records = ListOk(Input::kFile);

@@ -88,7 +88,7 @@ TEST_P(ZipWideListingTest, GivesEveryNameWholeAndAgreesWithTheNarrowListing) {
         // A broken UTF-8 sequence: the character it stands for is lost, not its neighbours.
         {"bad\xC3(utf8.txt", true, L"", Wide(u8"bad\uFFFD(utf8.txt")},
     };
-    std::vector<ZipEntrySpec> entries;
+    std::vector<ZipEntry> entries;
     for (const Case& c : cases) {
         entries.push_back({.name = c.stored, .data = c.filename.empty() ? "" : c.stored, .method = kDeflated,
                            .flags = c.utf8 ? kFlagUtf8 : uint16_t{0}, .unixTime = 1700000000u});
@@ -145,7 +145,7 @@ TEST_F(ZipPluginTest, WideNamesStayInsideTheFolder) {
         {std::string("ctl\x01\x1f.txt", 9), L"", L"ctl__.txt"},
         {Utf8(u8"폴더/.."), Wide(u8"폴더\\"), L""},
     };
-    std::vector<ZipEntrySpec> entries;
+    std::vector<ZipEntry> entries;
     for (const Case& c : cases) {
         entries.push_back({.name = c.stored, .data = c.filename.empty() ? "" : "data", .flags = kFlagUtf8});
     }
@@ -194,7 +194,7 @@ TEST_F(ZipPluginTest, LongWideNamesAreCutBetweenWholeCharacters) {
         {"surrogate pairs", Repeated(emoji, 120) + L".jpg", Repeated(emoji, 97) + L".jpg"},
         {"surrogate pairs, no extension", Repeated(emoji, 120), Repeated(emoji, 99)},
     };
-    std::vector<ZipEntrySpec> entries;
+    std::vector<ZipEntry> entries;
     for (const Case& c : cases) {
         std::string utf8(c.name.size() * 3, '\0');
         utf8.resize(WideCharToMultiByte(CP_UTF8, 0, c.name.data(), static_cast<int>(c.name.size()), utf8.data(),

@@ -21,7 +21,7 @@ void Put64(std::string& out, uint64_t v) {
 }
 
 // The extra fields of the local header (local) or the central directory.
-std::string Extra(const ZipEntrySpec& entry, uint64_t size, uint64_t packedSize, uint64_t offset,
+std::string Extra(const ZipEntry& entry, uint64_t size, uint64_t packedSize, uint64_t offset,
                   bool local) {
     std::string extra;
     if (entry.zip64Fields) {
@@ -64,13 +64,13 @@ std::string Deflate(std::string_view data) {
     return out;
 }
 
-std::string BuildZip(const std::vector<ZipEntrySpec>& entries, const ZipLayout& layout) {
+std::string BuildZip(const std::vector<ZipEntry>& entries, const ZipLayout& layout) {
     std::string out = layout.prefix;
     const uint64_t base = layout.offsetsFromFileStart ? 0 : layout.prefix.size();
     // Where a byte of out lies as the archive's offsets count it.
     auto at = [&](size_t index) { return layout.startsAt + index - base; };
     std::string central;
-    for (const ZipEntrySpec& entry : entries) {
+    for (const ZipEntry& entry : entries) {
         const std::string packed = entry.packed                ? *entry.packed
                                    : entry.method == kDeflated ? Deflate(entry.data)
                                                                : entry.data;

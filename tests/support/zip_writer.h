@@ -20,7 +20,7 @@ constexpr uint16_t kFlagUtf8 = 0x0800;
 constexpr uint16_t kDosDate = ((2024 - 1980) << 9) | (5 << 5) | 17;
 constexpr uint16_t kDosTime = (12 << 11) | (34 << 5) | (56 / 2);
 
-struct ZipEntrySpec {
+struct ZipEntry {
     std::string name;  // the bytes stored, "/" separated
     std::string data;
     uint16_t method = kStored;  // 8 is deflated; any other number stores the data under that method
@@ -45,7 +45,7 @@ struct ZipLayout {
     uint64_t startsAt = 0;
 };
 
-std::string BuildZip(const std::vector<ZipEntrySpec>& entries, const ZipLayout& layout = {});
+std::string BuildZip(const std::vector<ZipEntry>& entries, const ZipLayout& layout = {});
 
 // Raw deflate data, as ZIP stores it.
 std::string Deflate(std::string_view data);
